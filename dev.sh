@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# One entry point for set-up, build, tests and the demo.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+JOBS="$(nproc)"
+
+need_packages() {
+    local missing=()
+    while read -r pkg; do
+        [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done < "$ROOT/tools/packages.txt"
+    if ((${#missing[@]})); then
+        echo "dev.sh: installing ${missing[*]}"
+        local sudo=""
+        [[ $(id -u) -ne 0 ]] && sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+    fi
+}
+
+configure_build() { # dir, extra cmake args...
+    local dir="$1"; shift
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j"$JOBS"
+}
+
+run_tests() { # dir
+    (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$JOBS")
+}
+
+cmd="${1:-help}"
+shift || true
+case "$cmd" in
+demo)
+    need_packages
+    configure_build "$ROOT/build"
+    QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$ROOT/build/bin/sartodemo" "$@"
+    ;;
+test)
+    need_packages
+    configure_build "$ROOT/build"
+    run_tests "$ROOT/build"
+    configure_build "$ROOT/build-asan" -DSARTO_SANITIZE=ON
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
+    LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        run_tests "$ROOT/build-asan"
+    ;;
+build)
+    need_packages
+    configure_build "$ROOT/build"
+    ;;
+*)
+    echo "usage: ./dev.sh demo|test|build"
+    exit 2
+    ;;
+esac

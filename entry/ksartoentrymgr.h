@@ -1,0 +1,129 @@
+#pragma once
+// The one long-lived object through which the host reaches the module: its signals, slots and invokable
+// methods are the host and page contract, called by name through the meta-object.
+#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+#include <utility>
+
+class QWidget;
+class KSartoEntryAiTips;
+class KUserCheckAIServer;
+class HostPluginDependLoader;
+class KPlugnLoadWidget;
+class KUserCertificationProxy;
+class KUserAgreementManager;
+class KCotStatusManager;
+class KSartoDownloadTaskMgr;
+
+class KSartoEntryMgr : public QObject
+{
+    Q_OBJECT
+public:
+    explicit KSartoEntryMgr(QObject *parent = nullptr);
+    ~KSartoEntryMgr() override;
+
+signals:
+    void sigEntryVisibleChanged(const QString &entryId, bool visible);
+    void sigEntryEnabledChanged(bool loggedIn);
+    void sigExistTaskPanelAIFuncChanged(bool, const QString &);
+    void sigTriggerAiFunc(const QString &, const QString &);
+    void sigShowZELSartoAI(const QVariantMap &params);
+    void sigPluginLoaded();
+    void sigCertificationFinish(bool result);
+    void sigNotifySartoMap(const QVariantMap &);
+    void sigGetFirstValidTaskPanelFuncEntryInfo(QVariantMap &out);
+    void sigQueryFunctionInfo(const QString &, QVariantMap &out);
+    void sigShowAISettingsOnIntranet();
+    void sigAiShowListChanged(const QStringList &);
+    void sigNotifyPrivilegeAuthDlgShow();
+    void sigCotStatusChanged(const QString &app, const QString &key, bool on);
+    void sigAiBrandCfgMapChanged(const QVariantMap &brandMap);
+    void sigCotVisible(bool ok, const QString &intentionCode, std::pair<bool, bool> &modelFlags);
+    void sigHasCotFunction(bool anyReasoningModel, bool anyModel);
+
+public slots:
+    void onDyxCfgInited();
+    void onDyxCfgChange(qlonglong, qlonglong childId);
+    void onLoginStatusChanged();
+    void onPluginDownloadSuccess();
+    void emitCertificationFinish(bool);
+    void onQuitAISetting();
+    void onDownloadTaskFinished();
+    void onOnlineCfgChanged();
+
+private slots:
+    void onPluginManagerLoadFinished();
+    void retriveAiTipsData(const QString & = QString());
+
+public:
+    Q_INVOKABLE void triggerSarto(QWidget *parent, const QString &entryId, const QVariantMap &params);
+    Q_INVOKABLE void triggerAiFunc(const QString &, const QString &);
+    Q_INVOKABLE bool downloadSartoPlugin(QObject *receiver, const QString &slotName);
+    Q_INVOKABLE bool isSartoPluginExist();
+    Q_INVOKABLE QString queryIsAcceptedProtocol(const QString &protocolName, QObject *receiver,
+                                                const QString &slotName, bool showToast = true);
+    Q_INVOKABLE QString showProtocolWidget(QWidget *parent, const QString &source, QObject *receiver,
+                                           const QString &slotName, bool useParent = false);
+    Q_INVOKABLE QString queryUserCertification(QObject *receiver, const QString &slotName, bool showToast = true);
+    Q_INVOKABLE bool getEntryVisible(const QString &entryId);
+    Q_INVOKABLE void getAiSartoMap(QVariantMap &out);
+    Q_INVOKABLE QVariantMap getSartoBetaMap();
+    Q_INVOKABLE void setIntranetDeepseekConfig(int displayType);
+    Q_INVOKABLE void getIntranetDeepseekConfig(int &out);
+    Q_INVOKABLE bool handleUserAitrigger(const QVariantMap &params, QObject *receiver, const QString &slotName);
+    Q_INVOKABLE bool checkAIAccess(const QVariantMap &params, QObject *receiver, const QString &slotName);
+    Q_INVOKABLE void checkAIServerAccess(const QVariantMap &params, QObject *receiver, const QString &slotName);
+    Q_INVOKABLE void notifyCheckAIAccessResult(bool, const QVariantMap &);
+    Q_INVOKABLE void notifyCheckAIServerAccessResult(bool, const QVariantMap &);
+    Q_INVOKABLE QString showCertificationWidget(const QString &source, QObject *receiver, const QString &slotName);
+    Q_INVOKABLE QString showAuthPrivilegeWebWidget(const QString &url, const QVariantMap &params, QObject *receiver,
+                                                   const QString &slotName);
+    Q_INVOKABLE void retriveAiTips(const QString &);
+    Q_INVOKABLE void notifyAiTipsResult(bool);
+    Q_INVOKABLE bool showAISettingWidget(const QVariantMap &params);
+    Q_INVOKABLE QVariantMap getFirstValidTaskPanelFuncEntryInfo();
+    Q_INVOKABLE void showZELSartoAI(const QVariantMap &);
+    Q_INVOKABLE QVariantMap queryFunctionInfo(const QString &);
+    Q_INVOKABLE void updateIntranetAIEntryInfo(const QStringList &);
+    Q_INVOKABLE void signPrivacyAgreement(const QStringList &protocols, QObject *receiver, const QString &slotName);
+    Q_INVOKABLE void getPrivacyAgreement(const QStringList &protocols, QObject *receiver, const QString &slotName);
+    Q_INVOKABLE bool revokeUserAgreements(const QVariantMap &params, QObject *receiver, const QString &slotName);
+    Q_INVOKABLE bool hasEverRevokedAgreement();
+    Q_INVOKABLE bool setHasEverRevokedAgreement(bool);
+    Q_INVOKABLE void notifyPrivilegeAuthDlgShow();
+    Q_INVOKABLE bool getCotStatus(const QString &app, const QString &key);
+    Q_INVOKABLE void setCotStatus(const QString &app, const QString &key, bool on);
+    Q_INVOKABLE void insertCotStatusMgrKeys(const QString &app, const QString &key, const QString &intentionCode);
+    Q_INVOKABLE void getCotVisible(const QString &app, const QString &productName, const QString &intentionCode);
+    Q_INVOKABLE QVariantMap getAIBrandCfgMap();
+    Q_INVOKABLE void getGlobalCotSwitchVisibleAsync();
+
+private:
+    void connectAccountSignals();
+    void applyLoginState(bool throughSignal);
+
+    bool m_translationInstalled = false;
+    bool m_loggedIn = false;
+    bool m_aiTipsSwitchOn = true;
+    bool m_betaLabelLoaded = false;
+    int m_intranetModelDisplay = 2;
+    KSartoEntryAiTips *m_aiTips = nullptr;
+    KUserCheckAIServer *m_checkAIServer = nullptr;
+    QPointer<HostPluginDependLoader> m_dependLoader;
+    QPointer<KPlugnLoadWidget> m_loadWidget;
+    KUserCertificationProxy *m_certProxy = nullptr;
+    QJsonObject m_entryMap;
+    QMap<QString, QStringList> m_entryDependPlugins;
+    QVariantMap m_pendingTriggerParams;
+    QVariantMap m_aiSartoMap;
+    QVariantMap m_betaMap;
+    QStringList m_intranetAIEntryList;
+    QPointer<KUserAgreementManager> m_agreementMgr;
+    KCotStatusManager *m_cotStatusMgr = nullptr;
+    QVariantMap m_brandMap;
+    KSartoDownloadTaskMgr *m_downloadTaskMgr = nullptr;
+};

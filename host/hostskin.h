@@ -1,0 +1,28 @@
+#pragma once
+#include "hostglobal.h"
+#include <QObject>
+#include <QString>
+
+// A skin of the application; the add-in adds its theme folder as a sub-package.
+class HOST_API HostSkin : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HostSkin(QObject *parent = nullptr);
+    ~HostSkin() override;
+
+    bool hasSubPackage(const QString &name) const;
+    void addSubPackage(const QString &name, const QString &folder, const QString &extra);
+
+private:
+    QStringList m_subPackages;
+};
+
+// Handed out by the cloud-skin module's export "getZelCloudSkinProxy".
+class HOST_API HostCloudSkinProxy
+{
+public:
+    virtual ~HostCloudSkinProxy();
+    virtual void addSkinSubPackage(const QString &name, const QString &folder, const QString &extra) = 0;
+};
+using GetZelCloudSkinProxyFn = HostCloudSkinProxy *(*)();

@@ -1,0 +1,2 @@
+#pragma once
+#define HOSTSIM_API __attribute__((visibility("default")))

@@ -1,0 +1,6 @@
+#pragma once
+#include "../host/hostservices.h"
+
+class SimAppObject : public HostAppObject
+{
+};

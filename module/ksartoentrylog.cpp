@@ -1,0 +1,60 @@
+#include "ksartoentrylog.h"
+#include "../host/hostservices.h"
+
+const char *const kModuleName = "ksartoentrylite";
+
+QString sartoQualifiedName(const char *prettyFunction)
+{
+    const QString full = QString::fromLatin1(prettyFunction);
+    int depth = 0;
+    int end = full.size();
+    for (int i = 0; i < full.size(); ++i) {
+        const QChar c = full.at(i);
+        if (c == QLatin1Char('<'))
+            ++depth;
+        else if (c == QLatin1Char('>'))
+            --depth;
+        else if (c == QLatin1Char('(') && depth == 0) {
+            end = i;
+            break;
+        }
+    }
+    depth = 0;
+    int start = 0;
+    for (int i = end - 1; i >= 0; --i) {
+        const QChar c = full.at(i);
+        if (c == QLatin1Char('>'))
+            ++depth;
+        else if (c == QLatin1Char('<'))
+            --depth;
+        else if ((c == QLatin1Char(' ') || c == QLatin1Char('*') || c == QLatin1Char('&')) && depth == 0) {
+            start = i + 1;
+            break;
+        }
+    }
+    return full.mid(start, end - start);
+}
+
+void sartoLog(const char *prettyFunction, KLogLevel level, const QString &message)
+{
+    static const QString tag = QString::fromLatin1(kModuleName);
+    const char *word = level == KLogLevel::Info ? "info" : level == KLogLevel::Warning ? "warning" : "error";
+    const QString line = QStringLiteral("func: %1, %2: %3")
+                             .arg(sartoQualifiedName(prettyFunction), QLatin1String(word), message);
+    switch (level) {
+    case KLogLevel::Info:
+        HostLogger::writeInfo(tag, line);
+        break;
+    case KLogLevel::Warning:
+        HostLogger::writeWarning(tag, line);
+        break;
+    case KLogLevel::Error:
+        HostLogger::writeError(tag, line);
+        break;
+    }
+}
+
+void sartoLogPlain(const QString &tag, const QString &text)
+{
+    HostLogger::writeInfo(tag, text);
+}

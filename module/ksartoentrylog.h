@@ -1,0 +1,18 @@
+#pragma once
+// The module's one log function and the macros that supply the calling function's qualified name.
+#include <QString>
+
+enum class KLogLevel { Info, Warning, Error };
+
+extern const char *const kModuleName; // "ksartoentrylite"
+
+// "func: %1, %2: %3" under the module tag.
+void sartoLog(const char *prettyFunction, KLogLevel level, const QString &message);
+// A fixed text as it stands, at level info, under a tag.
+void sartoLogPlain(const QString &tag, const QString &text);
+// "Ns::Class::method" out of a compiler's pretty function name.
+QString sartoQualifiedName(const char *prettyFunction);
+
+#define SARTO_INFO(msg) sartoLog(__PRETTY_FUNCTION__, KLogLevel::Info, (msg))
+#define SARTO_WARNING(msg) sartoLog(__PRETTY_FUNCTION__, KLogLevel::Warning, (msg))
+#define SARTO_ERROR(msg) sartoLog(__PRETTY_FUNCTION__, KLogLevel::Error, (msg))

@@ -1,0 +1,36 @@
+#pragma once
+// Small utilities every subsystem uses: accounts, per-user flags, switches, reports, placement, paths.
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <map>
+#include <string>
+
+class QWidget;
+class HostAccount;
+class HostAccountSdk;
+class HostCloudSkinProxy;
+
+namespace KSartoEntryUtil {
+// The assistant's account (client id "ktaskpanelsarto"), or null.
+HostAccount *sartoAccount();
+HostAccountSdk *accountSdk();
+// The suite account's user id while signed in, else empty.
+QString currentUserId();
+bool getEverRevokedAgreement();
+bool readUsingVrnsidEnabled();
+bool isUsingVrnsidEnabled();
+void reportAIAccessRequest(const QString &type, bool ipc, int state,
+                           const std::map<std::string, std::string> &errors);
+void moveToCursorScreen(QWidget *widget);
+// Where moveToCursorScreen puts a widget of the given size.
+QPoint cursorScreenPosition(const QList<QRect> &screens, const QRect &defaultScreen, const QPoint &cursor,
+                            const QSize &widget);
+QString stdStringToQString(const std::string &text);
+std::string qStringToStdString(const QString &text);
+QString addonLibraryPath(const QString &addonName, const QString &libraryBaseName);
+HostCloudSkinProxy *getCloudSkinProxy();
+// An address inside this module, for host calls that locate the module by it.
+const void *moduleAddress();
+} // namespace KSartoEntryUtil

@@ -1,0 +1,14 @@
+#pragma once
+// Test main for suites that run inside the simulated host: a HostApplication instead of a QApplication.
+#include "../host/hostapplication.h"
+#include "../hostsim/control.h"
+#include <QtTest>
+
+#define HOSTSIM_TEST_MAIN(TestObject)                                                                         \
+    int main(int argc, char **argv)                                                                           \
+    {                                                                                                         \
+        HostApplication app(argc, argv);                                                                      \
+        TestObject tc;                                                                                        \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                            \
+        return QTest::qExec(&tc, argc, argv);                                                                 \
+    }

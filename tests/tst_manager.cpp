@@ -1,0 +1,134 @@
+#include "../entry/ksartoentrymgr.h"
+#include "../host/hostpluginmanager.h"
+#include "hostsimtest.h"
+#include <memory>
+
+using hostsim::Service;
+Q_DECLARE_METATYPE(QList<Service>)
+
+class TestManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void construction_data();
+    void construction();
+    void signOutThenIn();
+    void intranetHostLoginNotification();
+    void unregistersOnDestruction();
+};
+
+void TestManager::init()
+{
+    hostsim::reset();
+}
+
+void TestManager::construction_data()
+{
+    QTest::addColumn<bool>("dyxcomb");
+    QTest::addColumn<bool>("intranet");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QList<Service>>("withheld");
+    QTest::addColumn<bool>("expectEnabled");
+    QTest::addColumn<bool>("expectRegistered");
+    QTest::addColumn<int>("expectLoginReceivers");
+
+    const QList<Service> none;
+    QTest::newRow("plain host, signed out") << false << false << false << none << false << true << 1;
+    QTest::newRow("plain host, signed in") << false << false << true << none << true << true << 1;
+    QTest::newRow("intranet, signed in") << false << true << true << none << true << true << 1;
+    QTest::newRow("no account SDK") << false << false << true << QList<Service>{Service::AccountSdk} << false
+                                    << true << 0;
+    QTest::newRow("no plug-in manager") << false << false << true << QList<Service>{Service::PluginMgrInstance}
+                                        << true << false << 1;
+    QTest::newRow("intranet without message centre")
+        << false << true << false << QList<Service>{Service::LocalMessageCenter} << false << true << 1;
+    QTest::newRow("everything missing")
+        << false << false << true
+        << QList<Service>{Service::AccountSdk, Service::PluginMgrInstance, Service::AppPluginMgr,
+                          Service::DomainMgr, Service::DataCollector, Service::Translator}
+        << false << false << 0;
+}
+
+void TestManager::construction()
+{
+    QFETCH(bool, dyxcomb);
+    QFETCH(bool, intranet);
+    QFETCH(bool, signedIn);
+    QFETCH(QList<Service>, withheld);
+    QFETCH(bool, expectEnabled);
+    QFETCH(bool, expectRegistered);
+    QFETCH(int, expectLoginReceivers);
+
+    hostsim::setFeature(QStringLiteral("Dyxcomb"), dyxcomb);
+    hostsim::setIntranet(intranet);
+    if (signedIn) {
+        hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, QStringLiteral("u1"), QStringLiteral("sid-1"));
+        hostsim::setAccount(QString(), true, QStringLiteral("u1"), QStringLiteral("sid-1"));
+    }
+    for (Service s : withheld)
+        hostsim::setServiceAvailable(s, false);
+    const int receiversBefore = hostsim::loginChangeReceiverCount();
+
+    auto mgr = std::make_unique<KSartoEntryMgr>();
+    QCOMPARE(mgr->property("isEntryEnabled").toBool(), expectEnabled);
+    QCOMPARE(hostsim::loginChangeReceiverCount() - receiversBefore, expectLoginReceivers);
+
+    hostsim::setServiceAvailable(Service::PluginMgrInstance, true);
+    QObject *registered = HostPluginManager::getInstance()->getPluginInstanceObject("ksartoentrylite");
+    QCOMPARE(registered == mgr.get(), expectRegistered);
+
+    if (!dyxcomb && !intranet) {
+        QVERIFY(mgr->getEntryVisible(QStringLiteral("zel_instructionOptimizationAIEntry_visible")));
+        QVERIFY(!mgr->getEntryVisible(QStringLiteral("zel_tabbarAIEntry_visible")));
+    }
+}
+
+void TestManager::signOutThenIn()
+{
+    hostsim::signIn(QStringLiteral("u1"), QStringLiteral("sid-1"));
+    KSartoEntryMgr mgr;
+    QVERIFY(mgr.property("isEntryEnabled").toBool());
+    QSignalSpy spy(&mgr, &KSartoEntryMgr::sigEntryEnabledChanged);
+
+    hostsim::signOut();
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), false);
+    QVERIFY(!mgr.property("isEntryEnabled").toBool());
+
+    hostsim::notifyLoginChanged(); // no change: nothing
+    QCOMPARE(spy.size(), 1);
+
+    hostsim::signIn(QStringLiteral("u1"), QStringLiteral("sid-1"));
+    QCOMPARE(spy.size(), 2);
+    QCOMPARE(spy.at(1).at(0).toBool(), true);
+    QVERIFY(mgr.property("isEntryEnabled").toBool());
+
+    // The host may call the slot directly too.
+    hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), false);
+    QVERIFY(QMetaObject::invokeMethod(&mgr, "onLoginStatusChanged"));
+    QCOMPARE(spy.size(), 3);
+    QCOMPARE(spy.at(2).at(0).toBool(), false);
+}
+
+void TestManager::intranetHostLoginNotification()
+{
+    hostsim::setIntranet(true);
+    KSartoEntryMgr mgr;
+    QSignalSpy spy(&mgr, &KSartoEntryMgr::sigEntryEnabledChanged);
+    hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, QStringLiteral("u2"), QStringLiteral("sid-2"));
+    hostsim::notifyLocalLoginChanged();
+    QCOMPARE(spy.size(), 1);
+    QVERIFY(mgr.property("isEntryEnabled").toBool());
+}
+
+void TestManager::unregistersOnDestruction()
+{
+    auto mgr = std::make_unique<KSartoEntryMgr>();
+    QCOMPARE(HostPluginManager::getInstance()->getPluginInstanceObject("ksartoentrylite"), mgr.get());
+    mgr.reset();
+    QCOMPARE(HostPluginManager::getInstance()->getPluginInstanceObject("ksartoentrylite"), nullptr);
+}
+
+HOSTSIM_TEST_MAIN(TestManager)
+#include "tst_manager.moc"
