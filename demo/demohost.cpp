@@ -1,6 +1,7 @@
 #include "demohost.h"
 #include "../host/hostpluginmanager.h"
 #include "../hostsim/control.h"
+#include "demoscene.h"
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>
@@ -9,7 +10,7 @@
 #include <QWidget>
 #include <cstdio>
 
-DemoHost::DemoHost(const QJsonObject &setup, QObject *parent) : QObject(parent)
+DemoHost::DemoHost(const QJsonObject &setup, QObject *parent) : QObject(parent), m_setup(setup)
 {
     applySetup(setup);
     m_window = new QWidget;
@@ -97,16 +98,27 @@ void DemoHost::onEntryVisibleChanged(const QString &entryId, bool visible)
     print(QStringLiteral("signal sigEntryVisibleChanged(%1, %2)").arg(entryId, visible ? "true" : "false"));
 }
 
+void DemoHost::addScene(DemoScene *scene)
+{
+    scene->setParent(this);
+    m_scenes.append(scene);
+    connect(scene, &DemoScene::finished, this, &DemoHost::runNextScene, Qt::QueuedConnection);
+}
+
 void DemoHost::runScript()
 {
-    QTimer::singleShot(0, this, [this] {
-        print(QStringLiteral("-- the user signs out"));
-        hostsim::signOut();
-        print(QStringLiteral("-- the user signs in again"));
-        hostsim::signIn(m_userId.isEmpty() ? QStringLiteral("demo-user-1") : m_userId, m_sessionId);
-        print(QStringLiteral("isEntryEnabled (signed in): %1")
-                  .arg(m_manager && m_manager->property("isEntryEnabled").toBool() ? "true" : "false"));
+    m_nextScene = 0;
+    QTimer::singleShot(0, this, &DemoHost::runNextScene);
+}
+
+void DemoHost::runNextScene()
+{
+    if (m_nextScene >= m_scenes.size()) {
         print(QStringLiteral("-- done"));
         emit scriptFinished();
-    });
+        return;
+    }
+    DemoScene *scene = m_scenes.at(m_nextScene++);
+    print(QStringLiteral("== %1").arg(scene->title()));
+    scene->run(this);
 }

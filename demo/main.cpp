@@ -1,6 +1,7 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
 #include "../host/hostapplication.h"
 #include "demohost.h"
+#include "loginscene.h"
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
         if (headless || !parser.isSet(stayOpt))
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });
+    host.addScene(new LoginScene);
     host.runScript();
     return app.exec();
 }

@@ -2,6 +2,7 @@
 #include "hostsimstate.h"
 #include "simaccountsdk.h"
 #include "simlocalmessagecenter.h"
+#include "simpluginmanager.h"
 #include <QCoreApplication>
 #include <QDir>
 
@@ -10,6 +11,7 @@ namespace hostsim {
 void reset()
 {
     HostSimState::instance().resetValues();
+    HostSimState::instance().pluginManager()->resetPlugins();
     if (QCoreApplication::instance())
         QCoreApplication::setApplicationName(HostSimState::instance().appId);
 }
@@ -93,6 +95,21 @@ void notifyLocalMessage(const QString &message)
 int loginChangeReceiverCount()
 {
     return HostSimState::instance().accountSdk()->receiverCount();
+}
+
+void setPluginManagerLoadFinished(bool finished, bool notify)
+{
+    HostSimState::instance().pluginManager()->setLoadFinished(finished, notify);
+}
+
+void setPluginState(const QString &name, int state)
+{
+    HostSimState::instance().pluginManager()->setPluginState(name, state);
+}
+
+void removePlugin(const QString &name)
+{
+    HostSimState::instance().pluginManager()->removePlugin(name);
 }
 
 void setDomainUrl(const QString &key, const QString &origin)

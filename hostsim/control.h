@@ -63,6 +63,11 @@ HOSTSIM_API void notifyLocalLoginChanged();
 HOSTSIM_API void notifyLocalMessage(const QString &message);
 HOSTSIM_API int loginChangeReceiverCount();
 
+// Plug-ins known to the host plug-in manager, and whether it has finished loading them.
+HOSTSIM_API void setPluginManagerLoadFinished(bool finished, bool notify = true);
+HOSTSIM_API void setPluginState(const QString &name, int state); // 3: loaded
+HOSTSIM_API void removePlugin(const QString &name);
+
 HOSTSIM_API void setDomainUrl(const QString &key, const QString &origin);
 HOSTSIM_API void setAccountUrl(const QString &origin);
 HOSTSIM_API void setPluginPath(const QString &moduleName, const QString &folder);

@@ -17,6 +17,7 @@ HostAppObject::~HostAppObject() = default;
 HostCloudSvrProxy::~HostCloudSvrProxy() = default;
 HostLocalMessageCenter::~HostLocalMessageCenter() = default;
 HostCloudSkinProxy::~HostCloudSkinProxy() = default;
+HostPlugin::~HostPlugin() = default;
 
 HostPluginManager::HostPluginManager(QObject *parent) : QObject(parent) {}
 HostPluginManager::~HostPluginManager() = default;

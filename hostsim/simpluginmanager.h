@@ -2,6 +2,18 @@
 #include "../host/hostpluginmanager.h"
 #include <QMap>
 #include <QPointer>
+#include <map>
+#include <memory>
+
+class SimPlugin : public HostPlugin
+{
+public:
+    int state() const override { return m_state; }
+    void setState(int state) { m_state = state; }
+
+private:
+    int m_state = 0;
+};
 
 class SimPluginManager : public HostPluginManager
 {
@@ -11,7 +23,16 @@ public:
     bool unRegisterPluginInstanceObject(const QString &name) override;
     QObject *getPluginInstanceObject(const QString &name) const override;
     QString getPluginPath(const QString &moduleName, bool nativeSeparators) const override;
+    bool isLoadFinished() const override { return m_loadFinished; }
+    HostPlugin *getPlugin(const QString &name) const override;
+
+    void setLoadFinished(bool finished, bool notify);
+    void setPluginState(const QString &name, int state);
+    void removePlugin(const QString &name);
+    void resetPlugins();
 
 private:
     QMap<QString, QPointer<QObject>> m_instances;
+    std::map<QString, std::unique_ptr<SimPlugin>> m_plugins;
+    bool m_loadFinished = true;
 };

@@ -1,0 +1,14 @@
+#include "loginscene.h"
+#include "../hostsim/control.h"
+#include "demohost.h"
+
+void LoginScene::run(DemoHost *host)
+{
+    host->print(QStringLiteral("-- the user signs out"));
+    hostsim::signOut();
+    host->print(QStringLiteral("-- the user signs in again"));
+    hostsim::signIn(host->userId(), host->sessionId());
+    host->print(QStringLiteral("isEntryEnabled (signed in): %1")
+                    .arg(host->manager() && host->manager()->property("isEntryEnabled").toBool() ? "true" : "false"));
+    emit finished();
+}
