@@ -18,9 +18,11 @@ KSartoNimbekCallbackWrapper::~KSartoNimbekCallbackWrapper() = default;
 std::shared_ptr<KSartoNimbekCallbackWrapper> KSartoNimbekCallbackWrapper::create(QObject *receiver,
                                                                                  const char *slot)
 {
-    return std::shared_ptr<KSartoNimbekCallbackWrapper>(
-        new KSartoNimbekCallbackWrapper(receiver, slot),
-        [](KSartoNimbekCallbackWrapper *w) { w->deleteLater(); });
+    return std::shared_ptr<KSartoNimbekCallbackWrapper>(new KSartoNimbekCallbackWrapper(receiver, slot),
+                                                        [](KSartoNimbekCallbackWrapper *w) {
+                                                            w->m_released = true;
+                                                            w->deleteLater();
+                                                        });
 }
 
 bool KSartoNimbekCallbackWrapper::isForSignedInUser(const QString &loginUserId, const QString &replyUserId)
@@ -46,6 +48,8 @@ void KSartoNimbekCallbackWrapper::onCompleted(const QByteArray &reply)
     QMetaObject::invokeMethod(
         this,
         [this, envelope] {
+            if (m_released)
+                return;
             const QString loginUserId = KSartoEntryUtil::currentUserId();
             const QString replyUserId = KSartoEntryUtil::stdStringToQString(envelope.userId);
             if (!isForSignedInUser(loginUserId, replyUserId)) {

@@ -5,6 +5,7 @@
 #include "inimbekapicallback.h"
 #include "nimbekmetatypes.h"
 #include <QObject>
+#include <atomic>
 #include <memory>
 
 namespace KSartoNimbek
@@ -34,6 +35,8 @@ private:
     KAnswerChannel m_receiver;
     const QByteArray m_slot;
     const bool m_flag = false;
+    // Set when the handler lets go: a reply already on its way then has nobody to reach either.
+    std::atomic<bool> m_released{false};
 };
 
 } // namespace KSartoNimbek

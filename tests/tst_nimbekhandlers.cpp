@@ -78,6 +78,7 @@ private slots:
     void replyInsideCallArrivesAfterStart();
     void deletedHandlerIsSkipped_data();
     void deletedHandlerIsSkipped();
+    void secondStartReplacesTheFirstRequest();
     void replyModes_data();
     void replyModes();
     void signedOutRequestCarriesEmptyUserId();
@@ -199,6 +200,24 @@ void TestNimbekHandlers::deletedHandlerIsSkipped()
     next->start("101");
     QVERIFY(spy.wait());
     QCOMPARE(answers, 0);
+}
+
+void TestNimbekHandlers::secondStartReplacesTheFirstRequest()
+{
+    m_kit->setReplyMode(nimbekstub::ReplyInsideCall);
+    auto *handler = new KNimbekGetAcceptedProtocolHandler;
+    QSignalSpy spy(handler, &KNimbekGetAcceptedProtocolHandler::rpcComplete);
+    m_kit->setNetworkErrors(0, 1);
+    handler->start("101");
+    m_kit->setNetworkErrors(0, 2);
+    handler->start("101");
+    QVERIFY(spy.wait());
+    auto *next = new KNimbekGetAcceptedProtocolHandler;
+    QSignalSpy nextSpy(next, &KNimbekGetAcceptedProtocolHandler::rpcComplete);
+    next->start("101");
+    QVERIFY(nextSpy.wait());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), 2);
 }
 
 void TestNimbekHandlers::replyModes_data()
