@@ -8,12 +8,15 @@
 #include "simpluginmanager.h"
 #include "simappobject.h"
 #include "simtranslators.h"
+#include "nimbekmetatypes.h"
 
 using hostsim::Service;
 
 HostApplication::HostApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(HostSimState::instance().appId);
+    // The cloud-service proxy takes its argument as this meta-type.
+    qRegisterMetaType<zel::tarn::TarnIpcArg>("TarnIpcArg");
 }
 
 HostApplication::~HostApplication() = default;

@@ -83,6 +83,8 @@ void HostSimState::ensureLayout()
     // Stand-in libraries under the folders the host would hand out for them.
     copyTree(QStringLiteral(SARTO_BUILD_STUBS_DIR) + QStringLiteral("/kzelcloudskin"),
              base + QStringLiteral("/office/frameworks/addons/kzelcloudskin"));
+    copyTree(QStringLiteral(SARTO_BUILD_STUBS_DIR) + QStringLiteral("/nimbekapi"),
+             base + QStringLiteral("/office/plugins/nimbekapi"));
 }
 
 void HostSimState::log(const QString &level, const QString &tag, const QString &text)

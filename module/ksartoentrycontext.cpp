@@ -3,6 +3,7 @@
 #include "../host/hostfunctions.h"
 #include "../host/hostservices.h"
 #include "../host/hostskin.h"
+#include "../ipc/ksartonimbekapiproxy.h"
 #include "ksartoentrylog.h"
 #include "ksartoentryutil.h"
 #include <QDir>
@@ -60,7 +61,20 @@ void KSartoEntryContext::initResources()
     }
 }
 
+KSartoNimbek::KSartoNimbekApiProxy *KSartoEntryContext::apiProxy()
+{
+    if (!m_apiProxy) {
+        m_apiProxy = new KSartoNimbek::KSartoNimbekApiProxy;
+        m_apiProxy->init();
+    }
+    return m_apiProxy;
+}
+
 void KSartoEntryContext::releaseApiProxy()
 {
-    // The cloud-kit proxy is released here once the cloud-kit client exists.
+    if (!m_apiProxy)
+        return;
+    m_apiProxy->unInit();
+    delete m_apiProxy.data();
+    m_apiProxy.clear();
 }

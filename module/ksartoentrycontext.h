@@ -5,6 +5,11 @@
 #include <QPointer>
 #include <QString>
 
+namespace KSartoNimbek
+{
+class KSartoNimbekApiProxy;
+}
+
 class KSartoEntryContext
 {
 public:
@@ -13,6 +18,8 @@ public:
 
     void initResources();
     bool resourcesInstalled() const { return m_resourcesInstalled; }
+    // The cloud-kit proxy, created and initialised on first use; a failed init is not retried while it lives.
+    KSartoNimbek::KSartoNimbekApiProxy *apiProxy();
     void releaseApiProxy();
 
     // The module's resources folder, computed once per process.
@@ -20,6 +27,7 @@ public:
 
 private:
     KSartoEntryContext();
+    QPointer<KSartoNimbek::KSartoNimbekApiProxy> m_apiProxy;
     bool m_resourcesInstalled = false;
     QMetaObject::Connection m_quitConnection;
 };

@@ -1,0 +1,39 @@
+#pragma once
+// Receives one reply of the cloud-service kit, on whatever thread the kit answers, and hands the decoded
+// envelope to its waiting request handler on the handler's thread, skipping a handler that has gone.
+#include "../module/kanswerchannel.h"
+#include "inimbekapicallback.h"
+#include "nimbekmetatypes.h"
+#include <QObject>
+#include <memory>
+
+namespace KSartoNimbek
+{
+
+class KSartoNimbekCallbackWrapper : public QObject, public INimbekApiCallback<QByteArray>
+{
+    Q_OBJECT
+public:
+    // Create on the receiver's thread.
+    KSartoNimbekCallbackWrapper(QObject *receiver, const char *slot);
+    ~KSartoNimbekCallbackWrapper() override;
+
+    // The owning reference a handler holds; the last release deletes the wrapper later on its own thread,
+    // whichever thread drops it.
+    static std::shared_ptr<KSartoNimbekCallbackWrapper> create(QObject *receiver, const char *slot);
+
+    bool flag() const override { return m_flag; }
+    void onCompleted(const QByteArray &reply) override;
+
+    // A reply naming no user is anybody's; otherwise it must name the signed-in user, in any letter case.
+    static bool isForSignedInUser(const QString &loginUserId, const QString &replyUserId);
+    // What a handler receives for a reply it cannot use: a failure that no handler takes for success.
+    static nimbekapi::NimbekApiResult failureEnvelope();
+
+private:
+    KAnswerChannel m_receiver;
+    const QByteArray m_slot;
+    const bool m_flag = false;
+};
+
+} // namespace KSartoNimbek
