@@ -46,7 +46,6 @@ void VaneToastWidget::showToast(QWidget *anchor, Qt::Alignment alignment)
     m_alignment = alignment;
     ++m_showCount;
     show();
-    raise();
     if (m_autoHide)
         m_hideTimer->start(m_showUpDuration + m_showOffDuration);
 }
