@@ -2,6 +2,7 @@
 #include "../host/hostapplication.h"
 #include "demohost.h"
 #include "loginscene.h"
+#include "gatescene.h"
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,7 @@ int main(int argc, char **argv)
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });
     host.addScene(new LoginScene);
+    host.addScene(new GateScene);
     host.runScript();
     return app.exec();
 }

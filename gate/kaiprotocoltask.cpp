@@ -5,7 +5,8 @@
 #include "../ipc/knimbekmetatypes.h"
 #include "../module/ksartoentrylog.h"
 
-namespace {
+namespace
+{
 // Nothing to ask: no wanted agreement, or a wanted agreement whose id is still unknown.
 constexpr int kNothingToAsk = 9999;
 
@@ -115,8 +116,8 @@ void KAIProtocolTask::queryUserCertification()
     SARTO_INFO(QString());
     KSartoNimbek::registerNimbekMetaTypes();
     auto *handler = new KSartoNimbek::KNimbekGetUserCertificationInfoHandler;
-    connect(handler, &KSartoNimbek::KNimbekGetUserCertificationInfoHandler::sigUserCertificationInfoComplete, this,
-            &KAIProtocolTask::onUserCertificationInfoComplete);
+    connect(handler, &KSartoNimbek::KNimbekGetUserCertificationInfoHandler::sigUserCertificationInfoComplete,
+            this, &KAIProtocolTask::onUserCertificationInfoComplete);
     handler->start();
 }
 

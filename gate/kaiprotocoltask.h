@@ -33,12 +33,14 @@ public:
 
 signals:
     void sigComplete(int err, bool isSuccess);
-    void sigUserCertificationInfoComplete(int kNetworkError, int qNetworkError, bool isSuccess, Json::Value info);
+    void sigUserCertificationInfoComplete(int kNetworkError, int qNetworkError, bool isSuccess,
+                                          Json::Value info);
 
 private slots:
     void onRpcComplete(int err, bool isSuccess, QList<QVariantMap> agreements);
     void onGetAcceptedProtocolRpcComplete(int err, bool isSuccess, QStringList ids);
-    void onUserCertificationInfoComplete(int kNetworkError, int qNetworkError, bool isSuccess, Json::Value info);
+    void onUserCertificationInfoComplete(int kNetworkError, int qNetworkError, bool isSuccess,
+                                         Json::Value info);
 
 private:
     void queryLatest();

@@ -7,7 +7,8 @@
 #include <QSet>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // The record's "certification" member when it is an integer; a record that is no object has no members.
 bool certificationState(const Json::Value &info, int *state)
@@ -122,13 +123,14 @@ void KUserCertificationManager::queryUserCertification(CertificationCallback cal
     }
 
     auto *task = new KAIProtocolTask;
-    connect(task, &KAIProtocolTask::sigUserCertificationInfoComplete, this,
-            [this, task, held](int kNetworkError, int qNetworkError, bool isSuccess, const Json::Value &info) {
-                updateCertificationCache(info);
-                if (*held)
-                    (*held)(kNetworkError, qNetworkError, isSuccess, info);
-                task->deleteLater();
-            });
+    connect(
+        task, &KAIProtocolTask::sigUserCertificationInfoComplete, this,
+        [this, task, held](int kNetworkError, int qNetworkError, bool isSuccess, const Json::Value &info) {
+            updateCertificationCache(info);
+            if (*held)
+                (*held)(kNetworkError, qNetworkError, isSuccess, info);
+            task->deleteLater();
+        });
     task->queryUserCertification();
 }
 

@@ -11,9 +11,11 @@
 #include "kusercertificationmanager.h"
 #include <string>
 
-namespace {
+namespace
+{
 
-const char *const kAcceptedHandlerName = "KUserCertificationProxy::isAcceptedProtocol::onAcceptedProtocolResult";
+const char *const kAcceptedHandlerName =
+    "KUserCertificationProxy::isAcceptedProtocol::onAcceptedProtocolResult";
 const char *const kCertificationHandlerName =
     "KUserCertificationProxy::queryUserCertification::onUserCertificationResult";
 
@@ -32,7 +34,8 @@ KUserCertificationProxy::~KUserCertificationProxy()
     delete m_toast.data();
 }
 
-QString KUserCertificationProxy::isAcceptedProtocol(QObject *receiver, const QString &slotName, bool showToast)
+QString KUserCertificationProxy::isAcceptedProtocol(QObject *receiver, const QString &slotName,
+                                                    bool showToast)
 {
     const QString requestId = KGateUtil::createRequestId();
     const KAnswerChannel channel(receiver, slotName);
@@ -46,7 +49,8 @@ QString KUserCertificationProxy::isAcceptedProtocol(QObject *receiver, const QSt
     return requestId;
 }
 
-QString KUserCertificationProxy::queryUserCertification(QObject *receiver, const QString &slotName, bool showToast)
+QString KUserCertificationProxy::queryUserCertification(QObject *receiver, const QString &slotName,
+                                                        bool showToast)
 {
     const QString requestId = KGateUtil::createRequestId();
     const KAnswerChannel channel(receiver, slotName);
@@ -54,16 +58,17 @@ QString KUserCertificationProxy::queryUserCertification(QObject *receiver, const
     KUserCertificationManager::instance()->queryUserCertification(
         [self, requestId, channel, showToast](int kNetworkError, int qNetworkError, bool isSuccess,
                                               const Json::Value &info) {
-            onUserCertificationResult(self, requestId, channel, showToast, kNetworkError, qNetworkError, isSuccess,
-                                      info);
+            onUserCertificationResult(self, requestId, channel, showToast, kNetworkError, qNetworkError,
+                                      isSuccess, info);
         });
     SARTO_INFO(QStringLiteral("slotName: %1, requestId: %2").arg(slotName, requestId));
     return requestId;
 }
 
 void KUserCertificationProxy::onAcceptedProtocolResult(const QPointer<KUserCertificationProxy> &self,
-                                                       const QString &requestId, const KAnswerChannel &channel,
-                                                       bool showToast, int err, bool isSuccess, bool isAccepted)
+                                                       const QString &requestId,
+                                                       const KAnswerChannel &channel, bool showToast, int err,
+                                                       bool isSuccess, bool isAccepted)
 {
     KSartoEntryUtil::reportAIAccessRequest(QStringLiteral("AcceptedProtocol"), true, 0,
                                            {{"qNetworkError", std::to_string(err)}});
@@ -75,9 +80,10 @@ void KUserCertificationProxy::onAcceptedProtocolResult(const QPointer<KUserCerti
 }
 
 void KUserCertificationProxy::onUserCertificationResult(const QPointer<KUserCertificationProxy> &self,
-                                                        const QString &requestId, const KAnswerChannel &channel,
-                                                        bool showToast, int kNetworkError, int qNetworkError,
-                                                        bool isSuccess, const Json::Value &info)
+                                                        const QString &requestId,
+                                                        const KAnswerChannel &channel, bool showToast,
+                                                        int kNetworkError, int qNetworkError, bool isSuccess,
+                                                        const Json::Value &info)
 {
     KSartoEntryUtil::reportAIAccessRequest(
         QStringLiteral("UserCertification"), true, 0,
@@ -90,10 +96,12 @@ void KUserCertificationProxy::onUserCertificationResult(const QPointer<KUserCert
     const bool intranet = isIntranet();
     const QJsonObject record = HostJsonHelper::convertJsonCppToQJson(info);
     const bool certified = intranet || record.value(QLatin1String("certification")).toInt(0) == 1;
-    deliverAnswer(kCertificationHandlerName, self, requestId, channel, showToast, intranet || isSuccess, certified);
+    deliverAnswer(kCertificationHandlerName, self, requestId, channel, showToast, intranet || isSuccess,
+                  certified);
 }
 
-void KUserCertificationProxy::deliverAnswer(const char *handlerName, const QPointer<KUserCertificationProxy> &self,
+void KUserCertificationProxy::deliverAnswer(const char *handlerName,
+                                            const QPointer<KUserCertificationProxy> &self,
                                             const QString &requestId, const KAnswerChannel &channel,
                                             bool showToast, bool isSuccess, bool value)
 {

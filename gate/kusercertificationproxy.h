@@ -25,12 +25,13 @@ public:
 
 private:
     // The answer handlers outlive nothing but may outlive the proxy: without it they only skip the toast.
-    static void onAcceptedProtocolResult(const QPointer<KUserCertificationProxy> &self, const QString &requestId,
-                                         const KAnswerChannel &channel, bool showToast, int err, bool isSuccess,
-                                         bool isAccepted);
-    static void onUserCertificationResult(const QPointer<KUserCertificationProxy> &self, const QString &requestId,
-                                          const KAnswerChannel &channel, bool showToast, int kNetworkError,
-                                          int qNetworkError, bool isSuccess, const Json::Value &info);
+    static void onAcceptedProtocolResult(const QPointer<KUserCertificationProxy> &self,
+                                         const QString &requestId, const KAnswerChannel &channel,
+                                         bool showToast, int err, bool isSuccess, bool isAccepted);
+    static void onUserCertificationResult(const QPointer<KUserCertificationProxy> &self,
+                                          const QString &requestId, const KAnswerChannel &channel,
+                                          bool showToast, int kNetworkError, int qNetworkError,
+                                          bool isSuccess, const Json::Value &info);
     static void deliverAnswer(const char *handlerName, const QPointer<KUserCertificationProxy> &self,
                               const QString &requestId, const KAnswerChannel &channel, bool showToast,
                               bool isSuccess, bool value);

@@ -6,7 +6,8 @@
 #include "../stubs/nimbekapi/nimbekapicontrol.h"
 #include <memory>
 
-namespace gatetest {
+namespace gatetest
+{
 
 constexpr const char *kUser = "u-3003";
 constexpr const char *kSession = "sid-gate-secret";
@@ -17,8 +18,9 @@ inline nimbekstub::Control &kit()
 {
     static std::unique_ptr<nimbekstub::Control> control;
     if (!control)
-        control = std::make_unique<nimbekstub::Control>(hostsim::pluginsDir() + QStringLiteral("/nimbekapi/") +
-                                                        corvo::getLibFileName(QStringLiteral("nimbekapi")));
+        control =
+            std::make_unique<nimbekstub::Control>(hostsim::pluginsDir() + QStringLiteral("/nimbekapi/") +
+                                                  corvo::getLibFileName(QStringLiteral("nimbekapi")));
     return *control;
 }
 

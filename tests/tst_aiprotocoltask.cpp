@@ -8,7 +8,8 @@
 using Protocols = QMap<QString, QString>;
 using gatetest::kit;
 
-namespace {
+namespace
+{
 const QString kService = QStringLiteral("zel_ai_service");
 const QString kPrivacy = QStringLiteral("zel_ai_service_privacy");
 } // namespace
@@ -64,8 +65,8 @@ void TestAIProtocolTask::agreementQuery_data()
     const Protocols oneMissing{{kService, ""}, {kPrivacy, "202"}};
     const Protocols unknownName{{kService, ""}, {"zel_unknown", ""}};
     const int normal = nimbekstub::ReplyFromWorker;
-    QTest::newRow("empty map: nothing to ask") << Protocols{} << false << normal << QByteArray() << 0 << 9999
-                                               << false << false << Protocols{};
+    QTest::newRow("empty map: nothing to ask")
+        << Protocols{} << false << normal << QByteArray() << 0 << 9999 << false << false << Protocols{};
     QTest::newRow("all ids known: accepted query only")
         << known << false << normal << QByteArray("201,202") << 1 << 0 << true << true << known;
     QTest::newRow("all ids known, only-query mode: accepted query still")
@@ -83,8 +84,8 @@ void TestAIProtocolTask::agreementQuery_data()
     QTest::newRow("latest failing: no accepted query")
         << oneMissing << false << int(nimbekstub::ReplyBadResultData) << QByteArray("201,202") << 1 << 42
         << false << false << oneMissing;
-    QTest::newRow("accepted answer with no id") << known << false << normal << QByteArray() << 1 << 0 << true
-                                                << false << known;
+    QTest::newRow("accepted answer with no id")
+        << known << false << normal << QByteArray() << 1 << 0 << true << false << known;
     QTest::newRow("accepted answer with one of two ids")
         << known << false << normal << QByteArray("202") << 1 << 0 << true << false << known;
     QTest::newRow("accepted answer failing") << known << false << int(nimbekstub::ReplyFailureState)
@@ -164,11 +165,11 @@ void TestAIProtocolTask::certificationQuery_data()
     const int normal = nimbekstub::ReplyFromWorker;
     QTest::newRow("certified") << QByteArray(R"({"certification":1,"name":"A"})") << normal << true
                                << QByteArray(R"({"certification":1,"name":"A"})");
-    QTest::newRow("no record: not certified") << QByteArray() << normal << true
-                                              << QByteArray(R"({"certification":0})");
-    QTest::newRow("failure state keeps the record") << QByteArray(R"({"certification":1})")
-                                                    << int(nimbekstub::ReplyFailureState) << false
-                                                    << QByteArray(R"({"certification":1})");
+    QTest::newRow("no record: not certified")
+        << QByteArray() << normal << true << QByteArray(R"({"certification":0})");
+    QTest::newRow("failure state keeps the record")
+        << QByteArray(R"({"certification":1})") << int(nimbekstub::ReplyFailureState) << false
+        << QByteArray(R"({"certification":1})");
     QTest::newRow("undecodable reply") << QByteArray(R"({"certification":1})")
                                        << int(nimbekstub::ReplyBadResultData) << false << QByteArray("null");
 }

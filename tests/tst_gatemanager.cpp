@@ -12,7 +12,8 @@ using gatetest::kit;
 using Ids = QSet<QString>;
 using Protocols = QMap<QString, QString>;
 
-namespace {
+namespace
+{
 
 const QStringList kNames{QStringLiteral("zel_ai_service"), QStringLiteral("zel_ai_service_privacy")};
 const Protocols kCachedLatest{{"zel_ai_service", "201"}, {"zel_ai_service_privacy", "202"}};
@@ -39,7 +40,9 @@ Json::Value parse(const QByteArray &text)
 
 KUserCertificationManager::ProtocolCallback recordInto(QList<ProtocolAnswer> &answers)
 {
-    return [&answers](int err, bool isSuccess, bool isAccepted) { answers.append({err, isSuccess, isAccepted}); };
+    return [&answers](int err, bool isSuccess, bool isAccepted) {
+        answers.append({err, isSuccess, isAccepted});
+    };
 }
 
 KUserCertificationManager::CertificationCallback recordInto(QList<CertificationAnswer> &answers)
@@ -195,7 +198,8 @@ void TestGateManager::certificationCacheFirst()
     QFETCH(QByteArray, cachedAfter);
     if (!cached.isEmpty())
         hostsim::setConfigStoreValue(QString::fromLatin1(gatetest::kUser),
-                                     corvo::configstore::commonPerfix() + QStringLiteral("certification/info"),
+                                     corvo::configstore::commonPerfix() +
+                                         QStringLiteral("certification/info"),
                                      QString::fromUtf8(cached));
     kit().setCertification(gatetest::kUser, service.constData());
     kit().setReplyMode(nimbekstub::ReplyMode(replyMode));

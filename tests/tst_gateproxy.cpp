@@ -9,7 +9,8 @@
 
 using gatetest::kit;
 
-namespace {
+namespace
+{
 const QString kToastText = QStringLiteral("Network access is abnormal, please try again later");
 
 QList<VaneToastWidget *> toasts()
@@ -79,12 +80,12 @@ void TestGateProxy::answers_data()
     QTest::addColumn<bool>("value");
     QTest::addColumn<bool>("toast");
 
-    QTest::newRow("agreements accepted") << false << false << true << false << true << QByteArray("201,202")
-                                         << true << true << false;
-    QTest::newRow("one agreement not accepted") << false << false << true << false << true << QByteArray("201")
-                                                << true << false << false;
-    QTest::newRow("agreement query failing, toast") << false << false << true << true << true << QByteArray()
-                                                    << false << false << true;
+    QTest::newRow("agreements accepted")
+        << false << false << true << false << true << QByteArray("201,202") << true << true << false;
+    QTest::newRow("one agreement not accepted")
+        << false << false << true << false << true << QByteArray("201") << true << false << false;
+    QTest::newRow("agreement query failing, toast")
+        << false << false << true << true << true << QByteArray() << false << false << true;
     QTest::newRow("agreement query failing, no toast asked")
         << false << false << true << true << false << QByteArray() << false << false << false;
     QTest::newRow("agreement query failing, receiver gone")
@@ -102,9 +103,9 @@ void TestGateProxy::answers_data()
     QTest::newRow("certification failing, receiver gone")
         << true << false << false << true << false << QByteArray(R"({"certification":0})") << false << false
         << false;
-    QTest::newRow("certification failing, intranet") << true << true << true << true << true
-                                                     << QByteArray(R"({"certification":0})") << true << true
-                                                     << false;
+    QTest::newRow("certification failing, intranet")
+        << true << true << true << true << true << QByteArray(R"({"certification":0})") << true << true
+        << false;
 }
 
 void TestGateProxy::answers()
@@ -140,7 +141,8 @@ void TestGateProxy::answers()
     if (!receiverAlive)
         delete receiver;
 
-    const QString report = certification ? QStringLiteral("UserCertification") : QStringLiteral("AcceptedProtocol");
+    const QString report =
+        certification ? QStringLiteral("UserCertification") : QStringLiteral("AcceptedProtocol");
     QTRY_COMPARE(hostsim::reports().size(), 1);
     const hostsim::ReportEvent event = hostsim::reports().first();
     QCOMPARE(event.name, QStringLiteral("ai_access_request"));
@@ -163,7 +165,8 @@ void TestGateProxy::answers()
     } else {
         QCOMPARE(hostsim::countLogs(QStringLiteral("warning: receiver is nullptr")), 1);
     }
-    QCOMPARE(hostsim::countLogs(QStringLiteral("warning: isSuccess false")), receiverAlive && !isSuccess ? 1 : 0);
+    QCOMPARE(hostsim::countLogs(QStringLiteral("warning: isSuccess false")),
+             receiverAlive && !isSuccess ? 1 : 0);
     QCOMPARE(hostsim::countLogs(QStringLiteral("Han Meimei")), 0);
 
     const QList<VaneToastWidget *> shown = toasts();
@@ -231,17 +234,19 @@ void TestGateProxy::managerFronts()
                                       Q_ARG(QString, QStringLiteral("onAnswer"))));
     QString certifiedId;
     QVERIFY(QMetaObject::invokeMethod(manager, "queryUserCertification", Q_RETURN_ARG(QString, certifiedId),
-                                      Q_ARG(QObject *, &receiver), Q_ARG(QString, QStringLiteral("onAnswer"))));
+                                      Q_ARG(QObject *, &receiver),
+                                      Q_ARG(QString, QStringLiteral("onAnswer"))));
     QVERIFY(acceptedId != certifiedId);
     QTRY_COMPARE(receiver.answers.size(), 2);
     for (const Receiver::Answer &answer : qAsConst(receiver.answers)) {
         QVERIFY(answer.requestId == acceptedId || answer.requestId == certifiedId);
         QVERIFY(answer.isSuccess && answer.value);
     }
-    QCOMPARE(hostsim::countLogs(
-                 QStringLiteral("KSartoEntryMgr::queryIsAcceptedProtocol : protocolName: any_name, slotName: onAnswer")),
+    QCOMPARE(hostsim::countLogs(QStringLiteral(
+                 "KSartoEntryMgr::queryIsAcceptedProtocol : protocolName: any_name, slotName: onAnswer")),
              1);
-    QCOMPARE(hostsim::countLogs(QStringLiteral("KSartoEntryMgr::queryUserCertification : slotName: onAnswer")), 1);
+    QCOMPARE(
+        hostsim::countLogs(QStringLiteral("KSartoEntryMgr::queryUserCertification : slotName: onAnswer")), 1);
 
     // The gate proxy goes with the manager, and its toast with it. Another user has no cached answer.
     hostsim::signIn(QStringLiteral("u-other"), QStringLiteral("sid-other-secret"));
