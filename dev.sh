@@ -47,12 +47,36 @@ test)
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         run_tests "$ROOT/build-asan"
     ;;
+fuzz)
+    # ./dev.sh fuzz [--seconds N]: each target runs N seconds (60 by default) from its seed corpus; new inputs
+    # go to build-fuzz/corpus/, crashes to build-fuzz/findings/.
+    seconds=60
+    while (($#)); do
+        case "$1" in
+        --seconds) seconds="$2"; shift 2 ;;
+        *) echo "usage: ./dev.sh fuzz [--seconds N]"; exit 2 ;;
+        esac
+    done
+    need_packages
+    CXX=clang++ cmake -S "$ROOT" -B "$ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARTO_FUZZ=ON >/dev/null
+    for src in "$ROOT"/fuzz/fuzz_*.cpp; do
+        target="$(basename "$src" .cpp)"
+        cmake --build "$ROOT/build-fuzz" -j"$JOBS" --target "$target"
+        mkdir -p "$ROOT/build-fuzz/corpus/$target" "$ROOT/build-fuzz/findings/$target"
+        echo "dev.sh: fuzzing $target for $seconds s"
+        ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+            "$ROOT/build-fuzz/bin/$target" -max_total_time="$seconds" -print_final_stats=1 \
+            -artifact_prefix="$ROOT/build-fuzz/findings/$target/" \
+            "$ROOT/build-fuzz/corpus/$target" "$ROOT/fuzz/corpus/$target"
+    done
+    ;;
 build)
     need_packages
     configure_build "$ROOT/build"
     ;;
 *)
-    echo "usage: ./dev.sh demo|test|build"
+    echo "usage: ./dev.sh demo|test|build|fuzz"
     exit 2
     ;;
 esac

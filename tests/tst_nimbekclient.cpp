@@ -1,0 +1,147 @@
+// Loading the cloud-service kit library. Each case runs in its own process (see CMakeLists): the library,
+// once loaded, stays loaded.
+#include "../host/hostfunctions.h"
+#include "../ipc/knimbekgetlatestprotocolhandler.h"
+#include "../ipc/ksartonimbekapiproxy.h"
+#include "../module/ksartoentrycontext.h"
+#include "../stubs/nimbekapi/nimbekapicontrol.h"
+#include "hostsimtest.h"
+#include <QTemporaryDir>
+
+using KSartoNimbek::KSartoNimbekApiProxy;
+
+namespace
+{
+const char kProxy[] = "func: KSartoNimbek::KSartoNimbekApiProxy::";
+
+QString kitPath()
+{
+    return hostsim::pluginsDir() + "/nimbekapi/" + corvo::getLibFileName("nimbekapi");
+}
+
+int countProxyLogs(const char *method, const QString &text)
+{
+    return hostsim::countLogs(QString(kProxy) + method + ", info: " + text);
+}
+} // namespace
+
+class TestNimbekClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void missingFolder();
+    void missingFile();
+    void noPluginManager();
+    void missingExport();
+    void goodLibrary();
+    void initTwice();
+    void contextOwnsOneProxyUntilQuit();
+};
+
+void TestNimbekClient::init()
+{
+    hostsim::reset();
+}
+
+void TestNimbekClient::missingFolder()
+{
+    hostsim::setPluginPath("nimbekapi", hostsim::rootDir() + "/nowhere");
+    KSartoNimbekApiProxy proxy;
+    QVERIFY(proxy.libraryPath().isEmpty());
+    QVERIFY(!proxy.init());
+    QCOMPARE(countProxyLogs("loadLib", "path: "), 1);
+    QCOMPARE(countProxyLogs("init", "loadLib failed"), 1);
+    QVERIFY(!proxy.call("account.getLatestProtocolAgreement", QByteArray(), {}));
+    QCOMPARE(countProxyLogs("call", "m_funcNimbekApiCall is nullptr"), 1);
+    proxy.unInit();
+    QCOMPARE(countProxyLogs("unInit", "lib not loaded"), 1);
+}
+
+void TestNimbekClient::missingFile()
+{
+    QTemporaryDir empty;
+    hostsim::setPluginPath("nimbekapi", empty.path());
+    KSartoNimbekApiProxy proxy;
+    QVERIFY(proxy.libraryPath().isEmpty());
+    QVERIFY(!proxy.loadLib());
+    QVERIFY(!proxy.init());
+    QCOMPARE(countProxyLogs("init", "loadLib failed"), 1);
+}
+
+void TestNimbekClient::noPluginManager()
+{
+    hostsim::setServiceAvailable(hostsim::Service::AppPluginMgr, false);
+    KSartoNimbekApiProxy proxy;
+    QVERIFY(proxy.libraryPath().isEmpty());
+    QVERIFY(!proxy.init());
+}
+
+void TestNimbekClient::missingExport()
+{
+    hostsim::setPluginPath("nimbekapi", SARTO_NIMBEK_NOCALL_DIR);
+    KSartoNimbekApiProxy *proxy = KSartoEntryContext::instance()->apiProxy();
+    QVERIFY(proxy);
+    QCOMPARE(countProxyLogs("loadLib", "resolve failed."), 1);
+    QCOMPARE(countProxyLogs("init", "loadLib failed"), 1);
+    QVERIFY(!proxy->loadLib()); // loaded, yet still unusable
+
+    // The request cannot be sent: the handler still answers once, after start, and goes.
+    auto *handler = new KSartoNimbek::KNimbekGetLatestProtocolHandler;
+    QPointer<QObject> guard(handler);
+    QSignalSpy spy(handler, &KSartoNimbek::KNimbekGetLatestProtocolHandler::rpcComplete);
+    QVERIFY(handler->start("zelaiagreement"));
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(spy.wait());
+    QCOMPARE(spy.at(0).at(1).toBool(), false);
+    QTRY_VERIFY(guard.isNull());
+}
+
+void TestNimbekClient::goodLibrary()
+{
+    nimbekstub::Control kit(kitPath());
+    KSartoNimbekApiProxy proxy;
+    QCOMPARE(proxy.libraryPath(), QDir::toNativeSeparators(kitPath()));
+    QVERIFY(proxy.init());
+    QCOMPARE(countProxyLogs("loadLib", "path: " + kitPath()), 1);
+    QCOMPARE(countProxyLogs("init", "QLMNimbekApiProxy init successed"), 1);
+    QCOMPARE(kit.initCount(), 1);
+    QVERIFY(proxy.call("no.such.method", QByteArray(), {}));
+    QCOMPARE(kit.callCount(), 1);
+    proxy.unInit();
+    QCOMPARE(kit.freeCount(), 1);
+    QCOMPARE(countProxyLogs("unInit", "QLMNimbekApiProxy unInit successed"), 1);
+}
+
+void TestNimbekClient::initTwice()
+{
+    nimbekstub::Control kit(kitPath());
+    KSartoNimbekApiProxy proxy;
+    QVERIFY(proxy.init());
+    QVERIFY(proxy.init());
+    QCOMPARE(countProxyLogs("loadLib", "path: "), 1); // loaded once
+    QCOMPARE(kit.initCount(), 2);
+}
+
+void TestNimbekClient::contextOwnsOneProxyUntilQuit()
+{
+    nimbekstub::Control kit(kitPath());
+    KSartoEntryContext *context = KSartoEntryContext::instance();
+    QPointer<KSartoNimbekApiProxy> first = context->apiProxy();
+    QVERIFY(first);
+    QCOMPARE(context->apiProxy(), first.data());
+    QCOMPARE(kit.initCount(), 1);
+
+    QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    QVERIFY(first.isNull());
+    QCOMPARE(kit.freeCount(), 1);
+
+    KSartoNimbekApiProxy *second = context->apiProxy();
+    QVERIFY(second);
+    QCOMPARE(kit.initCount(), 2);
+    context->releaseApiProxy();
+    QCOMPARE(kit.freeCount(), 2);
+}
+
+HOSTSIM_TEST_MAIN(TestNimbekClient)
+#include "tst_nimbekclient.moc"

@@ -1,0 +1,316 @@
+// The cloud-kit structs on the compact wire: golden bytes, the reading rules, and decodes that must fail.
+#include "nimbekapi_account_types.h"
+#include "nimbekapi_types.h"
+#include "nimbekprotocol.h"
+#include "tarnipc_types.h"
+#include <QtTest>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// The largest single allocation made while a decode runs, to show that a hostile length reserves nothing.
+namespace
+{
+std::atomic<bool> g_tracking{false};
+std::atomic<size_t> g_largest{0};
+} // namespace
+
+void *operator new(size_t size)
+{
+    if (g_tracking.load(std::memory_order_relaxed) && size > g_largest.load(std::memory_order_relaxed))
+        g_largest.store(size, std::memory_order_relaxed);
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace
+{
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
+template <typename T> QByteArray encode(const T &message)
+{
+    QByteArray bytes;
+    if (!nimbek::encodeProtocol(message, bytes))
+        return QByteArray("encode failed");
+    return bytes;
+}
+
+// Decodes into a fresh struct of the kind the row names.
+bool decodeAs(const QString &kind, const QByteArray &bytes)
+{
+    if (kind == "NimbekApiResult") {
+        nimbekapi::NimbekApiResult m;
+        return nimbek::decodeProtocol(bytes, m);
+    }
+    if (kind == "RequestBaseInfo") {
+        nimbekapi::RequestBaseInfo m;
+        return nimbek::decodeProtocol(bytes, m);
+    }
+    if (kind == "GetProtocolAgreementAcceptedResult") {
+        nimbekapi::account::GetProtocolAgreementAcceptedResult m;
+        return nimbek::decodeProtocol(bytes.toStdString(), m);
+    }
+    if (kind == "DirectJsonResult") {
+        nimbekapi::DirectJsonResult m;
+        return nimbek::decodeProtocol(bytes.toStdString(), m);
+    }
+    if (kind == "TarnIpcArg") {
+        zel::tarn::TarnIpcArg m;
+        return nimbek::decodeProtocol(bytes, m);
+    }
+    return false;
+}
+
+} // namespace
+
+class TestNimbekProtocol : public QObject
+{
+    Q_OBJECT
+private slots:
+    void goldenBytes_data();
+    void goldenBytes();
+    void requiredFieldsRoundTrip();
+    void emptyArgMapIsWritten();
+    void duplicateMapKeysKeepTheLaterValue();
+    void unknownFieldsAreSkipped_data();
+    void unknownFieldsAreSkipped();
+    void decodeFails_data();
+    void decodeFails();
+    void hostileLengthsAllocateNothing_data();
+    void hostileLengthsAllocateNothing();
+    void failedDecodeKeepsWhatWasRead();
+    void failedEncodeLeavesOutputAlone();
+};
+
+void TestNimbekProtocol::goldenBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Strings are type 8, i32 5 (zigzag varint), bool false 2, map 11, list 9, struct 12, i64 6.
+    QTest::newRow("RequestBaseInfo defaults")
+        << encode(nimbekapi::RequestBaseInfo()) << hex("1800 1800 15b0ea01 12 1b00 00");
+
+    nimbekapi::RequestBaseInfo filled;
+    filled.requestKey = "k";
+    filled.timeout = 1;
+    filled.canRetry = true;
+    filled.extraParam["userId"] = "u1";
+    QTest::newRow("RequestBaseInfo filled")
+        << encode(filled) << hex("18016b 1800 1502 11 1b0188 06757365724964 027531 00");
+
+    nimbekapi::NimbekApiResult envelope;
+    envelope.resultState = -1;
+    envelope.qNetworkError = 7;
+    envelope.resultData = std::string("\0", 1);
+    envelope.userId = "u";
+    envelope.duration = 3;
+    QTest::newRow("NimbekApiResult filled")
+        << encode(envelope) << hex("1501 1500 150e 1500 1800 1800 180100 1b00 1600 1606 1800 1800 180175 00");
+
+    nimbekapi::account::GetProtocolAgreementAcceptedResult accepted;
+    accepted.acceptedIdList = {12, -3};
+    QTest::newRow("GetProtocolAgreementAcceptedResult") << encode(accepted) << hex("19251805 1800 1b00 00");
+
+    nimbekapi::account::SetAgreeProtocolArg agree;
+    agree.agreementIds = "1,2";
+    QTest::newRow("SetAgreeProtocolArg")
+        << encode(agree) << hex("1c 1800 1800 15b0ea01 12 1b00 00 1803312c32 1b00 00");
+
+    nimbekapi::account::GetUserCertificationInfoArg certification;
+    QTest::newRow("GetUserCertificationInfoArg")
+        << encode(certification) << hex("1c 1800 1800 15b0ea01 12 1b00 00 1b00 00");
+
+    zel::tarn::TarnIpcArg ipc;
+    ipc.nameSpace = "ns";
+    ipc.method = "m";
+    ipc.argMap = {{"b", "2"}, {"a", "1"}};
+    QTest::newRow("TarnIpcArg, keys in byte order")
+        << encode(ipc) << hex("18026e73 18016d 1b0288 016101 31 016201 32 00");
+}
+
+void TestNimbekProtocol::goldenBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(bytes.toHex(' '), expected.toHex(' '));
+}
+
+void TestNimbekProtocol::requiredFieldsRoundTrip()
+{
+    nimbekapi::account::GetLatestProtocolAgreementArg arg;
+    arg.baseInfo.extraParam["userId"] = "";
+    arg.names = "zelaiagreement,zelaiprivacy";
+    nimbekapi::account::GetLatestProtocolAgreementArg back;
+    QVERIFY(nimbek::decodeProtocol(encode(arg), back));
+    QCOMPARE(back.names, arg.names);
+    QCOMPARE(back.baseInfo.timeout, 15000);
+    QCOMPARE(back.baseInfo.extraParam.at("userId"), std::string());
+
+    // Without its required header the argument does not decode, even with every other field present.
+    QVERIFY(!decodeAs("RequestBaseInfo", hex("1800 15b0ea01 12 1b00 00")));
+    nimbekapi::account::GetLatestProtocolAgreementArg headless;
+    QVERIFY(!nimbek::decodeProtocol(hex("2800 1b00 00"), headless));
+}
+
+void TestNimbekProtocol::emptyArgMapIsWritten()
+{
+    zel::tarn::TarnIpcArg arg;
+    arg.nameSpace = "ns";
+    arg.method = "m";
+    const QByteArray bytes = encode(arg);
+    QVERIFY(bytes.endsWith(hex("1b00 00")));
+    zel::tarn::TarnIpcArg back;
+    back.argMap["stale"] = "x";
+    QVERIFY(nimbek::decodeProtocol(bytes, back));
+    QVERIFY(back.argMap.empty());
+    QCOMPARE(back.method, std::string("m"));
+
+    zel::tarn::TarnIpcArg moved(std::move(back));
+    QCOMPARE(moved.nameSpace, std::string("ns"));
+}
+
+void TestNimbekProtocol::duplicateMapKeysKeepTheLaterValue()
+{
+    // argMap {"a": "1", "a": "2"}
+    zel::tarn::TarnIpcArg arg;
+    QVERIFY(nimbek::decodeProtocol(hex("1800 1800 1b0288 016101 31 016101 32 00"), arg));
+    QCOMPARE(arg.argMap.size(), size_t(1));
+    QCOMPARE(arg.argMap.at("a"), std::string("2"));
+}
+
+void TestNimbekProtocol::unknownFieldsAreSkipped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("resultState");
+    QTest::addColumn<QByteArray>("userId");
+
+    // Field 20 is no field of the envelope. Ids travel as deltas; the long header (type, then the zigzag id:
+    // 20 -> 0x28, 13 -> 0x1a) is needed where the id does not grow by 1 to 15.
+    QTest::newRow("unknown string field") << hex("1503 08 28 03616263 081a 0175 00") << -2 << QByteArray("u");
+    QTest::newRow("unknown nested struct")
+        << hex("1503 0c 28 15 02 1803 78797a 00 081a 0175 00") << -2 << QByteArray("u");
+    QTest::newRow("unknown list") << hex("1503 09 28 3505 0607 081a 0175 00") << -2 << QByteArray("u");
+    QTest::newRow("known id, other wire type") << hex("1503 c5 02 00") << -2 << QByteArray();
+}
+
+void TestNimbekProtocol::unknownFieldsAreSkipped()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, resultState);
+    QFETCH(QByteArray, userId);
+    nimbekapi::NimbekApiResult envelope;
+    QVERIFY(nimbek::decodeProtocol(bytes, envelope));
+    QCOMPARE(envelope.resultState, resultState);
+    QCOMPARE(QByteArray::fromStdString(envelope.userId), userId);
+}
+
+void TestNimbekProtocol::decodeFails_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+
+    nimbekapi::NimbekApiResult envelope;
+    envelope.resultData = "data";
+    envelope.userId = "user";
+    const QByteArray good = encode(envelope);
+
+    QTest::newRow("empty") << "NimbekApiResult" << QByteArray();
+    QTest::newRow("empty result struct") << "DirectJsonResult" << QByteArray();
+    QTest::newRow("stop only, required state missing") << "NimbekApiResult" << hex("00");
+    // Field 2 written with a delta of 2, since field 1 is left out.
+    QTest::newRow("every field but the required state") << "NimbekApiResult" << hex("25") + good.mid(3);
+    QTest::newRow("required state with another wire type") << "NimbekApiResult" << hex("1800 00");
+    QTest::newRow("truncated") << "NimbekApiResult" << good.left(good.size() - 3);
+    QTest::newRow("no stop field") << "NimbekApiResult" << good.left(good.size() - 1);
+    QTest::newRow("string longer than the input") << "DirectJsonResult" << hex("18 ffffffff07 616263");
+    QTest::newRow("negative list size") << "GetProtocolAgreementAcceptedResult" << hex("19 f5 ffffffff0f");
+    QTest::newRow("required map of TarnIpcArg missing") << "TarnIpcArg" << hex("1800 1800 00");
+
+    // Unknown nested structs, each one level deeper, beyond the protocol's recursion limit of 64.
+    QByteArray deep = hex("1500");
+    for (int i = 0; i < 100; ++i)
+        deep += hex("0c28");
+    deep += QByteArray(101, '\0');
+    QTest::newRow("nesting beyond the depth limit") << "NimbekApiResult" << deep;
+}
+
+void TestNimbekProtocol::decodeFails()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!decodeAs(kind, bytes));
+}
+
+void TestNimbekProtocol::hostileLengthsAllocateNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    // Each claims 50 000 000 elements or bytes (varint 80e1eb17), within the library's default message size
+    // limit, while only a byte or two follow.
+    QTest::newRow("list of i32") << "GetProtocolAgreementAcceptedResult" << hex("19 f5 80e1eb17 02");
+    QTest::newRow("list of i32 after other fields")
+        << "GetProtocolAgreementAcceptedResult" << hex("28 0161 0902 f5 80e1eb17 02");
+    QTest::newRow("map of strings") << "DirectJsonResult" << hex("2b 80e1eb17 88 0161 0162");
+    QTest::newRow("string") << "DirectJsonResult" << hex("18 80e1eb17 61");
+    QTest::newRow("skipped unknown string") << "NimbekApiResult" << hex("1500 08 28 80e1eb17 61");
+}
+
+void TestNimbekProtocol::hostileLengthsAllocateNothing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    g_largest = 0;
+    g_tracking = true;
+    const bool decoded = decodeAs(kind, bytes);
+    g_tracking = false;
+    QVERIFY(!decoded);
+    QVERIFY2(g_largest < 64 * 1024, qPrintable(QString("largest allocation %1 bytes").arg(g_largest)));
+}
+
+void TestNimbekProtocol::failedDecodeKeepsWhatWasRead()
+{
+    nimbekapi::NimbekApiResult envelope;
+    envelope.resultState = 4;
+    envelope.kNetworkError = 9;
+    envelope.userId = "who";
+    const QByteArray bytes = encode(envelope);
+    nimbekapi::NimbekApiResult partial;
+    QVERIFY(!nimbek::decodeProtocol(bytes.left(bytes.size() - 1), partial));
+    QCOMPARE(partial.resultState, 4);
+    QCOMPARE(partial.kNetworkError, 9);
+    QCOMPARE(partial.userId, std::string("who"));
+}
+
+void TestNimbekProtocol::failedEncodeLeavesOutputAlone()
+{
+    // A struct whose write throws stands for any failing write.
+    struct Failing : nimbekapi::DirectJsonResult {
+        uint32_t write(apache::thrift::protocol::TProtocol *) const override
+        {
+            throw apache::thrift::protocol::TProtocolException(
+                apache::thrift::protocol::TProtocolException::INVALID_DATA);
+        }
+    };
+    QByteArray output("kept");
+    QVERIFY(!nimbek::encodeProtocol(Failing(), output));
+    QCOMPARE(output, QByteArray("kept"));
+    QVERIFY(nimbek::encodeProtocol(nimbekapi::DirectJsonResult(), output));
+    QCOMPARE(output, hex("1800 1b00 00"));
+}
+
+QTEST_GUILESS_MAIN(TestNimbekProtocol)
+#include "tst_nimbekprotocol.moc"
