@@ -176,9 +176,9 @@ void KSartoEntryMgr::triggerAiFunc(const QString &, const QString &)
 QString KSartoEntryMgr::queryIsAcceptedProtocol(const QString &protocolName, QObject *receiver,
                                                 const QString &slotName, bool showToast)
 {
-    sartoLogPlain(QString::fromLatin1(kModuleName), QStringLiteral("%1 : protocolName: %2, slotName: %3")
-                                                        .arg(sartoQualifiedName(__PRETTY_FUNCTION__), protocolName,
-                                                             slotName));
+    sartoLogPlain(QString::fromLatin1(kModuleName),
+                  QStringLiteral("%1 : protocolName: %2, slotName: %3")
+                      .arg(sartoQualifiedName(__PRETTY_FUNCTION__), protocolName, slotName));
     if (!m_certProxy)
         m_certProxy = new KUserCertificationProxy;
     // The name is only logged: the query always covers the two AI agreements.
