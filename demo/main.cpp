@@ -1,6 +1,7 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
 #include "../host/hostapplication.h"
 #include "demohost.h"
+#include "cloudkitscene.h"
 #include "loginscene.h"
 #include "gatescene.h"
 #include <QCommandLineParser>
@@ -61,6 +62,7 @@ int main(int argc, char **argv)
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });
     host.addScene(new LoginScene);
+    host.addScene(new CloudKitScene);
     host.addScene(new GateScene);
     host.runScript();
     return app.exec();

@@ -19,10 +19,11 @@ bool decodeBytes(const char *data, size_t size, apache::thrift::TBase &message)
         // The buffer only observes: it never writes, so lending it the caller's bytes is safe.
         auto buffer = std::make_shared<Buffer>(reinterpret_cast<uint8_t *>(const_cast<char *>(data)),
                                                static_cast<uint32_t>(size), Buffer::OBSERVE);
-        // No string or container can be longer than the input itself. Saying so makes a header that claims
-        // more fail at once, before the decoder reserves memory for it.
+        // No string can be longer than the input, nor can a container hold more elements than it has bytes.
+        // Saying so makes a header that claims more fail at once, before the decoder reserves memory for it
+        // and before the library's own size check multiplies the claimed count past the range of an int.
         buffer->updateKnownMessageSize(static_cast<long>(size));
-        Protocol protocol(buffer, static_cast<int32_t>(size), 0);
+        Protocol protocol(buffer, static_cast<int32_t>(size), static_cast<int32_t>(size));
         message.read(&protocol);
         return true;
     } catch (...) {

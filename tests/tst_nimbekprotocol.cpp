@@ -265,6 +265,10 @@ void TestNimbekProtocol::hostileLengthsAllocateNothing_data()
     QTest::newRow("list of i32 after other fields")
         << "GetProtocolAgreementAcceptedResult" << hex("28 0161 0902 f5 80e1eb17 02");
     QTest::newRow("map of strings") << "DirectJsonResult" << hex("2b 80e1eb17 88 0161 0162");
+    // 2^28 doubles: the claimed byte count overflows an int, and the i32 list takes any element type.
+    QTest::newRow("list of doubles") << "GetProtocolAgreementAcceptedResult" << hex("19 f7 8080808001 02");
+    QTest::newRow("skipped map of 1 462 652 702 entries")
+        << "NimbekApiResult" << hex("1500 0b 28 9e9eb9b905 88 00");
     QTest::newRow("string") << "DirectJsonResult" << hex("18 80e1eb17 61");
     QTest::newRow("skipped unknown string") << "NimbekApiResult" << hex("1500 08 28 80e1eb17 61");
 }
