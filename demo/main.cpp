@@ -3,6 +3,7 @@
 #include "demohost.h"
 #include "cloudkitscene.h"
 #include "loginscene.h"
+#include "gatescene.h"
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
     });
     host.addScene(new LoginScene);
     host.addScene(new CloudKitScene);
+    host.addScene(new GateScene);
     host.runScript();
     return app.exec();
 }

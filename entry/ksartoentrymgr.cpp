@@ -6,6 +6,7 @@
 #include "../host/hostservices.h"
 #include "../module/ksartoentrylog.h"
 #include "../module/ksartoentryutil.h"
+#include "../gate/kusercertificationproxy.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ KSartoEntryMgr::~KSartoEntryMgr()
 {
     if (HostPluginManager *pluginMgr = HostPluginManager::getInstance())
         pluginMgr->unRegisterPluginInstanceObject(QString::fromLatin1(kModuleName));
+    delete m_certProxy;
 }
 
 void KSartoEntryMgr::connectAccountSignals()
@@ -174,12 +176,13 @@ void KSartoEntryMgr::triggerAiFunc(const QString &, const QString &)
 QString KSartoEntryMgr::queryIsAcceptedProtocol(const QString &protocolName, QObject *receiver,
                                                 const QString &slotName, bool showToast)
 {
-    Q_UNUSED(protocolName)
-    Q_UNUSED(receiver)
-    Q_UNUSED(slotName)
-    Q_UNUSED(showToast)
-    SARTO_NOT_AVAILABLE();
-    return {};
+    sartoLogPlain(QString::fromLatin1(kModuleName),
+                  QStringLiteral("%1 : protocolName: %2, slotName: %3")
+                      .arg(sartoQualifiedName(__PRETTY_FUNCTION__), protocolName, slotName));
+    if (!m_certProxy)
+        m_certProxy = new KUserCertificationProxy;
+    // The name is only logged: the query always covers the two AI agreements.
+    return m_certProxy->isAcceptedProtocol(receiver, slotName, showToast);
 }
 
 QString KSartoEntryMgr::showProtocolWidget(QWidget *parent, const QString &source, QObject *receiver,
@@ -196,11 +199,11 @@ QString KSartoEntryMgr::showProtocolWidget(QWidget *parent, const QString &sourc
 
 QString KSartoEntryMgr::queryUserCertification(QObject *receiver, const QString &slotName, bool showToast)
 {
-    Q_UNUSED(receiver)
-    Q_UNUSED(slotName)
-    Q_UNUSED(showToast)
-    SARTO_NOT_AVAILABLE();
-    return {};
+    sartoLogPlain(QString::fromLatin1(kModuleName),
+                  QStringLiteral("%1 : slotName: %2").arg(sartoQualifiedName(__PRETTY_FUNCTION__), slotName));
+    if (!m_certProxy)
+        m_certProxy = new KUserCertificationProxy;
+    return m_certProxy->queryUserCertification(receiver, slotName, showToast);
 }
 
 void KSartoEntryMgr::setIntranetDeepseekConfig(int displayType)

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+class VaneSkin;
+
 // A skin of the application; the add-in adds its theme folder as a sub-package.
 class HOST_API HostSkin : public QObject
 {
@@ -24,5 +26,7 @@ class HOST_API HostCloudSkinProxy
 public:
     virtual ~HostCloudSkinProxy();
     virtual void addSkinSubPackage(const QString &name, const QString &folder, const QString &extra) = 0;
+    // The skin manager, or null while the module has none.
+    virtual VaneSkin *skinManager();
 };
 using GetZelCloudSkinProxyFn = HostCloudSkinProxy *(*)();

@@ -1,5 +1,6 @@
 #include "control.h"
 #include "hostsimstate.h"
+#include "simgatestate.h"
 #include "simaccountsdk.h"
 #include "simlocalmessagecenter.h"
 #include "simpluginmanager.h"
@@ -12,6 +13,7 @@ void reset()
 {
     HostSimState::instance().resetValues();
     HostSimState::instance().pluginManager()->resetPlugins();
+    SimGateState::instance().resetValues();
     if (QCoreApplication::instance())
         QCoreApplication::setApplicationName(HostSimState::instance().appId);
 }

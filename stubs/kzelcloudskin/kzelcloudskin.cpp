@@ -1,6 +1,7 @@
 // Stand-in for the suite's cloud-skin module: hands out a skin proxy that records sub-packages.
 #include "../../host/hostskin.h"
 #include "../../hostsim/control.h"
+#include "../../hostsim/gatecontrol.h"
 
 namespace {
 class CloudSkinProxy : public HostCloudSkinProxy
@@ -12,6 +13,7 @@ public:
         Q_UNUSED(extra)
         hostsim::recordSkinSubPackage(name);
     }
+    VaneSkin *skinManager() override { return hostsim::skinManager(); }
 };
 } // namespace
 

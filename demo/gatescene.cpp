@@ -1,0 +1,85 @@
+#include "gatescene.h"
+#include "../host/hostfunctions.h"
+#include "../hostsim/control.h"
+#include "../stubs/nimbekapi/nimbekapicontrol.h"
+#include "demohost.h"
+
+namespace
+{
+nimbekstub::Control &kit()
+{
+    static nimbekstub::Control control(hostsim::pluginsDir() + QStringLiteral("/nimbekapi/") +
+                                       corvo::getLibFileName(QStringLiteral("nimbekapi")));
+    return control;
+}
+
+const char *yesNo(bool on)
+{
+    return on ? "yes" : "no";
+}
+} // namespace
+
+void GateScene::run(DemoHost *host)
+{
+    m_host = host;
+    if (!kit().library.isLoaded()) {
+        host->print(
+            QStringLiteral("the stand-in cloud kit is not laid out: %1").arg(kit().library.errorString()));
+        emit finished();
+        return;
+    }
+    const QByteArray user = host->userId().toUtf8();
+    kit().setAgreement("zel_ai_service", 201);
+    kit().setAgreement("zel_ai_service_privacy", 202);
+    kit().setAccepted(user.constData(), "");
+    kit().setCertification(user.constData(), R"({"certification":0})");
+    host->print(
+        QStringLiteral("-- the cloud kit knows agreements 201 and 202; none accepted, not certified"));
+    ask();
+}
+
+void GateScene::ask()
+{
+    ++m_round;
+    m_pending = 2;
+    QString acceptedId;
+    QString certifiedId;
+    QMetaObject::invokeMethod(m_host->manager(), "queryIsAcceptedProtocol", Q_RETURN_ARG(QString, acceptedId),
+                              Q_ARG(QString, QStringLiteral("zel_ai_service")), Q_ARG(QObject *, this),
+                              Q_ARG(QString, QStringLiteral("onAcceptedAnswer")), Q_ARG(bool, false));
+    QMetaObject::invokeMethod(m_host->manager(), "queryUserCertification", Q_RETURN_ARG(QString, certifiedId),
+                              Q_ARG(QObject *, this), Q_ARG(QString, QStringLiteral("onCertifiedAnswer")),
+                              Q_ARG(bool, false));
+    m_host->print(QStringLiteral("queryIsAcceptedProtocol -> request %1").arg(acceptedId));
+    m_host->print(QStringLiteral("queryUserCertification -> request %1").arg(certifiedId));
+}
+
+void GateScene::onAcceptedAnswer(const QString &requestId, bool isSuccess, bool accepted)
+{
+    m_host->print(QStringLiteral("answer %1: isSuccess %2, agreements accepted %3")
+                      .arg(requestId, yesNo(isSuccess), yesNo(accepted)));
+    answered();
+}
+
+void GateScene::onCertifiedAnswer(const QString &requestId, bool isSuccess, bool certified)
+{
+    m_host->print(QStringLiteral("answer %1: isSuccess %2, certified %3")
+                      .arg(requestId, yesNo(isSuccess), yesNo(certified)));
+    answered();
+}
+
+void GateScene::answered()
+{
+    if (--m_pending > 0)
+        return;
+    if (m_round == 1) {
+        const QByteArray user = m_host->userId().toUtf8();
+        kit().setAccepted(user.constData(), "201,202");
+        kit().setCertification(user.constData(), R"({"certification":1})");
+        m_host->print(
+            QStringLiteral("-- the user accepts both agreements and passes real-name certification"));
+        ask();
+        return;
+    }
+    emit finished();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The UI kit's frameless container window with a default text line; base of its toasts and tips.
+#include "hostglobal.h"
+#include <QWidget>
+
+class QLabel;
+
+class HOST_API VaneWidgetContainerWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit VaneWidgetContainerWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~VaneWidgetContainerWindow() override;
+
+    void setDefaultText(const QString &text);
+    QString defaultText() const;
+
+private:
+    QLabel *m_defaultLabel = nullptr;
+};

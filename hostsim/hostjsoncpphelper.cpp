@@ -1,0 +1,35 @@
+#include "../host/hostjsonhelper.h"
+#include <QJsonDocument>
+#include <json/reader.h>
+#include <json/writer.h>
+#include <memory>
+
+bool HostJsonHelper::parseJsonString(Json::Value &out, const QString &text)
+{
+    out = Json::Value();
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.isEmpty())
+        return false;
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    Json::Value parsed;
+    if (!reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &parsed, &errors))
+        return false;
+    out = parsed;
+    return true;
+}
+
+QString HostJsonHelper::convertJsonValueToString(const Json::Value &value)
+{
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return QString::fromStdString(Json::writeString(builder, value));
+}
+
+QJsonObject HostJsonHelper::convertJsonCppToQJson(const Json::Value &value)
+{
+    if (!value.isObject())
+        return {};
+    return QJsonDocument::fromJson(convertJsonValueToString(value).toUtf8()).object();
+}
