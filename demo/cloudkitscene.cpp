@@ -1,29 +1,40 @@
 #include "cloudkitscene.h"
-#include "../ipc/knimbekgetlatestprotocolhandler.h"
+#include "../host/hostfunctions.h"
+#include "../hostsim/control.h"
+#include "../stubs/nimbekapi/nimbekapicontrol.h"
 #include "demohost.h"
-#include <QJsonDocument>
-#include <QJsonObject>
 
-// The manager has no front for this query yet, so the scene drives the module's handler itself; the handler
-// reaches the stand-in kit the way it reaches the suite's.
 void CloudKitScene::run(DemoHost *host)
 {
-    const QString names = QStringLiteral("zelaiagreement,zelaiprivacy");
-    host->print(QStringLiteral("-- query: account.getLatestProtocolAgreement, names: %1").arg(names));
-    auto *handler = new KSartoNimbek::KNimbekGetLatestProtocolHandler;
-    connect(
-        handler, &KSartoNimbek::KNimbekGetLatestProtocolHandler::rpcComplete, this,
-        [this, host](int qNetworkError, bool isSuccess, const QList<QVariantMap> &agreements) {
-            host->print(QStringLiteral("answer: isSuccess %1, qNetworkError %2, %3 agreement(s)")
-                            .arg(isSuccess ? "true" : "false")
-                            .arg(qNetworkError)
-                            .arg(agreements.size()));
-            for (const QVariantMap &agreement : agreements) {
-                host->print(QStringLiteral("  %1").arg(QString::fromUtf8(
-                    QJsonDocument(QJsonObject::fromVariantMap(agreement)).toJson(QJsonDocument::Compact))));
-            }
-            emit finished();
-        });
-    if (!handler->start(names))
-        host->print(QStringLiteral("no cloud-kit proxy; the handler answers with a failure"));
+    m_host = host;
+    nimbekstub::Control kit(hostsim::pluginsDir() + QStringLiteral("/nimbekapi/") +
+                            corvo::getLibFileName(QStringLiteral("nimbekapi")));
+    if (!kit.library.isLoaded()) {
+        host->print(QStringLiteral("the stand-in cloud kit is not laid out: %1").arg(kit.library.errorString()));
+        emit finished();
+        return;
+    }
+    kit.setAgreement("zel_ai_service", 101);
+    kit.setAgreement("zel_ai_service_privacy", 102);
+    host->print(QStringLiteral("-- the kit publishes zel_ai_service = 101, zel_ai_service_privacy = 102"));
+    m_firstLog = hostsim::logLines().size();
+    QString requestId;
+    QMetaObject::invokeMethod(host->manager(), "queryIsAcceptedProtocol", Q_RETURN_ARG(QString, requestId),
+                              Q_ARG(QString, QStringLiteral("zel_ai_service")), Q_ARG(QObject *, this),
+                              Q_ARG(QString, QStringLiteral("onAnswer")), Q_ARG(bool, false));
+    host->print(QStringLiteral("queryIsAcceptedProtocol -> request %1").arg(requestId));
+}
+
+void CloudKitScene::onAnswer(const QString &requestId, bool isSuccess, bool accepted)
+{
+    // The module's own log shows the latest-agreement request and its decoded answer.
+    const QList<hostsim::LogLine> lines = hostsim::logLines();
+    for (int i = m_firstLog; i < lines.size(); ++i) {
+        const QString &text = lines.at(i).text;
+        if (text.contains(QLatin1String("LatestProtocol")) || text.contains(QLatin1String("name: ")))
+            m_host->print(QStringLiteral("  module log: %1").arg(text));
+    }
+    m_host->print(QStringLiteral("answer %1: isSuccess %2, accepted %3")
+                      .arg(requestId, isSuccess ? "yes" : "no", accepted ? "yes" : "no"));
+    emit finished();
 }
