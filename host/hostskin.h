@@ -1,10 +1,11 @@
 #pragma once
 #include "hostglobal.h"
+#include "vaneskin.h"
 #include <QObject>
 #include <QString>
 
 // A skin of the application; the add-in adds its theme folder as a sub-package.
-class HOST_API HostSkin : public QObject
+class HOST_API HostSkin : public VaneSkin
 {
     Q_OBJECT
 public:

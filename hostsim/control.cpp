@@ -1,5 +1,7 @@
 #include "control.h"
 #include "hostsimstate.h"
+#include "pluginloadercontrol.h"
+#include "uikitcontrol.h"
 #include "simaccountsdk.h"
 #include "simlocalmessagecenter.h"
 #include "simpluginmanager.h"
@@ -12,6 +14,8 @@ void reset()
 {
     HostSimState::instance().resetValues();
     HostSimState::instance().pluginManager()->resetPlugins();
+    resetPluginLoaders();
+    resetUiKit();
     if (QCoreApplication::instance())
         QCoreApplication::setApplicationName(HostSimState::instance().appId);
 }
