@@ -4,6 +4,7 @@
 #include "cloudkitscene.h"
 #include "loginscene.h"
 #include "gatescene.h"
+#include "triggerscene.h"
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,11 @@ int main(int argc, char **argv)
     QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("Save the window as PNG."),
                                QStringLiteral("file"));
     QCommandLineOption stayOpt(QStringLiteral("stay"), QStringLiteral("Keep the window open."));
-    parser.addOptions({configOpt, libOpt, offscreenOpt, shotOpt, stayOpt});
+    QCommandLineOption captureOpt(QStringLiteral("capture"),
+                                  QStringLiteral("What --screenshot captures: loading (the plug-in loading "
+                                                 "dialog), retry (its retry dialog) or window."),
+                                  QStringLiteral("what"), QStringLiteral("loading"));
+    parser.addOptions({configOpt, libOpt, offscreenOpt, shotOpt, stayOpt, captureOpt});
     parser.process(app);
 
     QFile file(parser.value(configOpt));
@@ -51,7 +56,7 @@ int main(int argc, char **argv)
     const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
     host.window()->show();
     QObject::connect(&host, &DemoHost::scriptFinished, &app, [&] {
-        if (parser.isSet(shotOpt)) {
+        if (parser.isSet(shotOpt) && parser.value(captureOpt) == QLatin1String("window")) {
             const QString path = parser.value(shotOpt);
             if (host.window()->grab().save(path))
                 std::printf("screenshot saved to %s\n", qPrintable(QDir(path).absolutePath()));
@@ -64,6 +69,7 @@ int main(int argc, char **argv)
     host.addScene(new LoginScene);
     host.addScene(new CloudKitScene);
     host.addScene(new GateScene);
+    host.addScene(new TriggerScene(parser.value(shotOpt), parser.value(captureOpt)));
     host.runScript();
     return app.exec();
 }

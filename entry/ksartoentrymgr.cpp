@@ -2,13 +2,18 @@
 #include "../host/hostaccountsdk.h"
 #include "../host/hostapplication.h"
 #include "../host/hostfunctions.h"
+#include "../host/hostplugindependloader.h"
 #include "../host/hostpluginmanager.h"
 #include "../host/hostservices.h"
+#include "../module/kanswerchannel.h"
 #include "../module/ksartoentrylog.h"
 #include "../module/ksartoentryutil.h"
 #include "../gate/kusercertificationproxy.h"
+#include "kplugnloadwidget.h"
+#include <utility>
 
-namespace {
+namespace
+{
 
 void logNotAvailable(const char *prettyFunction)
 {
@@ -57,7 +62,8 @@ void KSartoEntryMgr::connectAccountSignals()
             connect(emitter, SIGNAL(signalLoginStatusChanged()), this, SLOT(onLoginStatusChanged()));
     }
     if (HostAccountSdk *sdk = KSartoEntryUtil::accountSdk())
-        sdk->connectToLoginInfoChanged(QStringLiteral("plugin_ksartoentry"), this, SLOT(onLoginStatusChanged()));
+        sdk->connectToLoginInfoChanged(QStringLiteral("plugin_ksartoentry"), this,
+                                       SLOT(onLoginStatusChanged()));
     applyLoginState(false);
 }
 
@@ -123,31 +129,222 @@ QVariantMap KSartoEntryMgr::getSartoBetaMap()
 
 // ---- Assistant trigger and plug-in loading
 
+namespace
+{
+const char kTaskPanelSartoPlugin[] = "ktaskpanelsarto";
+const char kDefaultTriggerPlugin[] = "kwebzelsarto";
+const char kTixResourcePlugin[] = "ktixsartoresource";
+} // namespace
+
 void KSartoEntryMgr::triggerSarto(QWidget *parent, const QString &entryId, const QVariantMap &params)
 {
     Q_UNUSED(parent)
-    Q_UNUSED(entryId)
-    Q_UNUSED(params)
-    SARTO_NOT_AVAILABLE();
+    if (!QCoreApplication::instance())
+        return;
+    const QString runningEntry =
+        params.value(QStringLiteral("RunningParams")).toMap().value(QStringLiteral("entry")).toString();
+    SARTO_INFO(QStringLiteral("entry:%1,appName:%2, visible:%3")
+                   .arg(runningEntry, entryId, QString::number(getEntryVisible(entryId) ? 1 : 0)));
+
+    const QString appName = QCoreApplication::applicationName();
+    const QString sartoPlugin = QStringLiteral("k") + appName + QStringLiteral("sarto");
+    HostPluginManager *pluginMgr = HostPluginManager::getInstance();
+    if (!pluginMgr || !pluginMgr->getPlugin(sartoPlugin)) {
+        SARTO_ERROR(QStringLiteral("The sarto plugin: %1 is not configured!").arg(sartoPlugin));
+        return;
+    }
+    const bool isTix = appName.compare(QLatin1String("tix"), Qt::CaseInsensitive) == 0;
+    if (isTix && corvo::features::support(QStringLiteral("TixSartoResource")) &&
+        !pluginMgr->getPlugin(QString::fromLatin1(kTixResourcePlugin))) {
+        SARTO_ERROR(QStringLiteral("The %1 is not configured!").arg(QString::fromLatin1(kTixResourcePlugin)));
+        return;
+    }
+
+    const QString pluginName = params.value(QStringLiteral("plugin_name")).toString();
+    const QString aiFuncKey = params.value(QStringLiteral("ai_func_key")).toString();
+    const QVariantMap customParams = params.value(QStringLiteral("custom_params")).toMap();
+    if (customParams.contains(QStringLiteral("skip_download_plugin")) &&
+        customParams.value(QStringLiteral("skip_download_plugin")).toBool()) {
+        SARTO_INFO(QStringLiteral("skipDownload and emit sigShowZELSartoAI"));
+        emit sigShowZELSartoAI(params);
+        return;
+    }
+    if (appName.compare(QLatin1String("qor"), Qt::CaseInsensitive) == 0) {
+        SARTO_INFO(QStringLiteral("emit sigShowQORSartoAI"));
+        emit sigShowZELSartoAI(params);
+        return;
+    }
+    if (isTix) {
+        HostApplication *app = HostApplication::instance();
+        HostAppObject *appObject = app ? app->appObject(QStringLiteral("tix")) : nullptr;
+        if (appObject && appObject->isPluginReady(pluginName)) {
+            SARTO_INFO(QStringLiteral("emit sigShowQORSartoAI"));
+            emit sigShowZELSartoAI(params);
+            return;
+        }
+    }
+
+    const QString loadPlugin = !pluginName.isEmpty() && !aiFuncKey.isEmpty()
+                                   ? pluginName
+                                   : QString::fromLatin1(kDefaultTriggerPlugin);
+    HostPluginDependLoader *loader = switchDependLoader(loadPlugin);
+    if (loader->loadByIgnoreFlowControl(1) == kHostPluginLoaded) {
+        SARTO_INFO(QStringLiteral("emit sigShowZELSartoAI"));
+        emit sigShowZELSartoAI(params);
+        return;
+    }
+    loader->loadByIgnoreFlowControl(0);
+    if (loader->isLoaded()) {
+        SARTO_INFO(QStringLiteral("emit sigShowZELSartoAI"));
+        emit sigShowZELSartoAI(params);
+        return;
+    }
+
+    m_pendingTriggerParams = params;
+    m_pendingTriggerPlugin = loadPlugin;
+    if (!m_loadWidget) {
+        HostApplication *app = HostApplication::instance();
+        KPlugnLoadWidget *dialog = createLoadDialog(loader, loadPlugin, app ? app->mainWindow() : nullptr);
+        dialog->setWindowModality(Qt::ApplicationModal);
+    }
+    // Also when the dialog on screen was opened for the task-pane download of this same plug-in.
+    connect(m_loadWidget.data(), &KPlugnLoadWidget::downloadSuccess, this,
+            &KSartoEntryMgr::onPluginDownloadSuccess, Qt::UniqueConnection);
+    raiseLoadDialog();
 }
 
 bool KSartoEntryMgr::downloadSartoPlugin(QObject *receiver, const QString &slotName)
 {
-    Q_UNUSED(receiver)
-    Q_UNUSED(slotName)
-    SARTO_NOT_AVAILABLE();
+    const QString plugin = QString::fromLatin1(kTaskPanelSartoPlugin);
+    HostPluginDependLoader *loader = ensureDependLoader(plugin);
+    if (loader->loadByIgnoreFlowControl(1) == kHostPluginLoaded) {
+        SARTO_INFO(QStringLiteral("isLoadLocalPlugin"));
+        return true;
+    }
+    loader->loadByIgnoreFlowControl(0);
+    if (loader->isLoaded()) {
+        SARTO_INFO(QStringLiteral("load emit sigShowZELSartoAI"));
+        return true;
+    }
+
+    // The single dialog follows the latest request: one shown for another plug-in gives way.
+    if (m_loadWidget && m_loadWidgetPlugin.compare(plugin, Qt::CaseInsensitive) != 0)
+        dropLoadDialog();
+    if (!m_loadWidget)
+        createLoadDialog(loader, plugin, nullptr);
+    // Every caller that waits is answered, also one that finds the dialog on screen already.
+    const KAnswerChannel channel(receiver, slotName);
+    connect(m_loadWidget.data(), &KPlugnLoadWidget::downloadSuccess, this,
+            [this, channel] { notifyDownloadReceiver(channel); });
+    raiseLoadDialog();
     return false;
 }
 
 bool KSartoEntryMgr::isSartoPluginExist()
 {
-    SARTO_NOT_AVAILABLE();
-    return false;
+    return ensureDependLoader(QString::fromLatin1(kTaskPanelSartoPlugin))->isLoaded();
 }
 
 void KSartoEntryMgr::onPluginDownloadSuccess()
 {
-    SARTO_NOT_AVAILABLE();
+    sartoLogPlain(QString::fromLatin1(kModuleName),
+                  QStringLiteral("KSartoEntryMgr::onPluginDownloadSuccess"));
+    HostPluginManager *pluginMgr = HostPluginManager::getInstance();
+    if (!pluginMgr)
+        return;
+    // The plug-in that the waiting trigger's loader serves; its "plugin_name" names it only when
+    // "ai_func_key" is set too.
+    const HostPluginDependLoader *loader = m_dependLoaders.value(m_pendingTriggerPlugin.toLower()).data();
+    HostPlugin *plugin = pluginMgr->getPlugin(loader ? loader->pluginName() : m_pendingTriggerPlugin);
+    if (!plugin || plugin->state() != kHostPluginLoaded) {
+        sartoLogPlain(QString::fromLatin1(kModuleName),
+                      QStringLiteral("%1 plugin state error")
+                          .arg(QStringLiteral("KSartoEntryMgr::onPluginDownloadSuccess")));
+        return;
+    }
+    SARTO_INFO(QStringLiteral("emit sigShowZELSartoAI"));
+    // Taken before emitting: a receiver may trigger again and leave new parameters waiting.
+    const QVariantMap params = std::exchange(m_pendingTriggerParams, QVariantMap());
+    m_pendingTriggerPlugin.clear();
+    emit sigShowZELSartoAI(params);
+    emit sigPluginLoaded();
+}
+
+HostPluginDependLoader *KSartoEntryMgr::ensureDependLoader(const QString &pluginName)
+{
+    QPointer<HostPluginDependLoader> &loader = m_dependLoaders[pluginName.toLower()];
+    if (!loader)
+        loader = new HostPluginDependLoader(this, pluginName);
+    return loader.data();
+}
+
+HostPluginDependLoader *KSartoEntryMgr::switchDependLoader(const QString &pluginName)
+{
+    if (m_loadWidget && m_loadWidgetPlugin.compare(pluginName, Qt::CaseInsensitive) != 0)
+        dropLoadDialog();
+    return ensureDependLoader(pluginName);
+}
+
+void KSartoEntryMgr::dropLoadDialog()
+{
+    KPlugnLoadWidget *dialog = m_loadWidget.data();
+    m_loadWidget = nullptr;
+    m_loadWidgetObject = nullptr;
+    m_loadWidgetPlugin.clear();
+    if (!dialog)
+        return;
+    // Never deleted at once: this may run inside the dialog's own retry dialog.
+    dialog->close();
+    dialog->deleteLater();
+}
+
+void KSartoEntryMgr::clearLoadDialog(QObject *dialog)
+{
+    // A dropped dialog goes later than its successor is made: only the current one clears the pointer.
+    if (dialog != m_loadWidgetObject)
+        return;
+    m_loadWidget = nullptr;
+    m_loadWidgetObject = nullptr;
+    m_loadWidgetPlugin.clear();
+}
+
+KPlugnLoadWidget *KSartoEntryMgr::createLoadDialog(HostPluginDependLoader *loader, const QString &pluginName,
+                                                   QWidget *parent)
+{
+    installTranslationOnce();
+    auto *dialog = new KPlugnLoadWidget(parent, loader);
+    connect(dialog, &QObject::destroyed, this, [this](QObject *gone) { clearLoadDialog(gone); });
+    m_loadWidget = dialog;
+    m_loadWidgetObject = dialog;
+    m_loadWidgetPlugin = pluginName;
+    return dialog;
+}
+
+void KSartoEntryMgr::raiseLoadDialog()
+{
+    m_loadWidget->show();
+    m_loadWidget->activateWindow();
+}
+
+void KSartoEntryMgr::notifyDownloadReceiver(const KAnswerChannel &channel)
+{
+    if (!channel.isAlive())
+        return;
+    if (!channel.answer())
+        SARTO_INFO(QStringLiteral("invokeMethod slotName: %1 error").arg(channel.slotName()));
+}
+
+void KSartoEntryMgr::installTranslationOnce()
+{
+    if (m_translationInstalled)
+        return;
+    HostApplication *app = HostApplication::instance();
+    HostTranslators *translators = app ? app->translator() : nullptr;
+    if (!translators)
+        return;
+    m_translationInstalled = true;
+    const QString module = QString::fromLatin1(kModuleName);
+    translators->installPluginTranslation(module, {module}, KSartoEntryUtil::moduleAddress());
 }
 
 // ---- Fronts for the gate, the access checks and the AI settings window

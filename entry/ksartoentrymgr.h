@@ -18,6 +18,7 @@ class KUserCertificationProxy;
 class KUserAgreementManager;
 class KCotStatusManager;
 class KSartoDownloadTaskMgr;
+class KAnswerChannel;
 
 class KSartoEntryMgr : public QObject
 {
@@ -68,20 +69,24 @@ public:
                                                 const QString &slotName, bool showToast = true);
     Q_INVOKABLE QString showProtocolWidget(QWidget *parent, const QString &source, QObject *receiver,
                                            const QString &slotName, bool useParent = false);
-    Q_INVOKABLE QString queryUserCertification(QObject *receiver, const QString &slotName, bool showToast = true);
+    Q_INVOKABLE QString queryUserCertification(QObject *receiver, const QString &slotName,
+                                               bool showToast = true);
     Q_INVOKABLE bool getEntryVisible(const QString &entryId);
     Q_INVOKABLE void getAiSartoMap(QVariantMap &out);
     Q_INVOKABLE QVariantMap getSartoBetaMap();
     Q_INVOKABLE void setIntranetDeepseekConfig(int displayType);
     Q_INVOKABLE void getIntranetDeepseekConfig(int &out);
-    Q_INVOKABLE bool handleUserAitrigger(const QVariantMap &params, QObject *receiver, const QString &slotName);
+    Q_INVOKABLE bool handleUserAitrigger(const QVariantMap &params, QObject *receiver,
+                                         const QString &slotName);
     Q_INVOKABLE bool checkAIAccess(const QVariantMap &params, QObject *receiver, const QString &slotName);
-    Q_INVOKABLE void checkAIServerAccess(const QVariantMap &params, QObject *receiver, const QString &slotName);
+    Q_INVOKABLE void checkAIServerAccess(const QVariantMap &params, QObject *receiver,
+                                         const QString &slotName);
     Q_INVOKABLE void notifyCheckAIAccessResult(bool, const QVariantMap &);
     Q_INVOKABLE void notifyCheckAIServerAccessResult(bool, const QVariantMap &);
-    Q_INVOKABLE QString showCertificationWidget(const QString &source, QObject *receiver, const QString &slotName);
-    Q_INVOKABLE QString showAuthPrivilegeWebWidget(const QString &url, const QVariantMap &params, QObject *receiver,
-                                                   const QString &slotName);
+    Q_INVOKABLE QString showCertificationWidget(const QString &source, QObject *receiver,
+                                                const QString &slotName);
+    Q_INVOKABLE QString showAuthPrivilegeWebWidget(const QString &url, const QVariantMap &params,
+                                                   QObject *receiver, const QString &slotName);
     Q_INVOKABLE void retriveAiTips(const QString &);
     Q_INVOKABLE void notifyAiTipsResult(bool);
     Q_INVOKABLE bool showAISettingWidget(const QVariantMap &params);
@@ -89,22 +94,38 @@ public:
     Q_INVOKABLE void showZELSartoAI(const QVariantMap &);
     Q_INVOKABLE QVariantMap queryFunctionInfo(const QString &);
     Q_INVOKABLE void updateIntranetAIEntryInfo(const QStringList &);
-    Q_INVOKABLE void signPrivacyAgreement(const QStringList &protocols, QObject *receiver, const QString &slotName);
-    Q_INVOKABLE void getPrivacyAgreement(const QStringList &protocols, QObject *receiver, const QString &slotName);
-    Q_INVOKABLE bool revokeUserAgreements(const QVariantMap &params, QObject *receiver, const QString &slotName);
+    Q_INVOKABLE void signPrivacyAgreement(const QStringList &protocols, QObject *receiver,
+                                          const QString &slotName);
+    Q_INVOKABLE void getPrivacyAgreement(const QStringList &protocols, QObject *receiver,
+                                         const QString &slotName);
+    Q_INVOKABLE bool revokeUserAgreements(const QVariantMap &params, QObject *receiver,
+                                          const QString &slotName);
     Q_INVOKABLE bool hasEverRevokedAgreement();
     Q_INVOKABLE bool setHasEverRevokedAgreement(bool);
     Q_INVOKABLE void notifyPrivilegeAuthDlgShow();
     Q_INVOKABLE bool getCotStatus(const QString &app, const QString &key);
     Q_INVOKABLE void setCotStatus(const QString &app, const QString &key, bool on);
-    Q_INVOKABLE void insertCotStatusMgrKeys(const QString &app, const QString &key, const QString &intentionCode);
-    Q_INVOKABLE void getCotVisible(const QString &app, const QString &productName, const QString &intentionCode);
+    Q_INVOKABLE void insertCotStatusMgrKeys(const QString &app, const QString &key,
+                                            const QString &intentionCode);
+    Q_INVOKABLE void getCotVisible(const QString &app, const QString &productName,
+                                   const QString &intentionCode);
     Q_INVOKABLE QVariantMap getAIBrandCfgMap();
     Q_INVOKABLE void getGlobalCotSwitchVisibleAsync();
 
 private:
     void connectAccountSignals();
     void applyLoginState(bool throughSignal);
+
+    // Assistant trigger and plug-in loading.
+    HostPluginDependLoader *ensureDependLoader(const QString &pluginName);
+    HostPluginDependLoader *switchDependLoader(const QString &pluginName);
+    void dropLoadDialog();
+    void clearLoadDialog(QObject *dialog);
+    KPlugnLoadWidget *createLoadDialog(HostPluginDependLoader *loader, const QString &pluginName,
+                                       QWidget *parent);
+    void raiseLoadDialog();
+    void notifyDownloadReceiver(const KAnswerChannel &channel);
+    void installTranslationOnce();
 
     bool m_translationInstalled = false;
     bool m_loggedIn = false;
@@ -113,8 +134,13 @@ private:
     int m_intranetModelDisplay = 2;
     KSartoEntryAiTips *m_aiTips = nullptr;
     KUserCheckAIServer *m_checkAIServer = nullptr;
-    QPointer<HostPluginDependLoader> m_dependLoader;
+    // One dependency loader per plug-in (by lower-case name); the loading dialog follows the latest request.
+    QMap<QString, QPointer<HostPluginDependLoader>> m_dependLoaders;
     QPointer<KPlugnLoadWidget> m_loadWidget;
+    QString m_loadWidgetPlugin;
+    // The dialog's identity for its destroyed(): a widget emits it before its guarded pointers clear.
+    const QObject *m_loadWidgetObject = nullptr;
+    QString m_pendingTriggerPlugin;
     KUserCertificationProxy *m_certProxy = nullptr;
     QJsonObject m_entryMap;
     QMap<QString, QStringList> m_entryDependPlugins;

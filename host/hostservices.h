@@ -40,6 +40,8 @@ class HOST_API HostAppObject
 {
 public:
     virtual ~HostAppObject();
+    // Whether the application has the named plug-in ready for use.
+    virtual bool isPluginReady(const QString &pluginName) const = 0;
 };
 
 class HOST_API HostCloudSvrProxy

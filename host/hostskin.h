@@ -1,12 +1,13 @@
 #pragma once
 #include "hostglobal.h"
+#include "vaneskin.h"
 #include <QObject>
 #include <QString>
 
 class VaneSkin;
 
 // A skin of the application; the add-in adds its theme folder as a sub-package.
-class HOST_API HostSkin : public QObject
+class HOST_API HostSkin : public VaneSkin
 {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #pragma once
-// The UI kit's skin manager, handed out by the cloud-skin module: the current theme and its changes.
+// A skin of the UI kit: the current theme, and the notification when the user switches the skin. The
+// cloud-skin module hands out the suite's skin manager as one.
 #include "hostglobal.h"
 #include <QObject>
 
@@ -13,7 +14,7 @@ public:
     ~VaneSkin() override;
 
     // Null while no theme is loaded.
-    virtual HostTheme *currentTheme() const = 0;
+    virtual HostTheme *currentTheme() const;
 
 signals:
     void skinChanged();

@@ -1,6 +1,8 @@
 #include "control.h"
 #include "hostsimstate.h"
 #include "simgatestate.h"
+#include "pluginloadercontrol.h"
+#include "uikitcontrol.h"
 #include "simaccountsdk.h"
 #include "simlocalmessagecenter.h"
 #include "simpluginmanager.h"
@@ -14,6 +16,8 @@ void reset()
     HostSimState::instance().resetValues();
     HostSimState::instance().pluginManager()->resetPlugins();
     SimGateState::instance().resetValues();
+    resetPluginLoaders();
+    resetUiKit();
     if (QCoreApplication::instance())
         QCoreApplication::setApplicationName(HostSimState::instance().appId);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Control API of the simulated host for the per-user configuration store and the skin's theme.
 #include "hostsimglobal.h"
+#include "uikitcontrol.h"
 #include <QString>
 #include <QVariant>
 
@@ -17,8 +18,7 @@ HOSTSIM_API QVariant configStoreValue(const QString &userId, const QString &key)
 HOSTSIM_API void setConfigStoreValue(const QString &userId, const QString &key, const QVariant &value);
 HOSTSIM_API int configStoreWriteCount();
 
-// The cloud-skin module's skin manager and its current theme.
-HOSTSIM_API void setDarkSkin(bool dark);
+// The cloud-skin module's skin manager and its current theme (the skin itself: setDarkSkin).
 HOSTSIM_API void setSkinManagerAvailable(bool available);
 HOSTSIM_API void setThemeAvailable(bool available);
 

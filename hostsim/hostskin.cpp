@@ -1,7 +1,7 @@
 #include "../host/hostskin.h"
 #include "hostsimstate.h"
 
-HostSkin::HostSkin(QObject *parent) : QObject(parent) {}
+HostSkin::HostSkin(QObject *parent) : VaneSkin(parent) {}
 HostSkin::~HostSkin() = default;
 
 bool HostSkin::hasSubPackage(const QString &name) const

@@ -3,4 +3,6 @@
 
 class SimAppObject : public HostAppObject
 {
+public:
+    bool isPluginReady(const QString &pluginName) const override;
 };

@@ -1,4 +1,5 @@
 #include "simgatestate.h"
+#include "simvanetheme.h"
 #include "../host/hostconfigstore.h"
 #include "../host/hosttheme.h"
 #include "../host/vaneskin.h"
@@ -18,7 +19,7 @@ public:
         if (!st.themeAvailable)
             return nullptr;
         m_theme.setProperty(QStringLiteral("CommonPalette"), QStringLiteral("is-dark-skin"),
-                            st.darkSkin ? 1 : 0);
+                            SimVaneTheme::instance().isDark() ? 1 : 0);
         return &m_theme;
     }
 
@@ -45,7 +46,6 @@ void SimGateState::resetValues()
     store.clear();
     storeFile.clear();
     writes = 0;
-    darkSkin = false;
     skinManagerAvailable = true;
     themeAvailable = true;
 }
@@ -125,12 +125,6 @@ void setConfigStoreValue(const QString &userId, const QString &key, const QVaria
 int configStoreWriteCount()
 {
     return SimGateState::instance().writes;
-}
-
-void setDarkSkin(bool dark)
-{
-    SimGateState::instance().darkSkin = dark;
-    emit simSkinManager()->skinChanged();
 }
 
 void setSkinManagerAvailable(bool available)

@@ -16,7 +16,6 @@ public:
     QMap<QString, QVariant> store; // storeKey(user, key)
     QString storeFile;
     int writes = 0;
-    bool darkSkin = false;
     bool skinManagerAvailable = true;
     bool themeAvailable = true;
 };

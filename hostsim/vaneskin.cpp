@@ -4,6 +4,11 @@
 VaneSkin::VaneSkin(QObject *parent) : QObject(parent) {}
 VaneSkin::~VaneSkin() = default;
 
+HostTheme *VaneSkin::currentTheme() const
+{
+    return nullptr;
+}
+
 VaneSkin *HostCloudSkinProxy::skinManager()
 {
     return nullptr;

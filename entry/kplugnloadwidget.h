@@ -1,0 +1,72 @@
+#pragma once
+// The small frameless dialog that follows the host's loading of an assistant plug-in: progress, success,
+// a retry after a failure, "background loading", close, and dragging with the mouse.
+#include "../host/vanedialog.h"
+#include <QList>
+#include <QMetaObject>
+#include <QPoint>
+#include <QPointer>
+
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+class HostPluginDependLoader;
+class VaneButton;
+class VaneContentDlg;
+class VaneLabel;
+class VaneProgressBar;
+
+class KPlugnLoadWidget : public VaneDialog
+{
+    Q_OBJECT
+public:
+    KPlugnLoadWidget(QWidget *parent, HostPluginDependLoader *loader);
+    ~KPlugnLoadWidget() override;
+
+    QMargins shadowMargins() const override;
+
+signals:
+    void downloadSuccess();
+    void cancelBtnClicked();
+    void backwardBtnClicked();
+
+protected slots:
+    void onProgressUpdate(double fraction);
+    void onLoadSuccess();
+    void onLoadFailed();
+    void onCloseBtnClicked();
+    void onBottomBtnClicked();
+    void onSkinChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void initUI();
+    void initConnections();
+    void releaseConnections();
+
+    QPointer<HostPluginDependLoader> m_loader;
+    bool m_dragging = false;
+    QPoint m_pressPos;
+    QVBoxLayout *m_mainLayout = nullptr;
+    QHBoxLayout *m_titleLayout = nullptr;
+    QLabel *m_errorIcon = nullptr;
+    VaneLabel *m_titleLabel = nullptr;
+    VaneLabel *m_contentLabel = nullptr;
+    VaneButton *m_closeBtn = nullptr;
+    VaneButton *m_bottomBtn = nullptr;
+    QLabel *m_bottomLabel1 = nullptr;
+    QLabel *m_bottomLabel2 = nullptr;
+    QWidget *m_progressContainer = nullptr;
+    VaneProgressBar *m_progressBar = nullptr;
+    // The retry dialog while it runs, so that a second failure does not stack another one.
+    QPointer<VaneContentDlg> m_retryDlg;
+    QList<QMetaObject::Connection> m_connections;
+    // Set once the dialog has closed: late loader signals and a pending retry answer are dropped.
+    bool m_closed = false;
+};

@@ -1,0 +1,24 @@
+#pragma once
+#include "hostglobal.h"
+#include <QPushButton>
+
+// The UI kit's button of a kit size type, drawn from its theme class (flat icon button without one).
+class HOST_API VaneButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit VaneButton(int sizeType, QWidget *parent = nullptr);
+    ~VaneButton() override;
+
+    int sizeType() const { return m_sizeType; }
+    void applyThemeClass(const QString &themeClass);
+    QString themeClass() const { return m_themeClass; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_sizeType;
+    QString m_themeClass;
+};

@@ -1,0 +1,9 @@
+#pragma once
+#include "hostglobal.h"
+
+// The UI kit's own icons and images (":/vaneui/..."), made available once.
+class HOST_API VaneUiRes
+{
+public:
+    static void ensureRes();
+};

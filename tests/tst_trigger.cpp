@@ -1,0 +1,558 @@
+// The assistant trigger and the task-pane plug-in download: outcomes, the loading dialog's sequences,
+// requests that overlap, and the answer to a receiver.
+#include "../entry/kplugnloadwidget.h"
+#include "../entry/ksartoentrymgr.h"
+#include "../host/hostpluginmanager.h"
+#include "../host/vanebutton.h"
+#include "../host/vanecontentdlg.h"
+#include "../host/vaneprogressbar.h"
+#include "../hostsim/pluginloadercontrol.h"
+#include "../hostsim/uikitcontrol.h"
+#include "hostsimtest.h"
+#include <memory>
+
+using hostsim::Service;
+
+namespace
+{
+const QString kWeb = QStringLiteral("kwebzelsarto");
+const QString kTaskPanel = QStringLiteral("ktaskpanelsarto");
+const QString kFoo = QStringLiteral("kfoosarto");
+
+QList<KPlugnLoadWidget *> visibleDialogs()
+{
+    QList<KPlugnLoadWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<KPlugnLoadWidget *>(w); d && d->isVisible())
+            out.append(d);
+    }
+    return out;
+}
+
+QList<KPlugnLoadWidget *> allDialogs()
+{
+    QList<KPlugnLoadWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<KPlugnLoadWidget *>(w))
+            out.append(d);
+    }
+    return out;
+}
+
+bool hasLog(const QString &text)
+{
+    for (const hostsim::LogLine &line : hostsim::logLines()) {
+        if (line.text == text)
+            return true;
+    }
+    return false;
+}
+
+QString triggerLog(const QString &level, const QString &message)
+{
+    return QStringLiteral("func: KSartoEntryMgr::triggerSarto, %1: %2").arg(level, message);
+}
+
+QVariantMap request(const QString &plugin, const QString &funcKey)
+{
+    return {{"plugin_name", plugin},
+            {"ai_func_key", funcKey},
+            {"RunningParams", QVariantMap{{"entry", "tabbar"}}}};
+}
+
+void manualLoader(const QString &plugin)
+{
+    hostsim::LoaderScript manual;
+    manual.stepMs = -1;
+    hostsim::setLoaderScript(plugin, manual);
+}
+} // namespace
+
+// Receives the download answer by slot name.
+class DownloadReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    int answers = 0;
+public slots:
+    void onDownloaded() { ++answers; }
+};
+
+class TestTrigger : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void outcomes_data();
+    void outcomes();
+    void triggerLogsEntryAndVisibility();
+    void successShowsThenReportsLoaded();
+    void loadedStateRequiredForShow();
+    void retryRestartsLoad();
+    void closeAbandonsWait();
+    void sameTriggerAgainKeepsDialog();
+    void triggerForAnotherPlugin();
+    void triggerInsideRetryDialog();
+    void queuedTriggerInsideNestedRetryLoop();
+    void pluginExistAsksTaskPanelLoader();
+    void downloadAnswers_data();
+    void downloadAnswers();
+    void downloadAnswersReceiverQueued();
+    void downloadSkipsGoneReceiver();
+    void downloadLogsBadSlot();
+    void downloadReplacesTriggerDialog();
+    void translationInstalledOnce();
+
+private:
+    std::unique_ptr<KSartoEntryMgr> m_mgr;
+};
+
+void TestTrigger::init()
+{
+    hostsim::reset();
+    hostsim::setPluginState(QStringLiteral("kzelsarto"), 0);
+    for (const QString &p : {kWeb, kTaskPanel, kFoo})
+        manualLoader(p);
+    m_mgr = std::make_unique<KSartoEntryMgr>();
+}
+
+void TestTrigger::cleanup()
+{
+    m_mgr.reset();
+    // Deleting a dialog deletes its shadow window, another top-level widget: hold them guarded.
+    QList<QPointer<QWidget>> dialogs;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<KPlugnLoadWidget *>(w) || qobject_cast<VaneContentDlg *>(w))
+            dialogs.append(w);
+    }
+    for (const QPointer<QWidget> &w : dialogs)
+        delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestTrigger::outcomes_data()
+{
+    QTest::addColumn<QString>("appId");
+    QTest::addColumn<QStringList>("configured"); // plug-ins the plug-in manager knows
+    QTest::addColumn<bool>("tixResourceFeature");
+    QTest::addColumn<QString>("readyPlugin"); // HostAppObject::isPluginReady
+    QTest::addColumn<int>("probeAnswer");
+    QTest::addColumn<bool>("loadsAtOnce");
+    QTest::addColumn<QVariantMap>("params");
+    QTest::addColumn<QString>("expectLog");
+    QTest::addColumn<bool>("expectShown");
+    QTest::addColumn<bool>("expectDialog");
+    QTest::addColumn<QString>("expectLoader");
+
+    const QStringList zel{"kzelsarto"};
+    const QVariantMap plain = request(QString(), QString());
+    const QVariantMap foo = request(kFoo, "summarise");
+    QVariantMap skip = plain;
+    skip.insert("custom_params", QVariantMap{{"skip_download_plugin", true}});
+    QVariantMap skipFalse = plain;
+    skipFalse.insert("custom_params", QVariantMap{{"skip_download_plugin", false}});
+    QVariantMap skipTop = plain;
+    skipTop.insert("skip_download_plugin", true);
+    const QString info = QStringLiteral("info");
+
+    QTest::newRow("assistant not configured")
+        << "zel" << QStringList() << false << QString() << -1 << false << plain
+        << triggerLog("error", "The sarto plugin: kzelsarto is not configured!") << false << false
+        << QString();
+    QTest::newRow("skip download in custom_params")
+        << "zel" << zel << false << QString() << -1 << false << skip
+        << triggerLog(info, "skipDownload and emit sigShowZELSartoAI") << true << false << QString();
+    QTest::newRow("skip download false loads") << "zel" << zel << false << QString() << -1 << false
+                                               << skipFalse << QString() << false << true << kWeb;
+    QTest::newRow("skip download at top level is ignored")
+        << "zel" << zel << false << QString() << -1 << false << skipTop << QString() << false << true << kWeb;
+    QTest::newRow("presentation shows at once")
+        << "qor" << QStringList{"kqorsarto"} << false << QString() << -1 << false << foo
+        << triggerLog(info, "emit sigShowQORSartoAI") << true << false << QString();
+    QTest::newRow("presentation assistant missing")
+        << "qor" << zel << false << QString() << -1 << false << foo
+        << triggerLog("error", "The sarto plugin: kqorsarto is not configured!") << false << false
+        << QString();
+    QTest::newRow("spreadsheet resource required and missing")
+        << "tix" << QStringList{"ktixsarto"} << true << QString() << -1 << false << plain
+        << triggerLog("error", "The ktixsartoresource is not configured!") << false << false << QString();
+    QTest::newRow("spreadsheet resource present, plug-in ready")
+        << "tix" << QStringList{"ktixsarto", "ktixsartoresource"} << true << kFoo << -1 << false << foo
+        << triggerLog(info, "emit sigShowQORSartoAI") << true << false << QString();
+    QTest::newRow("spreadsheet without the feature, plug-in ready")
+        << "tix" << QStringList{"ktixsarto"} << false << kFoo << -1 << false << foo
+        << triggerLog(info, "emit sigShowQORSartoAI") << true << false << QString();
+    QTest::newRow("spreadsheet, another plug-in ready")
+        << "tix" << QStringList{"ktixsarto"} << false << kWeb << -1 << false << foo << QString() << false
+        << true << kFoo;
+    QTest::newRow("probe finds it loaded")
+        << "zel" << zel << false << QString() << 3 << false << plain
+        << triggerLog(info, "emit sigShowZELSartoAI") << true << false << kWeb;
+    QTest::newRow("load finishes at once")
+        << "zel" << zel << false << QString() << -1 << true << foo
+        << triggerLog(info, "emit sigShowZELSartoAI") << true << false << kFoo;
+    QTest::newRow("plugin_name without ai_func_key loads the default")
+        << "zel" << zel << false << QString() << -1 << false << request(kFoo, QString()) << QString() << false
+        << true << kWeb;
+    QTest::newRow("ai_func_key without plugin_name loads the default")
+        << "zel" << zel << false << QString() << -1 << false << request(QString(), "summarise") << QString()
+        << false << true << kWeb;
+    QTest::newRow("plugin_name with ai_func_key loads it")
+        << "zel" << zel << false << QString() << -1 << false << foo << QString() << false << true << kFoo;
+}
+
+void TestTrigger::outcomes()
+{
+    QFETCH(QString, appId);
+    QFETCH(QStringList, configured);
+    QFETCH(bool, tixResourceFeature);
+    QFETCH(QString, readyPlugin);
+    QFETCH(int, probeAnswer);
+    QFETCH(bool, loadsAtOnce);
+    QFETCH(QVariantMap, params);
+    QFETCH(QString, expectLog);
+    QFETCH(bool, expectShown);
+    QFETCH(bool, expectDialog);
+    QFETCH(QString, expectLoader);
+
+    hostsim::reset();
+    hostsim::setAppId(appId);
+    for (const QString &p : configured)
+        hostsim::setPluginState(p, 0);
+    hostsim::setFeature(QStringLiteral("TixSartoResource"), tixResourceFeature);
+    if (!readyPlugin.isEmpty())
+        hostsim::setAppPluginReady(readyPlugin, true);
+    for (const QString &p : {kWeb, kFoo}) {
+        hostsim::LoaderScript script;
+        script.stepMs = -1;
+        script.probeAnswer = probeAnswer;
+        script.loadsAtOnce = loadsAtOnce;
+        hostsim::setLoaderScript(p, script);
+    }
+    m_mgr = std::make_unique<KSartoEntryMgr>();
+    QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
+
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), params);
+
+    if (!expectLog.isEmpty())
+        QVERIFY2(hasLog(expectLog), qPrintable(expectLog));
+    QCOMPARE(shown.count(), expectShown ? 1 : 0);
+    if (expectShown)
+        QCOMPARE(shown.first().first().toMap(), params);
+    const QList<KPlugnLoadWidget *> dialogs = visibleDialogs();
+    QCOMPARE(dialogs.size(), expectDialog ? 1 : 0);
+    if (expectDialog) {
+        QCOMPARE(dialogs.first()->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(dialogs.first()->parentWidget(), hostsim::mainWindowWidget());
+    }
+    for (const QString &p : {kWeb, kFoo, kTaskPanel})
+        QCOMPARE(hostsim::loadersMade(p), p == expectLoader ? 1 : 0);
+}
+
+void TestTrigger::triggerLogsEntryAndVisibility()
+{
+    hostsim::removePlugin(QStringLiteral("kzelsarto"));
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
+    QVERIFY(hasLog(triggerLog("info", "entry:tabbar,appName:zel_tabbarAIEntry_visible, visible:0")));
+
+    hostsim::setServiceAvailable(Service::PluginMgrInstance, false);
+    hostsim::setPluginState(QStringLiteral("kzelsarto"), 3);
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), {});
+    QVERIFY(hasLog(triggerLog("error", "The sarto plugin: kzelsarto is not configured!")));
+    QVERIFY(visibleDialogs().isEmpty());
+}
+
+void TestTrigger::successShowsThenReportsLoaded()
+{
+    QStringList order;
+    connect(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI, this, [&](const QVariantMap &p) {
+        order << QStringLiteral("show:") + p.value("ai_func_key").toString();
+    });
+    connect(m_mgr.get(), &KSartoEntryMgr::sigPluginLoaded, this, [&] { order << QStringLiteral("loaded"); });
+    const QVariantMap params = request(kFoo, "summarise");
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), params);
+    QVERIFY(order.isEmpty());
+    QPointer<KPlugnLoadWidget> dialog = visibleDialogs().value(0);
+    QVERIFY(dialog);
+
+    hostsim::emitLoaderProgress(kFoo, 0.5);
+    QCOMPARE(dialog->findChild<VaneProgressBar *>()->value(), 50);
+    hostsim::clearLogs();
+    hostsim::emitLoaderSuccess(kFoo);
+    QCOMPARE(order, (QStringList{"show:summarise", "loaded"}));
+    QVERIFY(hasLog(QStringLiteral("KSartoEntryMgr::onPluginDownloadSuccess")));
+    QVERIFY(hasLog(
+        QStringLiteral("func: KSartoEntryMgr::onPluginDownloadSuccess, info: emit sigShowZELSartoAI")));
+    QTRY_VERIFY(dialog.isNull());
+
+    // The parameters were used up.
+    QMetaObject::invokeMethod(m_mgr.get(), "onPluginDownloadSuccess");
+    QCOMPARE(order.size(), 2);
+    QVERIFY(hasLog(QStringLiteral("KSartoEntryMgr::onPluginDownloadSuccess plugin state error")));
+
+    // The plug-in is there now: the next trigger shows at once.
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), params);
+    QCOMPARE(order.size(), 3);
+    QVERIFY(visibleDialogs().isEmpty());
+}
+
+void TestTrigger::loadedStateRequiredForShow()
+{
+    QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
+    QSignalSpy loaded(m_mgr.get(), &KSartoEntryMgr::sigPluginLoaded);
+    hostsim::setPluginState(kWeb, 1);
+    const QVariantMap params = request(QString(), QString());
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), params);
+    hostsim::emitLoaderSuccess(kWeb, false);
+    QVERIFY(hasLog(QStringLiteral("KSartoEntryMgr::onPluginDownloadSuccess plugin state error")));
+    QVERIFY(shown.isEmpty());
+    QVERIFY(loaded.isEmpty());
+
+    // The parameters stayed waiting.
+    hostsim::setPluginState(kWeb, 3);
+    QMetaObject::invokeMethod(m_mgr.get(), "onPluginDownloadSuccess");
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.first().first().toMap(), params);
+    QCOMPARE(loaded.count(), 1);
+}
+
+void TestTrigger::retryRestartsLoad()
+{
+    QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
+    hostsim::setContentDlgExecHook([](VaneContentDlg *) { return 1; });
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
+    QCOMPARE(hostsim::loadsStarted(kWeb), 1);
+    hostsim::emitLoaderFailed(kWeb);
+    QCOMPARE(hostsim::contentDlgExecCount(), 1);
+    QCOMPARE(hostsim::loadsStarted(kWeb), 2);
+    QCOMPARE(visibleDialogs().size(), 1);
+    QVERIFY(shown.isEmpty());
+    hostsim::emitLoaderSuccess(kWeb);
+    QCOMPARE(shown.count(), 1);
+}
+
+void TestTrigger::closeAbandonsWait()
+{
+    QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
+    QPointer<KPlugnLoadWidget> dialog = visibleDialogs().value(0);
+    for (VaneButton *b : dialog->findChildren<VaneButton *>()) {
+        if (b->text().isEmpty())
+            QTest::mouseClick(b, Qt::LeftButton);
+    }
+    QTRY_VERIFY(dialog.isNull());
+    hostsim::emitLoaderSuccess(kWeb);
+    QVERIFY(shown.isEmpty());
+
+    // The loader lives on and the plug-in is loaded now.
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(hostsim::loadersMade(kWeb), 1);
+}
+
+void TestTrigger::sameTriggerAgainKeepsDialog()
+{
+    QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), "first"));
+    KPlugnLoadWidget *first = visibleDialogs().value(0);
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), "second"));
+    QCOMPARE(allDialogs(), (QList<KPlugnLoadWidget *>{first}));
+    QCOMPARE(hostsim::loadersMade(kWeb), 1);
+    hostsim::emitLoaderSuccess(kWeb);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.first().first().toMap().value("ai_func_key").toString(), QStringLiteral("second"));
+}
+
+void TestTrigger::triggerForAnotherPlugin()
+{
+    QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
+    // The pending "plugin_name" names kfoosarto, but without "ai_func_key" the default plug-in loads.
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(kFoo, QString()));
+    QPointer<KPlugnLoadWidget> first = visibleDialogs().value(0);
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"),
+                        request(kFoo.toUpper(), "summarise"));
+
+    QVERIFY(first);
+    QVERIFY(!first->isVisible());
+    const QList<KPlugnLoadWidget *> shownDialogs = visibleDialogs();
+    QCOMPARE(shownDialogs.size(), 1);
+    QPointer<KPlugnLoadWidget> second = shownDialogs.first();
+    QVERIFY(second != first);
+    QCOMPARE(hostsim::loadersMade(kWeb), 1);
+    QCOMPARE(hostsim::loadersMade(kFoo), 1);
+    QTRY_VERIFY(first.isNull());
+    QVERIFY(second);
+
+    // The first plug-in's success shows nothing: the waiting request is for the other plug-in.
+    hostsim::emitLoaderSuccess(kWeb);
+    QVERIFY(shown.isEmpty());
+    QVERIFY(second->isVisible());
+
+    // The old dialog's late destruction left the pointer to the new one: a third trigger reuses it.
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(kFoo, "summarise"));
+    QCOMPARE(allDialogs(), (QList<KPlugnLoadWidget *>{second.data()}));
+
+    hostsim::emitLoaderSuccess(kFoo);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.first().first().toMap().value("plugin_name").toString(), kFoo);
+}
+
+void TestTrigger::triggerInsideRetryDialog()
+{
+    QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
+    QPointer<KPlugnLoadWidget> first = visibleDialogs().value(0);
+    hostsim::setContentDlgExecHook([&](VaneContentDlg *) {
+        m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(kFoo, "summarise"));
+        return 1;
+    });
+    hostsim::emitLoaderFailed(kWeb);
+
+    // The dropped dialog neither comes back nor retries.
+    QCOMPARE(hostsim::loadsStarted(kWeb), 1);
+    QCOMPARE(visibleDialogs().size(), 1);
+    QVERIFY(visibleDialogs().first() != first);
+    QTRY_VERIFY(first.isNull());
+    hostsim::emitLoaderSuccess(kFoo);
+    QCOMPARE(shown.count(), 1);
+}
+
+void TestTrigger::queuedTriggerInsideNestedRetryLoop()
+{
+    QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
+    QPointer<KPlugnLoadWidget> first = visibleDialogs().value(0);
+    // A page's trigger arrives queued and runs inside the retry dialog's own event loop.
+    QMetaObject::invokeMethod(m_mgr.get(), "triggerSarto", Qt::QueuedConnection, Q_ARG(QWidget *, nullptr),
+                              Q_ARG(QString, QStringLiteral("zel_tabbarAIEntry_visible")),
+                              Q_ARG(QVariantMap, request(kFoo, "summarise")));
+    hostsim::emitLoaderFailed(kWeb);
+
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(hostsim::loadsStarted(kWeb), 1);
+    QCOMPARE(visibleDialogs().size(), 1);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!(qobject_cast<VaneContentDlg *>(w) && w->isVisible()));
+    hostsim::emitLoaderSuccess(kFoo);
+    QCOMPARE(shown.count(), 1);
+}
+
+void TestTrigger::pluginExistAsksTaskPanelLoader()
+{
+    hostsim::setPluginState(kWeb, 3);
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
+    QCOMPARE(hostsim::loadersMade(kWeb), 1);
+    QVERIFY(!m_mgr->isSartoPluginExist());
+    QCOMPARE(hostsim::loadersMade(kTaskPanel), 1);
+    hostsim::setPluginState(kTaskPanel, 3);
+    QVERIFY(m_mgr->isSartoPluginExist());
+    QCOMPARE(hostsim::loadersMade(kTaskPanel), 1);
+}
+
+void TestTrigger::downloadAnswers_data()
+{
+    QTest::addColumn<int>("probeAnswer");
+    QTest::addColumn<bool>("loadsAtOnce");
+    QTest::addColumn<bool>("expectResult");
+    QTest::addColumn<QString>("expectLog");
+    QTest::newRow("already there") << 3 << false << true
+                                   << "func: KSartoEntryMgr::downloadSartoPlugin, info: isLoadLocalPlugin";
+    QTest::newRow("loads at once")
+        << -1 << true << true
+        << "func: KSartoEntryMgr::downloadSartoPlugin, info: load emit sigShowZELSartoAI";
+    QTest::newRow("must download") << -1 << false << false << QString();
+}
+
+void TestTrigger::downloadAnswers()
+{
+    QFETCH(int, probeAnswer);
+    QFETCH(bool, loadsAtOnce);
+    QFETCH(bool, expectResult);
+    QFETCH(QString, expectLog);
+    hostsim::LoaderScript script;
+    script.stepMs = -1;
+    script.probeAnswer = probeAnswer;
+    script.loadsAtOnce = loadsAtOnce;
+    hostsim::setLoaderScript(kTaskPanel, script);
+    // A loader made for another plug-in does not answer for the task-pane plug-in.
+    hostsim::setPluginState(kWeb, 3);
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
+
+    QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
+    DownloadReceiver receiver;
+    QCOMPARE(m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onDownloaded")), expectResult);
+    QVERIFY(shown.isEmpty());
+    if (!expectLog.isEmpty())
+        QVERIFY(hasLog(expectLog));
+    const QList<KPlugnLoadWidget *> dialogs = visibleDialogs();
+    QCOMPARE(dialogs.size(), expectResult ? 0 : 1);
+    if (!expectResult) {
+        QCOMPARE(dialogs.first()->windowModality(), Qt::NonModal);
+        QVERIFY(!dialogs.first()->parentWidget());
+    }
+}
+
+void TestTrigger::downloadAnswersReceiverQueued()
+{
+    DownloadReceiver first, second;
+    QVERIFY(!m_mgr->downloadSartoPlugin(&first, QStringLiteral("onDownloaded")));
+    QVERIFY(!m_mgr->downloadSartoPlugin(&second, QStringLiteral("onDownloaded")));
+    QCOMPARE(allDialogs().size(), 1);
+    QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
+    hostsim::emitLoaderSuccess(kTaskPanel);
+    QCOMPARE(first.answers, 0);
+    QTRY_COMPARE(first.answers, 1);
+    QTRY_COMPARE(second.answers, 1);
+    QVERIFY(shown.isEmpty());
+}
+
+void TestTrigger::downloadSkipsGoneReceiver()
+{
+    auto *receiver = new DownloadReceiver;
+    QVERIFY(!m_mgr->downloadSartoPlugin(receiver, QStringLiteral("onDownloaded")));
+    delete receiver;
+    hostsim::emitLoaderSuccess(kTaskPanel);
+    QCoreApplication::processEvents();
+    QCOMPARE(hostsim::countLogs(QStringLiteral("invokeMethod slotName")), 0);
+}
+
+void TestTrigger::downloadLogsBadSlot()
+{
+    DownloadReceiver receiver;
+    QVERIFY(!m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("noSuchSlot")));
+    hostsim::emitLoaderSuccess(kTaskPanel);
+    QVERIFY(hasLog(QStringLiteral(
+        "func: KSartoEntryMgr::notifyDownloadReceiver, info: invokeMethod slotName: noSuchSlot error")));
+}
+
+void TestTrigger::downloadReplacesTriggerDialog()
+{
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
+    QPointer<KPlugnLoadWidget> triggerDialog = visibleDialogs().value(0);
+    DownloadReceiver receiver;
+    QVERIFY(!m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onDownloaded")));
+    QVERIFY(!triggerDialog || !triggerDialog->isVisible());
+    QCOMPARE(visibleDialogs().size(), 1);
+    hostsim::emitLoaderSuccess(kTaskPanel);
+    QTRY_COMPARE(receiver.answers, 1);
+}
+
+void TestTrigger::translationInstalledOnce()
+{
+    hostsim::setServiceAvailable(Service::Translator, false);
+    DownloadReceiver receiver;
+    m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onDownloaded"));
+    QCOMPARE(hostsim::translationInstallCount(), 0);
+    hostsim::emitLoaderSuccess(kTaskPanel);
+    QTRY_VERIFY(allDialogs().isEmpty());
+
+    hostsim::setServiceAvailable(Service::Translator, true);
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
+    QCOMPARE(hostsim::translationInstalls(), QStringList{"ksartoentrylite"});
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(kFoo, "summarise"));
+    QCOMPARE(hostsim::translationInstallCount(), 1);
+}
+
+HOSTSIM_TEST_MAIN(TestTrigger)
+#include "tst_trigger.moc"
