@@ -1,4 +1,5 @@
 #include "control.h"
+#include "entrycfgcontrol.h"
 #include "hostsimstate.h"
 #include "simaccountsdk.h"
 #include "simlocalmessagecenter.h"
@@ -12,6 +13,7 @@ void reset()
 {
     HostSimState::instance().resetValues();
     HostSimState::instance().pluginManager()->resetPlugins();
+    resetEntryConfig();
     if (QCoreApplication::instance())
         QCoreApplication::setApplicationName(HostSimState::instance().appId);
 }
