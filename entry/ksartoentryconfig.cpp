@@ -59,7 +59,40 @@ QJsonValue valueToJson(const KDyxcombValue &value)
     }
 }
 
+// The JSON text of a string, as the host's JSON writer gives it; the writer itself is asked only for the
+// rare text that needs escaping.
+void appendJsonString(QString &out, const QString &text)
+{
+    const ushort *u = text.utf16();
+    for (const ushort *end = u + text.size(); u != end; ++u) {
+        if (*u < 0x20 || *u == '"' || *u == '\\' || QChar::isSurrogate(*u)) {
+            const QString array = HostJsonHelper::toJsonString(QJsonArray{text});
+            out.append(array.midRef(1, array.size() - 2));
+            return;
+        }
+    }
+    out.append(QLatin1Char('"'));
+    out.append(text);
+    out.append(QLatin1Char('"'));
+}
+
 } // namespace
+
+QString KSartoEntryConfig::boolMapToJsonText(const QStringList &sortedKeys,
+                                             const QHash<QString, bool> &values)
+{
+    QString text;
+    text.reserve(sortedKeys.size() * 40 + 2);
+    text.append(QLatin1Char('{'));
+    for (const QString &key : sortedKeys) {
+        if (text.size() > 1)
+            text.append(QLatin1Char(','));
+        appendJsonString(text, key);
+        text.append(values.value(key) ? QLatin1String(":true") : QLatin1String(":false"));
+    }
+    text.append(QLatin1Char('}'));
+    return text;
+}
 
 QStringList KSartoEntryConfig::readDyxEntryList(int childId)
 {
@@ -258,8 +291,12 @@ QStringList KSartoEntryConfig::switchMapToLogLines(const QMap<QString, bool> &sw
 {
     QStringList lines;
     lines.reserve(switchMap.size());
-    for (auto it = switchMap.cbegin(); it != switchMap.cend(); ++it)
-        lines.append(HostJsonHelper::toJsonString(QJsonObject{{it.key(), it.value()}}));
+    for (auto it = switchMap.cbegin(); it != switchMap.cend(); ++it) {
+        QString line(QLatin1Char('{'));
+        appendJsonString(line, it.key());
+        line.append(it.value() ? QLatin1String(":true}") : QLatin1String(":false}"));
+        lines.append(line);
+    }
     return lines;
 }
 
@@ -267,9 +304,18 @@ QStringList KSartoEntryConfig::pluginMapToLogLines(const QMap<QString, QStringLi
 {
     QStringList lines;
     lines.reserve(pluginMap.size());
-    for (auto it = pluginMap.cbegin(); it != pluginMap.cend(); ++it)
-        lines.append(
-            HostJsonHelper::toJsonString(QJsonObject{{it.key(), QJsonArray::fromStringList(it.value())}}));
+    for (auto it = pluginMap.cbegin(); it != pluginMap.cend(); ++it) {
+        QString line(QLatin1Char('{'));
+        appendJsonString(line, it.key());
+        line.append(QLatin1String(":["));
+        for (int i = 0; i < it.value().size(); ++i) {
+            if (i > 0)
+                line.append(QLatin1Char(','));
+            appendJsonString(line, it.value().at(i));
+        }
+        line.append(QLatin1String("]}"));
+        lines.append(line);
+    }
     return lines;
 }
 

@@ -2,6 +2,7 @@
 // Readers of the AI entries' feature configuration: they turn the configuration centre's children into
 // the lists and maps from which the manager decides every entry's visibility.
 #include "../host/kdyxcomb.h"
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
@@ -45,6 +46,8 @@ public:
     static void dyxValueMapToJson(const KDyxcombValueMap &values, QJsonObject &out);
     static QStringList switchMapToLogLines(const QMap<QString, bool> &switchMap);
     static QStringList pluginMapToLogLines(const QMap<QString, QStringList> &pluginMap);
+    // The JSON object text of the values in the keys' order, as the host's JSON writer writes it compact.
+    static QString boolMapToJsonText(const QStringList &sortedKeys, const QHash<QString, bool> &values);
 };
 
 // The setting "logswitch" of the module's plug-in settings group; isLogSwitchOn reads it once per process.

@@ -86,18 +86,40 @@ void writeEntryCache(const QString &group, const QString &text)
 
 QString entryMapToJsonText(const QHash<QString, bool> &entryMap)
 {
-    // Keys in order, so that every insertion lands at the end of the object.
     QStringList ids = entryMap.keys();
     std::sort(ids.begin(), ids.end());
-    QJsonObject object;
-    for (const QString &id : qAsConst(ids))
-        object.insert(id, entryMap.value(id));
-    return HostJsonHelper::toJsonString(object);
+    return KSartoEntryConfig::boolMapToJsonText(ids, entryMap);
 }
 
-QSet<QString> toSet(const QStringList &list)
+bool isPrimaryEntry(const QString &entryId)
 {
-    return QSet<QString>(list.cbegin(), list.cend());
+    for (const char *id : kPrimaryEntries) {
+        if (entryId == QLatin1String(id))
+            return true;
+    }
+    return false;
+}
+
+enum : quint8 { kSwitchedOn = 1, kInEmbedded = 2, kInPublicTest = 4, kInNoLogin = 8, kInSpecial = 16 };
+
+// While a load runs, the add-ons folder is looked at once per plug-in.
+QHash<QString, bool> *s_addonPresence = nullptr;
+
+struct AddonPresenceScope {
+    AddonPresenceScope() : outer(s_addonPresence) { s_addonPresence = &seen; }
+    ~AddonPresenceScope() { s_addonPresence = outer; }
+    QHash<QString, bool> seen;
+    QHash<QString, bool> *outer;
+};
+
+bool isAddonPresent(const QString &plugin)
+{
+    if (!s_addonPresence)
+        return !KSartoEntryUtil::addonLibraryPath(plugin, QString()).isEmpty();
+    auto it = s_addonPresence->find(plugin);
+    if (it == s_addonPresence->end())
+        it = s_addonPresence->insert(plugin, !KSartoEntryUtil::addonLibraryPath(plugin, QString()).isEmpty());
+    return it.value();
 }
 } // namespace
 
@@ -262,6 +284,7 @@ void KSartoEntryMgr::loadDyxCfgData()
         }
         std::sort(clearedVisible.begin(), clearedVisible.end());
         m_entryMap.clear();
+        m_entryCacheText.clear();
         s_entryMapCleared = true;
     }
 
@@ -323,21 +346,36 @@ void KSartoEntryMgr::loadDyxCfgData()
         emit sigNotifySartoMap(m_aiSartoMap);
     KSartoEntryConfig::loadBetaLabelConfig(m_betaMap, m_betaLabelLoaded);
 
-    const QSet<QString> embedded = toSet(embeddedList);
-    const QSet<QString> publicTest = toSet(publicTestList);
-    const QSet<QString> noLogin = toSet(noLoginList);
+    // Every membership of an entry in one lookup.
+    QHash<QString, quint8> memberships;
+    memberships.reserve(switchMap.size() + embeddedList.size() + publicTestList.size() + noLoginList.size() +
+                        specialEntries.size());
+    for (auto it = switchMap.cbegin(); it != switchMap.cend(); ++it) {
+        if (it.value())
+            memberships[it.key()] |= kSwitchedOn;
+    }
+    for (const QString &id : embeddedList)
+        memberships[id] |= kInEmbedded;
+    for (const QString &id : publicTestList)
+        memberships[id] |= kInPublicTest;
+    for (const QString &id : noLoginList)
+        memberships[id] |= kInNoLogin;
+    for (const QString &id : specialEntries)
+        memberships[id] |= kInSpecial;
+
+    AddonPresenceScope addonPresence;
     for (const QString &entryId : allEntries) {
+        const quint8 member = memberships.value(entryId);
         bool visible = false;
-        const bool needLogin = !noLogin.contains(entryId);
-        const auto switched = switchMap.constFind(entryId);
-        if (switched != switchMap.cend() && switched.value()) {
+        const bool needLogin = !(member & kInNoLogin);
+        if (member & kSwitchedOn) {
             visible = true;
             SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] dyx visible is on. visible: [%2]")
                                     .arg(entryId, flagText(visible)));
         } else {
             SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] dyx visible is off. visible: [%2]")
                                     .arg(entryId, flagText(visible)));
-            if (publicTest.contains(entryId)) {
+            if (member & kInPublicTest) {
                 visible = true;
                 SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] match public test list. visible: [%2]")
                                         .arg(entryId, flagText(visible)));
@@ -348,7 +386,7 @@ void KSartoEntryMgr::loadDyxCfgData()
             } else {
                 SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] not in no login list. visible: [%2]")
                                         .arg(entryId, flagText(visible)));
-                if (specialEntries.contains(entryId)) {
+                if (member & kInSpecial) {
                     visible = true;
                     SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] match special entry list. visible: [%2]")
                                             .arg(entryId, flagText(visible)));
@@ -359,7 +397,7 @@ void KSartoEntryMgr::loadDyxCfgData()
         if (visible && isTabbarEntry(entryId)) {
             forceSendSig = true;
         } else {
-            const bool isEmbedded = embedded.contains(entryId);
+            const bool isEmbedded = member & kInEmbedded;
             visible = !isEmbedded;
             if (isEmbedded)
                 SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] is in embeded list. visible: [%2]")
@@ -371,14 +409,20 @@ void KSartoEntryMgr::loadDyxCfgData()
     m_aiTipsSwitchOn = getAiTipsSwitchOn();
 
     turnOffUndecidedEntries(clearedVisible);
-    if (HostAccount *account = KSartoEntryUtil::sartoAccount())
-        writeEntryCache(entryCacheGroup(account), entryMapToJsonText(m_entryMap));
+    if (HostAccount *account = KSartoEntryUtil::sartoAccount()) {
+        // The text changes only with the map.
+        if (m_entryCacheText.isEmpty())
+            m_entryCacheText = entryMapToJsonText(m_entryMap);
+        writeEntryCache(entryCacheGroup(account), m_entryCacheText);
+    }
 }
 
 void KSartoEntryMgr::decideEntryVisible(const QString &entryId, bool visible, bool forceSendSig,
                                         bool needLogin)
 {
-    m_entryDecisions.insert(entryId, {visible, needLogin});
+    // Only the primary entries are refreshed from their decision.
+    if (isPrimaryEntry(entryId))
+        m_entryDecisions.insert(entryId, {visible, needLogin});
     updateEntryVisible(entryId, visible, forceSendSig, needLogin);
 }
 
@@ -414,13 +458,15 @@ void KSartoEntryMgr::updateEntryVisible(const QString &entryId, bool visible, bo
     }
     SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] visible:[%2] forceSendSig:[%3]")
                             .arg(entryId, flagText(value), flagText(forceSendSig)));
+    if (stored == m_entryMap.cend() || stored.value() != value)
+        m_entryCacheText.clear();
     m_entryMap.insert(entryId, value);
     emit sigEntryVisibleChanged(entryId, value);
 }
 
 bool KSartoEntryMgr::isPluginCfgOrAvailable(const QString &entryId, const QString &plugin)
 {
-    if (!KSartoEntryUtil::addonLibraryPath(plugin, QString()).isEmpty())
+    if (isAddonPresent(plugin))
         return true;
     HostPluginManager *pluginMgr = HostPluginManager::getInstance();
     if (!pluginMgr || !pluginMgr->isLoadFinished()) {

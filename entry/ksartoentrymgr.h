@@ -143,6 +143,7 @@ private:
     QVariantMap m_betaMap;
     QStringList m_intranetAIEntryList;
     QHash<QString, EntryDecision> m_entryDecisions;
+    QString m_entryCacheText; // the entry map as cached; empty after a change
     QPointer<KUserAgreementManager> m_agreementMgr;
     KCotStatusManager *m_cotStatusMgr = nullptr;
     QVariantMap m_brandMap;

@@ -18,9 +18,9 @@ struct EntryConfigFixture {
     QStringList publicTest;
     QStringList special;
     QStringList noLogin;
-    QJsonArray aiFunctions;     // elements of the AI function list
-    QJsonObject betaLabels;     // properties of the beta-label node; empty: no node
-    QJsonValue aiTipsSwitch;    // undefined: no node
+    QJsonArray aiFunctions;  // elements of the AI function list
+    QJsonObject betaLabels;  // properties of the beta-label node; empty: no node
+    QJsonValue aiTipsSwitch; // undefined: no node
 
     static QJsonObject node(const QJsonObject &properties, const QJsonArray &children = {})
     {
@@ -47,7 +47,8 @@ struct EntryConfigFixture {
     QJsonObject toJson() const
     {
         QJsonObject group;
-        group.insert(QStringLiteral("40956"), node({}, {node({{QStringLiteral("isMainSwitchOn"), mainSwitchOn}})}));
+        group.insert(QStringLiteral("40956"),
+                     node({}, {node({{QStringLiteral("isMainSwitchOn"), mainSwitchOn}})}));
         group.insert(QStringLiteral("40954"), entryListNode(allEntries));
         QJsonObject embeddedLeaf;
         for (const QString &id : embedded)
@@ -72,7 +73,8 @@ struct EntryConfigFixture {
         if (!aiFunctions.isEmpty())
             group.insert(QStringLiteral("42982"), node({{QStringLiteral("functions"), aiFunctions}}));
         if (!aiTipsSwitch.isUndefined())
-            group.insert(QStringLiteral("48148"), node({}, {node({{QStringLiteral("isAiTipsSwitchOn"), aiTipsSwitch}})}));
+            group.insert(QStringLiteral("48148"),
+                         node({}, {node({{QStringLiteral("isAiTipsSwitchOn"), aiTipsSwitch}})}));
         QJsonObject config{{QStringLiteral("60"), group}};
         if (!betaLabels.isEmpty())
             config.insert(QStringLiteral("128"), QJsonObject{{QStringLiteral("58131"), node(betaLabels)}});

@@ -21,7 +21,8 @@ inline QStringList emittedEntries(const QSignalSpy &spy)
 {
     QStringList out;
     for (const QList<QVariant> &args : spy)
-        out.append(args.at(0).toString() + (args.at(1).toBool() ? QStringLiteral(":1") : QStringLiteral(":0")));
+        out.append(args.at(0).toString() +
+                   (args.at(1).toBool() ? QStringLiteral(":1") : QStringLiteral(":0")));
     return out;
 }
 

@@ -11,7 +11,8 @@ using PluginMap = QMap<QString, QStringList>;
 Q_DECLARE_METATYPE(BoolMap)
 Q_DECLARE_METATYPE(PluginMap)
 
-namespace {
+namespace
+{
 // Loads the configuration named row from one of the fixture files.
 bool loadFixture(const QString &file, const QString &row)
 {
@@ -106,23 +107,28 @@ void TestEntryConfig::readDyxSwitchLists_data()
     QTest::addColumn<BoolMap>("expectSwitches");
     QTest::addColumn<PluginMap>("expectPlugins");
     // Every row starts from a plug-in map that names "kept" and, for some rows, "x".
-    QTest::newRow("missing") << false << BoolMap{{"before", true}} << PluginMap{{"kept", {"k"}}, {"x", {"old"}}};
-    QTest::newRow("no children") << true << BoolMap{{"before", true}} << PluginMap{{"kept", {"k"}}, {"x", {"old"}}};
+    QTest::newRow("missing") << false << BoolMap{{"before", true}}
+                             << PluginMap{{"kept", {"k"}}, {"x", {"old"}}};
+    QTest::newRow("no children") << true << BoolMap{{"before", true}}
+                                 << PluginMap{{"kept", {"k"}}, {"x", {"old"}}};
     QTest::newRow("switches and plug-ins")
         << true << BoolMap{{"before", true}, {"zel_a_visible", true}, {"zel_b_visible", false}}
-        << PluginMap{{"kept", {"k"}}, {"x", {"old"}}, {"zel_a_visible", {"p1", "p2"}}, {"zel_b_visible", {"p1", "p2"}}};
+        << PluginMap{{"kept", {"k"}},
+                     {"x", {"old"}},
+                     {"zel_a_visible", {"p1", "p2"}},
+                     {"zel_b_visible", {"p1", "p2"}}};
     QTest::newRow("later node wins") << true << BoolMap{{"before", true}, {"x", false}}
                                      << PluginMap{{"kept", {"k"}}, {"x", {"late"}}};
-    QTest::newRow("plugins as one string") << true << BoolMap{{"before", true}, {"x", true}}
-                                           << PluginMap{{"kept", {"k"}}, {"x", {"single"}}};
+    QTest::newRow("plugins as one string")
+        << true << BoolMap{{"before", true}, {"x", true}} << PluginMap{{"kept", {"k"}}, {"x", {"single"}}};
     QTest::newRow("no plugins replaces an earlier list")
         << true << BoolMap{{"before", true}, {"x", true}} << PluginMap{{"kept", {"k"}}, {"x", {}}};
-    QTest::newRow("plugins of kind bool is no entry") << true << BoolMap{{"before", true}, {"x", true}}
-                                                      << PluginMap{{"kept", {"k"}}, {"x", {}}};
-    QTest::newRow("non-bool properties ignored") << true << BoolMap{{"before", true}, {"x", true}}
-                                                 << PluginMap{{"kept", {"k"}}, {"x", {}}};
-    QTest::newRow("plugins of another kind add nothing") << true << BoolMap{{"before", true}, {"x", true}}
-                                                         << PluginMap{{"kept", {"k"}}, {"x", {}}};
+    QTest::newRow("plugins of kind bool is no entry")
+        << true << BoolMap{{"before", true}, {"x", true}} << PluginMap{{"kept", {"k"}}, {"x", {}}};
+    QTest::newRow("non-bool properties ignored")
+        << true << BoolMap{{"before", true}, {"x", true}} << PluginMap{{"kept", {"k"}}, {"x", {}}};
+    QTest::newRow("plugins of another kind add nothing")
+        << true << BoolMap{{"before", true}, {"x", true}} << PluginMap{{"kept", {"k"}}, {"x", {}}};
 }
 
 void TestEntryConfig::readDyxSwitchLists()
@@ -278,13 +284,20 @@ void TestEntryConfig::currentAppId_data()
 {
     QTest::addColumn<QString>("appId");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("word processor") << "zel" << "zel";
-    QTest::newRow("spreadsheet") << "tix" << "tix";
-    QTest::newRow("presentation") << "qor" << "qor";
-    QTest::newRow("pdf reader") << "rhe" << "rhe";
-    QTest::newRow("suite") << "zeloffice" << "zeloffice";
-    QTest::newRow("other letter case") << "ZEL" << "dependApp";
-    QTest::newRow("unknown") << "mailer" << "dependApp";
+    QTest::newRow("word processor") << "zel"
+                                    << "zel";
+    QTest::newRow("spreadsheet") << "tix"
+                                 << "tix";
+    QTest::newRow("presentation") << "qor"
+                                  << "qor";
+    QTest::newRow("pdf reader") << "rhe"
+                                << "rhe";
+    QTest::newRow("suite") << "zeloffice"
+                           << "zeloffice";
+    QTest::newRow("other letter case") << "ZEL"
+                                       << "dependApp";
+    QTest::newRow("unknown") << "mailer"
+                             << "dependApp";
 }
 
 void TestEntryConfig::currentAppId()
@@ -331,7 +344,8 @@ void TestEntryConfig::valueConverters()
     object->objectValue = {{"s", s}, {"nested", inner}, {"gone", KDyxcombValuePtr()}};
 
     QJsonObject out;
-    KSartoEntryConfig::dyxValueMapToJson({{"b", b}, {"o", object}, {"x", other}, {"null", KDyxcombValuePtr()}}, out);
+    KSartoEntryConfig::dyxValueMapToJson(
+        {{"b", b}, {"o", object}, {"x", other}, {"null", KDyxcombValuePtr()}}, out);
     QCOMPARE(QJsonDocument(out).toJson(QJsonDocument::Compact),
              QByteArray(R"({"b":true,"o":{"nested":[true,2.5],"s":"text"},"x":null})"));
     QJsonArray list;

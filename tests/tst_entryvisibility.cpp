@@ -6,7 +6,8 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
+namespace
+{
 const QString kTab = QStringLiteral("zel_tabbarAIEntry_visible");
 const QString kOther = QStringLiteral("zel_contextMenuAIEntry_visible");
 const QString kCrossTab = QStringLiteral("tix_tabbarAIEntry_visible");
@@ -99,8 +100,10 @@ void TestEntryVisibility::decisions_data()
     QTest::newRow("tab-bar special entry, signed out")
         << kTab << -1 << QStringList{"special"} << false << "" << false << true;
     QTest::newRow("tab-bar in no list, embedded") << kTab << -1 << embedded << true << "" << false << false;
-    QTest::newRow("other entry switched off, not embedded") << kOther << 0 << none << true << "" << true << false;
-    QTest::newRow("other entry switched on, embedded") << kOther << 1 << embedded << true << "" << false << false;
+    QTest::newRow("other entry switched off, not embedded")
+        << kOther << 0 << none << true << "" << true << false;
+    QTest::newRow("other entry switched on, embedded")
+        << kOther << 1 << embedded << true << "" << false << false;
     QTest::newRow("other entry in public test list, embedded")
         << kOther << -1 << QStringList{"public", "embedded"} << true << "" << false << false;
     QTest::newRow("other entry, signed out") << kOther << -1 << none << false << "" << false << false;
@@ -130,7 +133,8 @@ void TestEntryVisibility::decisions()
     // The add-ons folder outlives the row: that row's plug-in has a name of its own.
     const QString pluginName = plugin == "addon" ? "kdepaddon" : "kdep";
     if (switchValue >= 0)
-        cfg.switchNodes.append({{{entryId, switchValue == 1}}, plugin.isEmpty() ? QStringList() : QStringList{pluginName}});
+        cfg.switchNodes.append(
+            {{{entryId, switchValue == 1}}, plugin.isEmpty() ? QStringList() : QStringList{pluginName}});
     if (lists.contains("public"))
         cfg.publicTest = QStringList{entryId};
     if (lists.contains("nologin"))
@@ -218,7 +222,9 @@ void TestEntryVisibility::decisionLogs()
     QVERIFY(QMetaObject::invokeMethod(mgr.get(), "onLoginStatusChanged"));
     hostsim::clearLogs();
     mgr->loadDyxCfgData();
-    QCOMPARE(hostsim::countLogs("entry:[zel_tabbarAIEntry_visible] depends plugin [kdep] not exist. visible: [0]"), 1);
+    QCOMPARE(
+        hostsim::countLogs("entry:[zel_tabbarAIEntry_visible] depends plugin [kdep] not exist. visible: [0]"),
+        1);
     QCOMPARE(hostsim::countLogs("zel_tabbarAIEntry_visible kdep plugin is not config"), 1);
 }
 
@@ -237,9 +243,11 @@ void TestEntryVisibility::gate_data()
     QTest::newRow("unchanged") << 1 << true << false << false << true << false << true << false;
     QTest::newRow("unchanged, forced") << 1 << true << true << false << true << false << true << true;
     QTest::newRow("changed") << 0 << true << false << false << true << false << true << true;
-    QTest::newRow("needs login, signed out") << -1 << true << false << true << false << false << false << true;
+    QTest::newRow("needs login, signed out")
+        << -1 << true << false << true << false << false << false << true;
     QTest::newRow("needs login, signed in") << -1 << true << false << true << true << false << true << true;
-    QTest::newRow("needs no login, signed out") << -1 << true << false << false << false << false << true << true;
+    QTest::newRow("needs no login, signed out")
+        << -1 << true << false << false << false << false << true << true;
     QTest::newRow("login-gated flag equals the stored one")
         << 0 << true << false << true << false << false << false << false;
     QTest::newRow("dependency gone") << -1 << true << false << false << true << true << false << true;
@@ -279,7 +287,8 @@ void TestEntryVisibility::gate()
     QSignalSpy spy(mgr.get(), &KSartoEntryMgr::sigEntryVisibleChanged);
     mgr->updateEntryVisible(kOther, visible, force, needLogin);
     QCOMPARE(mgr->getEntryVisible(kOther), expectStored);
-    QCOMPARE(emittedEntries(spy), expectSignal ? QStringList{kOther + (expectStored ? ":1" : ":0")} : QStringList());
+    QCOMPARE(emittedEntries(spy),
+             expectSignal ? QStringList{kOther + (expectStored ? ":1" : ":0")} : QStringList());
 }
 
 void TestEntryVisibility::mainSwitchDataMissing_data()
@@ -287,9 +296,9 @@ void TestEntryVisibility::mainSwitchDataMissing_data()
     QTest::addColumn<QJsonValue>("mainSwitch"); // undefined: no centre at all
     QTest::newRow("no centre instance") << QJsonValue(QJsonValue::Undefined);
     QTest::newRow("no main switch data") << QJsonValue(QJsonValue::Null);
-    QTest::newRow("invalid main switch data")
-        << QJsonValue(QJsonObject{{"valid", false}, {"children", QJsonArray{QJsonObject{{"properties",
-                                                                        QJsonObject{{"isMainSwitchOn", true}}}}}}});
+    QTest::newRow("invalid main switch data") << QJsonValue(QJsonObject{
+        {"valid", false},
+        {"children", QJsonArray{QJsonObject{{"properties", QJsonObject{{"isMainSwitchOn", true}}}}}}});
 }
 
 void TestEntryVisibility::mainSwitchDataMissing()
@@ -449,10 +458,11 @@ void TestEntryVisibility::cacheRoundTrip()
     loadConfig(cfg);
     auto mgr = newEntryManager();
     mgr->loadDyxCfgData();
-    const QString expected = signedIn ? R"({"zel_a_visible":true,"zel_b_visible":true,"zel_c_visible":false,)"
-                                        R"("zel_tabbarAIEntry_visible":true})"
-                                      : R"({"zel_a_visible":true,"zel_b_visible":false,"zel_c_visible":false,)"
-                                        R"("zel_tabbarAIEntry_visible":false})";
+    const QString expected = signedIn
+                                 ? R"({"zel_a_visible":true,"zel_b_visible":true,"zel_c_visible":false,)"
+                                   R"("zel_tabbarAIEntry_visible":true})"
+                                 : R"({"zel_a_visible":true,"zel_b_visible":false,"zel_c_visible":false,)"
+                                   R"("zel_tabbarAIEntry_visible":false})";
     QCOMPARE(cachedText(expectGroup), expected);
     if (expectGroup != suiteUser && !suiteUser.isEmpty())
         QVERIFY(cachedText(suiteUser).isEmpty());
@@ -472,10 +482,10 @@ void TestEntryVisibility::cacheRoundTrip()
     KSartoEntryMgr plain;
     QSignalSpy spy(&plain, &KSartoEntryMgr::sigEntryVisibleChanged);
     plain.loadEntryVisibleFromCache();
-    QCOMPARE(emittedEntries(spy), signedIn ? (QStringList{"zel_a_visible:1", "zel_b_visible:1", "zel_c_visible:0",
-                                                          "zel_tabbarAIEntry_visible:1"})
-                                           : (QStringList{"zel_a_visible:0", "zel_b_visible:0", "zel_c_visible:0",
-                                                          "zel_tabbarAIEntry_visible:0"}));
+    QCOMPARE(emittedEntries(spy), signedIn ? (QStringList{"zel_a_visible:1", "zel_b_visible:1",
+                                                          "zel_c_visible:0", "zel_tabbarAIEntry_visible:1"})
+                                           : (QStringList{"zel_a_visible:0", "zel_b_visible:0",
+                                                          "zel_c_visible:0", "zel_tabbarAIEntry_visible:0"}));
 }
 
 void TestEntryVisibility::cacheWithoutAccount()
@@ -496,7 +506,8 @@ void TestEntryVisibility::cacheWithoutAccount()
 void TestEntryVisibility::cacheReplaySignedOut()
 {
     hostsim::setAccount("ktaskpanelsarto", false, "u1");
-    hostsim::setSettingValue("plugins", entryCacheKey("u1"), R"({"zel_a_visible":true,"zel_b_visible":false})");
+    hostsim::setSettingValue("plugins", entryCacheKey("u1"),
+                             R"({"zel_a_visible":true,"zel_b_visible":false})");
     hostsim::setFeature("Dyxcomb", true);
     hostsim::setDyxcombInitFinished(60, false);
     KSartoEntryMgr mgr;
@@ -656,11 +667,13 @@ void TestEntryVisibility::hostHides_data()
     QTest::newRow("stored") << "zel" << false << "" << jump << true;
     QTest::newRow("EulerOS hides the page-jump entry") << "zel" << true << "" << jump << false;
     QTest::newRow("EulerOS leaves other entries") << "zel" << true << "" << kOther << true;
-    QTest::newRow("host hides the application's entries") << "zel" << false << "cmd/zel/KSarto" << kOther << false;
+    QTest::newRow("host hides the application's entries")
+        << "zel" << false << "cmd/zel/KSarto" << kOther << false;
     QTest::newRow("another application's hide") << "zel" << false << "cmd/tix/KSarto" << kOther << true;
     QTest::newRow("unknown application hides as dependApp")
         << "ZEL" << false << "cmd/dependApp/KSarto" << kOther << false;
-    QTest::newRow("not in the map") << "zel" << false << "" << "zel_unknown_visible" << false;
+    QTest::newRow("not in the map") << "zel" << false << ""
+                                    << "zel_unknown_visible" << false;
 }
 
 void TestEntryVisibility::hostHides()
@@ -679,7 +692,8 @@ void TestEntryVisibility::hostHides()
         hostsim::setEntryNeedHide(hide, true);
     hostsim::clearLogs();
     QCOMPARE(mgr->getEntryVisible(entryId), expected);
-    QCOMPARE(hostsim::countLogs(QStringLiteral("KSartoEntryMgr::getEntryVisible, id[%1] not in the list").arg(entryId)),
+    QCOMPARE(hostsim::countLogs(
+                 QStringLiteral("KSartoEntryMgr::getEntryVisible, id[%1] not in the list").arg(entryId)),
              entryId == "zel_unknown_visible" ? 1 : 0);
     // The map itself is left as it was.
     hostsim::setFeature("IsEulerOSInHwpad", false);
