@@ -1,6 +1,7 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
 #include "../host/hostapplication.h"
 #include "demohost.h"
+#include "entryscene.h"
 #include "loginscene.h"
 #include <QCommandLineParser>
 #include <QDir>
@@ -44,6 +45,8 @@ int main(int argc, char **argv)
     }
 
     DemoHost host(doc.object());
+    if (!EntryScene::prepareHost(&host))
+        return 1;
     if (!host.loadModule(parser.value(libOpt)))
         return 1;
     const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
@@ -60,6 +63,7 @@ int main(int argc, char **argv)
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });
     host.addScene(new LoginScene);
+    host.addScene(new EntryScene);
     host.runScript();
     return app.exec();
 }
