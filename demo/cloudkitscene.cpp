@@ -14,9 +14,9 @@ void CloudKitScene::run(DemoHost *host)
         emit finished();
         return;
     }
-    kit.setAgreement("zel_ai_service", 101);
-    kit.setAgreement("zel_ai_service_privacy", 102);
-    host->print(QStringLiteral("-- the kit publishes zel_ai_service = 101, zel_ai_service_privacy = 102"));
+    kit.setAgreement("zel_ai_service", 201);
+    kit.setAgreement("zel_ai_service_privacy", 202);
+    host->print(QStringLiteral("-- the kit publishes zel_ai_service = 201, zel_ai_service_privacy = 202"));
     m_firstLog = hostsim::logLines().size();
     QString requestId;
     QMetaObject::invokeMethod(host->manager(), "queryIsAcceptedProtocol", Q_RETURN_ARG(QString, requestId),

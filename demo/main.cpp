@@ -1,6 +1,7 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
 #include "../host/hostapplication.h"
 #include "demohost.h"
+#include "entryscene.h"
 #include "cloudkitscene.h"
 #include "loginscene.h"
 #include "gatescene.h"
@@ -51,6 +52,8 @@ int main(int argc, char **argv)
     }
 
     DemoHost host(doc.object());
+    if (!EntryScene::prepareHost(&host))
+        return 1;
     if (!host.loadModule(parser.value(libOpt)))
         return 1;
     const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
@@ -67,6 +70,7 @@ int main(int argc, char **argv)
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });
     host.addScene(new LoginScene);
+    host.addScene(new EntryScene);
     host.addScene(new CloudKitScene);
     host.addScene(new GateScene);
     host.addScene(new TriggerScene(parser.value(shotOpt), parser.value(captureOpt)));

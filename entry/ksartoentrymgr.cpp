@@ -1,15 +1,22 @@
 #include "ksartoentrymgr.h"
 #include "../host/hostaccountsdk.h"
 #include "../host/hostapplication.h"
+#include "../host/hostentrycontrol.h"
 #include "../host/hostfunctions.h"
+#include "../gate/kusercertificationproxy.h"
+#include "../host/hostjsonhelper.h"
 #include "../host/hostplugindependloader.h"
 #include "../host/hostpluginmanager.h"
 #include "../host/hostservices.h"
+#include "../host/hostsettings.h"
+#include "../host/kdyxcomb.h"
 #include "../module/kanswerchannel.h"
 #include "../module/ksartoentrylog.h"
 #include "../module/ksartoentryutil.h"
-#include "../gate/kusercertificationproxy.h"
 #include "kplugnloadwidget.h"
+#include "ksartoentryconfig.h"
+#include <QJsonObject>
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -20,6 +27,106 @@ void logNotAvailable(const char *prettyFunction)
     sartoLog(prettyFunction, KLogLevel::Warning, QStringLiteral("not available in this build"));
 }
 #define SARTO_NOT_AVAILABLE() logNotAvailable(__PRETTY_FUNCTION__)
+
+// The detailed decision lines, written only while the log switch is on.
+#define SARTO_SWITCHED_INFO(msg)                                                                          \
+    do {                                                                                                  \
+        if (isLogSwitchOn())                                                                              \
+            SARTO_INFO(msg);                                                                              \
+    } while (false)
+
+void switchedPlainLog(const QString &text)
+{
+    if (isLogSwitchOn())
+        sartoLogPlain(QString::fromLatin1(kModuleName), text);
+}
+
+QString flagText(bool flag)
+{
+    return flag ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+const char *const kPrimaryEntries[] = {"zel_tabbarAIEntry_visible", "rhe_tabbarAIEntry_visible",
+                                       "tix_tabbarAIEntry_visible", "qor_tabbarAIEntry_visible",
+                                       "zel_atTypeTriggerAIEntry_visible"};
+
+// Once per process, the first load that finds entries already stored starts from an empty map.
+bool s_entryMapCleared = false;
+
+bool isTabbarEntry(const QString &entryId)
+{
+    const int first = entryId.indexOf(QLatin1Char('_'));
+    if (first < 0)
+        return false;
+    const int second = entryId.indexOf(QLatin1Char('_'), first + 1);
+    const QStringRef segment = entryId.midRef(first + 1, second < 0 ? -1 : second - first - 1);
+    return segment == QLatin1String("tabbarAIEntry");
+}
+
+QString entryCacheGroup(const HostAccount *account)
+{
+    const QString userId = account->userId();
+    return userId.isEmpty() ? QStringLiteral("default") : userId;
+}
+
+QString readEntryCache(const QString &group)
+{
+    HostPluginsSettings settings(false);
+    settings.beginGroup(QString::fromLatin1(kModuleName));
+    settings.beginGroup(group);
+    const QString text = settings.value(QStringLiteral("entryInfoMap"), QVariant(), false).toString();
+    settings.endGroup();
+    settings.endGroup();
+    return text;
+}
+
+void writeEntryCache(const QString &group, const QString &text)
+{
+    HostPluginsSettings settings(false);
+    settings.beginGroup(QString::fromLatin1(kModuleName));
+    settings.beginGroup(group);
+    settings.setValue(QStringLiteral("entryInfoMap"), text, true);
+    settings.endGroup();
+    settings.endGroup();
+}
+
+QString entryMapToJsonText(const QHash<QString, bool> &entryMap)
+{
+    QStringList ids = entryMap.keys();
+    std::sort(ids.begin(), ids.end());
+    return KSartoEntryConfig::boolMapToJsonText(ids, entryMap);
+}
+
+bool isPrimaryEntry(const QString &entryId)
+{
+    for (const char *id : kPrimaryEntries) {
+        if (entryId == QLatin1String(id))
+            return true;
+    }
+    return false;
+}
+
+enum : quint8 { kSwitchedOn = 1, kInEmbedded = 2, kInPublicTest = 4, kInNoLogin = 8, kInSpecial = 16 };
+
+// While a load runs, the add-ons folder is looked at once per plug-in.
+QHash<QString, bool> *s_addonPresence = nullptr;
+
+struct AddonPresenceScope {
+    AddonPresenceScope() : outer(s_addonPresence) { s_addonPresence = &seen; }
+    ~AddonPresenceScope() { s_addonPresence = outer; }
+    QHash<QString, bool> seen;
+    QHash<QString, bool> *outer;
+};
+
+bool isAddonPresent(const QString &plugin)
+{
+    if (!s_addonPresence)
+        return !KSartoEntryUtil::addonLibraryPath(plugin, QString()).isEmpty();
+    auto it = s_addonPresence->find(plugin);
+    if (it == s_addonPresence->end())
+        it = s_addonPresence->insert(plugin, !KSartoEntryUtil::addonLibraryPath(plugin, QString()).isEmpty());
+    return it.value();
+}
 } // namespace
 
 KSartoEntryMgr::KSartoEntryMgr(QObject *parent) : QObject(parent)
@@ -29,7 +136,9 @@ KSartoEntryMgr::KSartoEntryMgr(QObject *parent) : QObject(parent)
     connectAccountSignals();
 
     if (corvo::features::support(QStringLiteral("Dyxcomb"))) {
-        // The feature-configuration watch starts here (entry configuration).
+        // Until the centre can be read, the entries take the last state stored for this user.
+        if (!initDyxcom())
+            loadEntryVisibleFromCache();
     } else {
         m_entryMap.insert(QStringLiteral("zel_instructionOptimizationAIEntry_visible"), true);
     }
@@ -74,7 +183,6 @@ void KSartoEntryMgr::onLoginStatusChanged()
 
 void KSartoEntryMgr::applyLoginState(bool throughSignal)
 {
-    Q_UNUSED(throughSignal)
     if (HostAccount *account = KSartoEntryUtil::sartoAccount()) {
         const bool loggedIn = account->isLoggedIn();
         if (loggedIn != m_loggedIn) {
@@ -82,49 +190,383 @@ void KSartoEntryMgr::applyLoginState(bool throughSignal)
             setProperty("isEntryEnabled", loggedIn);
             emit sigEntryEnabledChanged(loggedIn);
         }
-        // Entry re-evaluation follows here (entry visibility).
+        // Without the configuration centre there is nothing to re-read: a load would only clear the entry
+        // that the constructor made visible for such a host.
+        if (ambrel::isSupported(kHostIntranetEdition))
+            refreshPrimaryEntries();
+        else if (throughSignal && corvo::features::support(QStringLiteral("Dyxcomb")))
+            loadDyxCfgData();
     }
     // Steps 2 and 3 (AI tips, reasoning-display state) follow with their subsystems.
 }
 
 // ---- Entry configuration and visibility
 
+bool KSartoEntryMgr::initDyxcom()
+{
+    KDyxcomb *centre = KDyxcomb::getInstance();
+    if (!centre) {
+        sartoLogPlain(
+            QString::fromLatin1(kModuleName),
+            QStringLiteral("%1 : get instance false").arg(QStringLiteral("KSartoEntryMgr::initDyxcom")));
+        return false;
+    }
+    const QMap<QString, int> childIds = KSartoEntryConfig::dyxChildIds();
+    for (const int childId : childIds)
+        centre->addWatch(KSartoEntryConfig::kEntryGroup, childId, this, SLOT(onDyxCfgChange(qint64, qint64)));
+    if (centre->hasInitFinished(KSartoEntryConfig::kEntryGroup)) {
+        loadDyxCfgData();
+        return true;
+    }
+    centre->addInitFinishedWatch(KSartoEntryConfig::kEntryGroup, this, SLOT(onDyxCfgInited()));
+    return false;
+}
+
 void KSartoEntryMgr::onDyxCfgInited()
 {
-    SARTO_NOT_AVAILABLE();
+    switchedPlainLog(
+        QStringLiteral("%1 : dyxcomb notify inited").arg(QStringLiteral("KSartoEntryMgr::onDyxCfgInited")));
+    loadDyxCfgData();
 }
 
 void KSartoEntryMgr::onDyxCfgChange(qlonglong, qlonglong childId)
 {
-    Q_UNUSED(childId)
-    SARTO_NOT_AVAILABLE();
+    SARTO_SWITCHED_INFO(QStringLiteral("childId %1 changed").arg(childId));
+    loadDyxCfgData();
 }
 
 void KSartoEntryMgr::onPluginManagerLoadFinished()
 {
-    SARTO_NOT_AVAILABLE();
+    if (HostPluginManager *pluginMgr = HostPluginManager::getInstance())
+        disconnect(pluginMgr, &HostPluginManager::loadFinished, this,
+                   &KSartoEntryMgr::onPluginManagerLoadFinished);
+    SARTO_INFO(QStringLiteral("%1 reloadDyxCfgData")
+                   .arg(QStringLiteral("KSartoEntryMgr::onPluginManagerLoadFinished")));
+    loadDyxCfgData();
+}
+
+bool KSartoEntryMgr::getAiTipsSwitchOn()
+{
+    KDyxcomb *centre = KDyxcomb::getInstance();
+    const KDyxcombDataPtr node =
+        centre ? centre->getData(KSartoEntryConfig::kEntryGroup, KSartoEntryConfig::kAiTipsSwitchId)
+               : KDyxcombDataPtr();
+    if (!node || !node->isValid())
+        return true;
+    for (const KDyxcombDataPtr &child : node->children()) {
+        if (!child || !child->isValid())
+            continue;
+        const KDyxcombValueMap properties = child->properties();
+        const auto it = properties.constFind(QStringLiteral("isAiTipsSwitchOn"));
+        if (it != properties.cend())
+            return it.value() && it.value()->boolValue;
+    }
+    SARTO_INFO(QStringLiteral("%1 : ai tips config pull was failed")
+                   .arg(QStringLiteral("KSartoEntryMgr::getAiTipsSwitchOn")));
+    return true;
+}
+
+void KSartoEntryMgr::loadDyxCfgData()
+{
+    HostPluginManager *pluginMgr = HostPluginManager::getInstance();
+    if (!pluginMgr) {
+        SARTO_SWITCHED_INFO(QStringLiteral("HostPluginManager::getInstance() is null"));
+        loadEntryVisibleFromCache();
+        return;
+    }
+    if (!pluginMgr->isLoadFinished()) {
+        SARTO_SWITCHED_INFO(QStringLiteral("HostPluginManager::getInstance() fail to load"));
+        connect(pluginMgr, &HostPluginManager::loadFinished, this,
+                &KSartoEntryMgr::onPluginManagerLoadFinished, Qt::UniqueConnection);
+        loadEntryVisibleFromCache();
+        return;
+    }
+
+    // The host may still show entries that were visible before the clearing; whatever this load leaves
+    // undecided is turned off through the gate at every exit below.
+    QStringList clearedVisible;
+    if (!s_entryMapCleared && !m_entryMap.isEmpty()) {
+        for (auto it = m_entryMap.cbegin(); it != m_entryMap.cend(); ++it) {
+            if (it.value())
+                clearedVisible.append(it.key());
+        }
+        std::sort(clearedVisible.begin(), clearedVisible.end());
+        m_entryMap.clear();
+        m_entryCacheText.clear();
+        s_entryMapCleared = true;
+    }
+
+    KDyxcomb *centre = KDyxcomb::getInstance();
+    const KDyxcombDataPtr mainSwitch =
+        centre ? centre->getData(KSartoEntryConfig::kEntryGroup, KSartoEntryConfig::kMainSwitchId)
+               : KDyxcombDataPtr();
+    if (!mainSwitch || !mainSwitch->isValid()) {
+        SARTO_INFO(QStringLiteral("main switch config pull was failed."));
+        loadEntryVisibleFromCache();
+        turnOffUndecidedEntries(clearedVisible);
+        return;
+    }
+    bool switchOn = false;
+    const QList<KDyxcombDataPtr> switchChildren = mainSwitch->children();
+    if (switchChildren.isEmpty()) {
+        SARTO_INFO(QStringLiteral("main switch's child module not found."));
+    } else if (switchChildren.first()) {
+        const KDyxcombValuePtr value =
+            switchChildren.first()->properties().value(QStringLiteral("isMainSwitchOn"));
+        switchOn = value && value->boolValue;
+    }
+
+    if (!switchOn) {
+        SARTO_INFO(QStringLiteral("main switch is off."));
+        const QStringList allEntries =
+            KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kAllEntryListId);
+        if (allEntries.isEmpty()) {
+            hideCachedEntries();
+        } else {
+            for (const QString &entryId : allEntries)
+                decideEntryVisible(entryId, false, false, true);
+        }
+        turnOffUndecidedEntries(clearedVisible);
+        return;
+    }
+
+    SARTO_INFO(QStringLiteral("main switch is on."));
+    const QChar sep(QLatin1Char(';'));
+    const QStringList allEntries = KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kAllEntryListId);
+    SARTO_INFO(QStringLiteral("all entry list : [%1]").arg(allEntries.join(sep)));
+    const QStringList embeddedList = KSartoEntryConfig::readEmbeddedEntryList();
+    SARTO_INFO(QStringLiteral("embedded list : [%1]").arg(embeddedList.join(sep)));
+    QMap<QString, bool> switchMap;
+    KSartoEntryConfig::readDyxSwitchLists(switchMap, m_entryDependPlugins);
+    SARTO_INFO(QStringLiteral("dyx visible list : [%1]")
+                   .arg(KSartoEntryConfig::switchMapToLogLines(switchMap).join(sep)));
+    SARTO_INFO(QStringLiteral("dyx plugin list : [%1]")
+                   .arg(KSartoEntryConfig::pluginMapToLogLines(m_entryDependPlugins).join(sep)));
+    const QStringList publicTestList =
+        KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kPublicTestListId);
+    SARTO_INFO(QStringLiteral("public test list : [%1]").arg(publicTestList.join(sep)));
+    const QSet<QString> specialEntries = KSartoEntryConfig::readSpecialEntryList();
+    const QStringList noLoginList = KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kNoLoginListId);
+    SARTO_INFO(QStringLiteral("no login list : [%1]").arg(noLoginList.join(sep)));
+
+    KSartoEntryConfig::loadSartoMap(m_aiSartoMap);
+    if (!m_aiSartoMap.isEmpty())
+        emit sigNotifySartoMap(m_aiSartoMap);
+    KSartoEntryConfig::loadBetaLabelConfig(m_betaMap, m_betaLabelLoaded);
+
+    // Every membership of an entry in one lookup.
+    QHash<QString, quint8> memberships;
+    memberships.reserve(switchMap.size() + embeddedList.size() + publicTestList.size() + noLoginList.size() +
+                        specialEntries.size());
+    for (auto it = switchMap.cbegin(); it != switchMap.cend(); ++it) {
+        if (it.value())
+            memberships[it.key()] |= kSwitchedOn;
+    }
+    for (const QString &id : embeddedList)
+        memberships[id] |= kInEmbedded;
+    for (const QString &id : publicTestList)
+        memberships[id] |= kInPublicTest;
+    for (const QString &id : noLoginList)
+        memberships[id] |= kInNoLogin;
+    for (const QString &id : specialEntries)
+        memberships[id] |= kInSpecial;
+
+    AddonPresenceScope addonPresence;
+    for (const QString &entryId : allEntries) {
+        const quint8 member = memberships.value(entryId);
+        bool visible = false;
+        const bool needLogin = !(member & kInNoLogin);
+        if (member & kSwitchedOn) {
+            visible = true;
+            SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] dyx visible is on. visible: [%2]")
+                                    .arg(entryId, flagText(visible)));
+        } else {
+            SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] dyx visible is off. visible: [%2]")
+                                    .arg(entryId, flagText(visible)));
+            if (member & kInPublicTest) {
+                visible = true;
+                SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] match public test list. visible: [%2]")
+                                        .arg(entryId, flagText(visible)));
+            } else if (!needLogin) {
+                visible = true;
+                SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] match no login list. visible: [%2]")
+                                        .arg(entryId, flagText(visible)));
+            } else {
+                SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] not in no login list. visible: [%2]")
+                                        .arg(entryId, flagText(visible)));
+                if (member & kInSpecial) {
+                    visible = true;
+                    SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] match special entry list. visible: [%2]")
+                                            .arg(entryId, flagText(visible)));
+                }
+            }
+        }
+        bool forceSendSig = false;
+        if (visible && isTabbarEntry(entryId)) {
+            forceSendSig = true;
+        } else {
+            const bool isEmbedded = member & kInEmbedded;
+            visible = !isEmbedded;
+            if (isEmbedded)
+                SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] is in embeded list. visible: [%2]")
+                                        .arg(entryId, flagText(visible)));
+        }
+        decideEntryVisible(entryId, visible, forceSendSig, needLogin);
+    }
+
+    m_aiTipsSwitchOn = getAiTipsSwitchOn();
+
+    turnOffUndecidedEntries(clearedVisible);
+    if (HostAccount *account = KSartoEntryUtil::sartoAccount()) {
+        // The text changes only with the map.
+        if (m_entryCacheText.isEmpty())
+            m_entryCacheText = entryMapToJsonText(m_entryMap);
+        writeEntryCache(entryCacheGroup(account), m_entryCacheText);
+    }
+}
+
+void KSartoEntryMgr::decideEntryVisible(const QString &entryId, bool visible, bool forceSendSig,
+                                        bool needLogin)
+{
+    // Only the primary entries are refreshed from their decision.
+    if (isPrimaryEntry(entryId))
+        m_entryDecisions.insert(entryId, {visible, needLogin});
+    updateEntryVisible(entryId, visible, forceSendSig, needLogin);
+}
+
+void KSartoEntryMgr::turnOffUndecidedEntries(const QStringList &clearedVisibleIds)
+{
+    for (const QString &entryId : clearedVisibleIds) {
+        if (!m_entryMap.contains(entryId))
+            decideEntryVisible(entryId, false, false, false);
+    }
+}
+
+void KSartoEntryMgr::updateEntryVisible(const QString &entryId, bool visible, bool forceSendSig,
+                                        bool needLogin)
+{
+    const bool loginOk = !needLogin || m_loggedIn;
+    if (!loginOk)
+        SARTO_SWITCHED_INFO(
+            QStringLiteral("entry:[%1] not match user login. visible: [%2]").arg(entryId, flagText(false)));
+    bool value = visible && loginOk;
+    const auto stored = m_entryMap.constFind(entryId);
+    if (stored != m_entryMap.cend() && stored.value() == value && !forceSendSig)
+        return;
+    if (value) {
+        const QStringList plugins = m_entryDependPlugins.value(entryId);
+        for (const QString &plugin : plugins) {
+            if (!isPluginCfgOrAvailable(entryId, plugin)) {
+                value = false;
+                SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] depends plugin [%2] not exist. visible: [%3]")
+                                        .arg(entryId, plugin, flagText(value)));
+                break;
+            }
+        }
+    }
+    SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] visible:[%2] forceSendSig:[%3]")
+                            .arg(entryId, flagText(value), flagText(forceSendSig)));
+    if (stored == m_entryMap.cend() || stored.value() != value)
+        m_entryCacheText.clear();
+    m_entryMap.insert(entryId, value);
+    emit sigEntryVisibleChanged(entryId, value);
+}
+
+bool KSartoEntryMgr::isPluginCfgOrAvailable(const QString &entryId, const QString &plugin)
+{
+    if (isAddonPresent(plugin))
+        return true;
+    HostPluginManager *pluginMgr = HostPluginManager::getInstance();
+    if (!pluginMgr || !pluginMgr->isLoadFinished()) {
+        SARTO_INFO(QStringLiteral("HostPluginManager fail to load"));
+        return false;
+    }
+    const QString entryApp = entryId.section(QLatin1Char('_'), 0, 0).toLower();
+    if (HostApplication::instance() &&
+        entryApp.compare(QCoreApplication::applicationName().toLower(), Qt::CaseInsensitive) != 0) {
+        const bool configed = ambrel::pluginconfig::isPluginConfiged(plugin, entryApp);
+        if (!configed)
+            SARTO_SWITCHED_INFO(QStringLiteral("%1 %2 cross host plugin is not config").arg(entryId, plugin));
+        return configed;
+    }
+    const bool exists = pluginMgr->getPlugin(plugin) != nullptr;
+    if (!exists)
+        SARTO_SWITCHED_INFO(QStringLiteral("%1 %2 plugin is not config").arg(entryId, plugin));
+    return exists;
+}
+
+bool KSartoEntryMgr::isEntryHiddenByHost(const QString &entryId) const
+{
+    if (corvo::features::support(QStringLiteral("IsEulerOSInHwpad")) &&
+        entryId == QLatin1String("zel_kmintpageJumpAIGC_visible"))
+        return true;
+    return corvo::entrycontrol::isEntryNeedHide(
+        QStringLiteral("cmd/%1/KSarto").arg(KSartoEntryConfig::currentAppId()));
 }
 
 bool KSartoEntryMgr::getEntryVisible(const QString &entryId)
 {
-    return m_entryMap.value(entryId).toBool(false);
+    if (isEntryHiddenByHost(entryId))
+        return false;
+    const auto stored = m_entryMap.constFind(entryId);
+    if (stored != m_entryMap.cend())
+        return stored.value();
+    switchedPlainLog(QStringLiteral("%1, id[%2] not in the list")
+                         .arg(QStringLiteral("KSartoEntryMgr::getEntryVisible"), entryId));
+    return false;
 }
 
-void KSartoEntryMgr::updateIntranetAIEntryInfo(const QStringList &)
+void KSartoEntryMgr::loadEntryVisibleFromCache()
 {
-    SARTO_NOT_AVAILABLE();
+    HostAccount *account = KSartoEntryUtil::sartoAccount();
+    if (!account)
+        return;
+    const QString group = entryCacheGroup(account);
+    const QString text = readEntryCache(group);
+    SARTO_SWITCHED_INFO(QStringLiteral("use user cache %1, %2").arg(group, text));
+    const QJsonObject cached = HostJsonHelper::toJsonObject(text);
+    for (auto it = cached.begin(); it != cached.end(); ++it)
+        decideEntryVisible(it.key(), it.value().toBool(false), false, true);
+}
+
+void KSartoEntryMgr::hideCachedEntries()
+{
+    HostAccount *account = KSartoEntryUtil::sartoAccount();
+    if (!account)
+        return;
+    const QJsonObject cached = HostJsonHelper::toJsonObject(readEntryCache(entryCacheGroup(account)));
+    for (auto it = cached.begin(); it != cached.end(); ++it)
+        decideEntryVisible(it.key(), false, false, true);
+}
+
+void KSartoEntryMgr::refreshPrimaryEntries()
+{
+    for (const char *id : kPrimaryEntries) {
+        const QString entryId = QString::fromLatin1(id);
+        // From the last decision, not from the stored flag: that one has been through the login test.
+        const auto decided = m_entryDecisions.constFind(entryId);
+        if (decided == m_entryDecisions.cend())
+            updateEntryVisible(entryId, getEntryVisible(entryId), false, true);
+        else
+            updateEntryVisible(entryId, decided->visible && !isEntryHiddenByHost(entryId), false,
+                               decided->needLogin);
+    }
+}
+
+void KSartoEntryMgr::updateIntranetAIEntryInfo(const QStringList &entries)
+{
+    m_intranetAIEntryList = entries;
+    refreshPrimaryEntries();
 }
 
 void KSartoEntryMgr::getAiSartoMap(QVariantMap &out)
 {
-    Q_UNUSED(out)
-    SARTO_NOT_AVAILABLE();
+    out = m_aiSartoMap;
 }
 
 QVariantMap KSartoEntryMgr::getSartoBetaMap()
 {
-    SARTO_NOT_AVAILABLE();
-    return {};
+    return m_betaMap;
 }
 
 // ---- Assistant trigger and plug-in loading

@@ -1,7 +1,7 @@
 #pragma once
 // The one long-lived object through which the host reaches the module: its signals, slots and invokable
 // methods are the host and page contract, called by name through the meta-object.
-#include <QJsonObject>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -112,9 +112,29 @@ public:
     Q_INVOKABLE QVariantMap getAIBrandCfgMap();
     Q_INVOKABLE void getGlobalCotSwitchVisibleAsync();
 
+    // Entry configuration and visibility, called inside the module (not part of the host contract).
+    bool initDyxcom();
+    void loadDyxCfgData();
+    // The one gate through which every entry's flag is stored and signalled.
+    void updateEntryVisible(const QString &entryId, bool visible, bool forceSendSig, bool needLogin);
+    bool isPluginCfgOrAvailable(const QString &entryId, const QString &plugin);
+    void loadEntryVisibleFromCache();
+    void hideCachedEntries();
+    void refreshPrimaryEntries();
+    bool getAiTipsSwitchOn();
+
 private:
     void connectAccountSignals();
     void applyLoginState(bool throughSignal);
+    // A decision of a load or a cache replay: kept for the primary entries' refresh, then handed to the gate.
+    void decideEntryVisible(const QString &entryId, bool visible, bool forceSendSig, bool needLogin);
+    void turnOffUndecidedEntries(const QStringList &clearedVisibleIds);
+    bool isEntryHiddenByHost(const QString &entryId) const;
+
+    struct EntryDecision {
+        bool visible;
+        bool needLogin;
+    };
 
     // Assistant trigger and plug-in loading.
     HostPluginDependLoader *ensureDependLoader(const QString &pluginName);
@@ -142,12 +162,14 @@ private:
     const QObject *m_loadWidgetObject = nullptr;
     QString m_pendingTriggerPlugin;
     KUserCertificationProxy *m_certProxy = nullptr;
-    QJsonObject m_entryMap;
+    QHash<QString, bool> m_entryMap;
     QMap<QString, QStringList> m_entryDependPlugins;
     QVariantMap m_pendingTriggerParams;
     QVariantMap m_aiSartoMap;
     QVariantMap m_betaMap;
     QStringList m_intranetAIEntryList;
+    QHash<QString, EntryDecision> m_entryDecisions;
+    QString m_entryCacheText; // the entry map as cached; empty after a change
     QPointer<KUserAgreementManager> m_agreementMgr;
     KCotStatusManager *m_cotStatusMgr = nullptr;
     QVariantMap m_brandMap;

@@ -1,4 +1,5 @@
 #include "control.h"
+#include "entrycfgcontrol.h"
 #include "hostsimstate.h"
 #include "simgatestate.h"
 #include "pluginloadercontrol.h"
@@ -18,6 +19,7 @@ void reset()
     SimGateState::instance().resetValues();
     resetPluginLoaders();
     resetUiKit();
+    resetEntryConfig();
     if (QCoreApplication::instance())
         QCoreApplication::setApplicationName(HostSimState::instance().appId);
 }
