@@ -9,6 +9,7 @@
 #include "kgatecache.h"
 #include "kgateutil.h"
 #include "kusercertificationmanager.h"
+#include <QCoreApplication>
 #include <string>
 
 namespace
@@ -30,8 +31,10 @@ KUserCertificationProxy::KUserCertificationProxy(QObject *parent) : QObject(pare
 
 KUserCertificationProxy::~KUserCertificationProxy()
 {
-    // The toast has no parent; it must not outlive the proxy that shows it.
-    delete m_toast.data();
+    // The toast has no parent; it must not outlive the proxy that shows it. The manager, and so this proxy,
+    // may go at unload after the application object: a widget cannot be deleted then.
+    if (QCoreApplication::instance())
+        delete m_toast.data();
 }
 
 QString KUserCertificationProxy::isAcceptedProtocol(QObject *receiver, const QString &slotName,
@@ -134,6 +137,8 @@ void KUserCertificationProxy::showToast(const QString &message)
         m_toast->setAutoVisible(false);
         m_toast->setShowOffDuration(m_toast->showUpDuration());
         m_toast->setDefaultCloseButtonVisible(true);
+        // Gone with the application's quit, while widgets can still be deleted.
+        connect(qApp, &QCoreApplication::aboutToQuit, m_toast.data(), &QObject::deleteLater);
     }
     m_toast->setDefaultText(message);
     m_toast->showToast(nullptr, Qt::AlignHCenter | Qt::AlignVCenter);
