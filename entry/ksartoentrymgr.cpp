@@ -158,6 +158,10 @@ KSartoEntryMgr::~KSartoEntryMgr()
 {
     if (HostPluginManager *pluginMgr = HostPluginManager::getInstance())
         pluginMgr->unRegisterPluginInstanceObject(QString::fromLatin1(kModuleName));
+    // The manager goes when the library is unloaded, and the dialog's code with it: a dialog left on screen
+    // would run unmapped code at its next event. Deleted at once, since no event loop runs before the unmap.
+    if (m_loadWidget && QCoreApplication::instance())
+        delete m_loadWidget.data();
     delete m_certProxy;
 }
 
