@@ -42,7 +42,7 @@ test)
     configure_build "$ROOT/build"
     run_tests "$ROOT/build"
     configure_build "$ROOT/build-asan" -DSARTO_SANITIZE=ON
-    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0" \
     LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         run_tests "$ROOT/build-asan"
