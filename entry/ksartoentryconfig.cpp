@@ -4,6 +4,8 @@
 #include "../host/hostsettings.h"
 #include "../module/ksartoentrylog.h"
 #include <QJsonDocument>
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -76,6 +78,47 @@ void appendJsonString(QString &out, const QString &text)
     out.append(QLatin1Char('"'));
 }
 
+// One switch of the switch tree and the leaf that named it.
+struct SwitchAssignment {
+    QString entry;
+    bool on;
+    int leaf;
+};
+
+// Sorts by entry and keeps, of equal entries, the one met last: a later node overwrites an earlier one.
+void keepLastPerKey(std::vector<SwitchAssignment> &assignments)
+{
+    std::stable_sort(assignments.begin(), assignments.end(),
+                     [](const SwitchAssignment &a, const SwitchAssignment &b) { return a.entry < b.entry; });
+    size_t kept = 0;
+    for (size_t i = 0; i < assignments.size(); ++i) {
+        if (i + 1 < assignments.size() && assignments[i + 1].entry == assignments[i].entry)
+            continue;
+        if (kept != i)
+            assignments[kept] = std::move(assignments[i]);
+        ++kept;
+    }
+    assignments.resize(kept);
+}
+
+// Sets map[a.entry] = valueOf(a) for the sorted, unique assignments in one walk of the map.
+template <typename T, typename ValueOf>
+void mergeInKeyOrder(QMap<QString, T> &map, const std::vector<SwitchAssignment> &sorted, ValueOf valueOf)
+{
+    auto it = map.begin();
+    for (const SwitchAssignment &a : sorted) {
+        while (it != map.end() && it.key() < a.entry)
+            ++it;
+        if (it != map.end() && it.key() == a.entry) {
+            it.value() = valueOf(a);
+            ++it;
+        } else {
+            // The hint is exact, so the insert does not search the tree.
+            it = std::next(map.insert(typename QMap<QString, T>::const_iterator(it), a.entry, valueOf(a)));
+        }
+    }
+}
+
 } // namespace
 
 QString KSartoEntryConfig::boolMapToJsonText(const QStringList &sortedKeys,
@@ -134,8 +177,11 @@ bool KSartoEntryConfig::readDyxSwitchLists(QMap<QString, bool> &switchMap,
     const KDyxcombDataPtr node = centre ? centre->getData(kSwitchsEntryId) : KDyxcombDataPtr();
     if (!node)
         return false;
+    // Collected first and merged into the maps in key order: one walk per map instead of a tree search
+    // per entry.
+    std::vector<SwitchAssignment> assignments;
+    std::vector<QStringList> leafPlugins;
     forEachLeaf(node, [&](const KDyxcombDataPtr &n) {
-        QStringList entries;
         QStringList plugins;
         const KDyxcombValueMap properties = n->properties();
         for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
@@ -152,13 +198,15 @@ bool KSartoEntryConfig::readDyxSwitchLists(QMap<QString, bool> &switchMap,
                     plugins.append(value->stringValue);
                 }
             } else if (value->kind == 0) {
-                entries.append(it.key());
-                switchMap.insert(it.key(), value->boolValue);
+                assignments.push_back({it.key(), value->boolValue, int(leafPlugins.size())});
             }
         }
-        for (const QString &entry : qAsConst(entries))
-            pluginMap.insert(entry, plugins);
+        leafPlugins.push_back(plugins);
     });
+    keepLastPerKey(assignments);
+    mergeInKeyOrder(switchMap, assignments, [](const SwitchAssignment &a) { return a.on; });
+    mergeInKeyOrder(pluginMap, assignments,
+                    [&leafPlugins](const SwitchAssignment &a) { return leafPlugins[size_t(a.leaf)]; });
     return true;
 }
 
@@ -287,36 +335,76 @@ void KSartoEntryConfig::dyxValueMapToJson(const KDyxcombValueMap &values, QJsonO
     }
 }
 
-QStringList KSartoEntryConfig::switchMapToLogLines(const QMap<QString, bool> &switchMap)
+namespace
+{
+
+void appendSwitchLine(QString &out, const QString &entry, bool on)
+{
+    out.append(QLatin1Char('{'));
+    appendJsonString(out, entry);
+    out.append(on ? QLatin1String(":true}") : QLatin1String(":false}"));
+}
+
+void appendPluginLine(QString &out, const QString &entry, const QStringList &plugins)
+{
+    out.append(QLatin1Char('{'));
+    appendJsonString(out, entry);
+    out.append(QLatin1String(":["));
+    for (int i = 0; i < plugins.size(); ++i) {
+        if (i > 0)
+            out.append(QLatin1Char(','));
+        appendJsonString(out, plugins.at(i));
+    }
+    out.append(QLatin1String("]}"));
+}
+
+// The lines of a map, each its own string or all joined into one text.
+template <typename T, typename AppendLine>
+QStringList mapToLines(const QMap<QString, T> &map, AppendLine appendLine)
 {
     QStringList lines;
-    lines.reserve(switchMap.size());
-    for (auto it = switchMap.cbegin(); it != switchMap.cend(); ++it) {
-        QString line(QLatin1Char('{'));
-        appendJsonString(line, it.key());
-        line.append(it.value() ? QLatin1String(":true}") : QLatin1String(":false}"));
+    lines.reserve(map.size());
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        QString line;
+        appendLine(line, it.key(), it.value());
         lines.append(line);
     }
     return lines;
 }
 
+template <typename T, typename AppendLine>
+QString mapToJoinedLines(const QMap<QString, T> &map, QChar separator, AppendLine appendLine)
+{
+    QString text;
+    text.reserve(map.size() * 48);
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it != map.cbegin())
+            text.append(separator);
+        appendLine(text, it.key(), it.value());
+    }
+    return text;
+}
+
+} // namespace
+
+QStringList KSartoEntryConfig::switchMapToLogLines(const QMap<QString, bool> &switchMap)
+{
+    return mapToLines(switchMap, appendSwitchLine);
+}
+
 QStringList KSartoEntryConfig::pluginMapToLogLines(const QMap<QString, QStringList> &pluginMap)
 {
-    QStringList lines;
-    lines.reserve(pluginMap.size());
-    for (auto it = pluginMap.cbegin(); it != pluginMap.cend(); ++it) {
-        QString line(QLatin1Char('{'));
-        appendJsonString(line, it.key());
-        line.append(QLatin1String(":["));
-        for (int i = 0; i < it.value().size(); ++i) {
-            if (i > 0)
-                line.append(QLatin1Char(','));
-            appendJsonString(line, it.value().at(i));
-        }
-        line.append(QLatin1String("]}"));
-        lines.append(line);
-    }
-    return lines;
+    return mapToLines(pluginMap, appendPluginLine);
+}
+
+QString KSartoEntryConfig::switchMapToLogText(const QMap<QString, bool> &switchMap, QChar separator)
+{
+    return mapToJoinedLines(switchMap, separator, appendSwitchLine);
+}
+
+QString KSartoEntryConfig::pluginMapToLogText(const QMap<QString, QStringList> &pluginMap, QChar separator)
+{
+    return mapToJoinedLines(pluginMap, separator, appendPluginLine);
 }
 
 bool readLogSwitch()

@@ -46,6 +46,9 @@ public:
     static void dyxValueMapToJson(const KDyxcombValueMap &values, QJsonObject &out);
     static QStringList switchMapToLogLines(const QMap<QString, bool> &switchMap);
     static QStringList pluginMapToLogLines(const QMap<QString, QStringList> &pluginMap);
+    // The same lines joined with the separator, built in one text.
+    static QString switchMapToLogText(const QMap<QString, bool> &switchMap, QChar separator);
+    static QString pluginMapToLogText(const QMap<QString, QStringList> &pluginMap, QChar separator);
     // The JSON object text of the values in the keys' order, as the host's JSON writer writes it compact.
     static QString boolMapToJsonText(const QStringList &sortedKeys, const QHash<QString, bool> &values);
 };

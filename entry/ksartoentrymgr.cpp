@@ -343,9 +343,9 @@ void KSartoEntryMgr::loadDyxCfgData()
     QMap<QString, bool> switchMap;
     KSartoEntryConfig::readDyxSwitchLists(switchMap, m_entryDependPlugins);
     SARTO_INFO(QStringLiteral("dyx visible list : [%1]")
-                   .arg(KSartoEntryConfig::switchMapToLogLines(switchMap).join(sep)));
+                   .arg(KSartoEntryConfig::switchMapToLogText(switchMap, sep)));
     SARTO_INFO(QStringLiteral("dyx plugin list : [%1]")
-                   .arg(KSartoEntryConfig::pluginMapToLogLines(m_entryDependPlugins).join(sep)));
+                   .arg(KSartoEntryConfig::pluginMapToLogText(m_entryDependPlugins, sep)));
     const QStringList publicTestList =
         KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kPublicTestListId);
     SARTO_INFO(QStringLiteral("public test list : [%1]").arg(publicTestList.join(sep)));
@@ -485,7 +485,7 @@ bool KSartoEntryMgr::isPluginCfgOrAvailable(const QString &entryId, const QStrin
         SARTO_INFO(QStringLiteral("HostPluginManager fail to load"));
         return false;
     }
-    const QString entryApp = entryId.section(QLatin1Char('_'), 0, 0).toLower();
+    const QString entryApp = entryId.left(entryId.indexOf(QLatin1Char('_'))).toLower();
     if (HostApplication::instance() &&
         entryApp.compare(QCoreApplication::applicationName().toLower(), Qt::CaseInsensitive) != 0) {
         const bool configed = ambrel::pluginconfig::isPluginConfiged(plugin, entryApp);
