@@ -101,22 +101,36 @@ void keepLastPerKey(std::vector<SwitchAssignment> &assignments)
     assignments.resize(kept);
 }
 
-// Sets map[a.entry] = valueOf(a) for the sorted, unique assignments in one walk of the map.
+// Sets map[a.entry] = valueOf(a) for the sorted, unique assignments in one walk of the map; true when
+// that changed the map.
 template <typename T, typename ValueOf>
-void mergeInKeyOrder(QMap<QString, T> &map, const std::vector<SwitchAssignment> &sorted, ValueOf valueOf)
+bool mergeInKeyOrder(QMap<QString, T> &map, const std::vector<SwitchAssignment> &sorted, ValueOf valueOf)
 {
+    bool changed = false;
+    if (map.isEmpty()) {
+        // Largest key first, each before the one inserted last: the hint is exact and costs nothing.
+        for (auto a = sorted.crbegin(); a != sorted.crend(); ++a)
+            map.insert(map.constBegin(), a->entry, valueOf(*a));
+        return !sorted.empty();
+    }
     auto it = map.begin();
     for (const SwitchAssignment &a : sorted) {
         while (it != map.end() && it.key() < a.entry)
             ++it;
         if (it != map.end() && it.key() == a.entry) {
-            it.value() = valueOf(a);
+            T value = valueOf(a);
+            if (!(it.value() == value)) {
+                it.value() = std::move(value);
+                changed = true;
+            }
             ++it;
         } else {
             // The hint is exact, so the insert does not search the tree.
             it = std::next(map.insert(typename QMap<QString, T>::const_iterator(it), a.entry, valueOf(a)));
+            changed = true;
         }
     }
+    return changed;
 }
 
 } // namespace
@@ -171,8 +185,10 @@ QStringList KSartoEntryConfig::readEmbeddedEntryList()
 }
 
 bool KSartoEntryConfig::readDyxSwitchLists(QMap<QString, bool> &switchMap,
-                                           QMap<QString, QStringList> &pluginMap)
+                                           QMap<QString, QStringList> &pluginMap, bool *pluginMapChanged)
 {
+    if (pluginMapChanged)
+        *pluginMapChanged = false;
     KDyxcomb *centre = KDyxcomb::getInstance();
     const KDyxcombDataPtr node = centre ? centre->getData(kSwitchsEntryId) : KDyxcombDataPtr();
     if (!node)
@@ -205,8 +221,11 @@ bool KSartoEntryConfig::readDyxSwitchLists(QMap<QString, bool> &switchMap,
     });
     keepLastPerKey(assignments);
     mergeInKeyOrder(switchMap, assignments, [](const SwitchAssignment &a) { return a.on; });
-    mergeInKeyOrder(pluginMap, assignments,
-                    [&leafPlugins](const SwitchAssignment &a) { return leafPlugins[size_t(a.leaf)]; });
+    const bool changed = mergeInKeyOrder(pluginMap, assignments, [&leafPlugins](const SwitchAssignment &a) {
+        return leafPlugins[size_t(a.leaf)];
+    });
+    if (pluginMapChanged)
+        *pluginMapChanged = changed;
     return true;
 }
 
