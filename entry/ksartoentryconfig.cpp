@@ -61,21 +61,40 @@ QJsonValue valueToJson(const KDyxcombValue &value)
     }
 }
 
+// The ASCII characters that the JSON writer escapes.
+struct AsciiEscapes {
+    bool at[0x80];
+    constexpr AsciiEscapes() : at()
+    {
+        for (uint c = 0; c < 0x80; ++c)
+            at[c] = c < 0x20 || c == '"' || c == '\\';
+    }
+};
+constexpr AsciiEscapes kAsciiEscapes;
+
 // The JSON text of a string, as the host's JSON writer gives it; the writer itself is asked only for the
 // rare text that needs escaping.
 void appendJsonString(QString &out, const QString &text)
 {
-    const ushort *u = text.utf16();
-    for (const ushort *end = u + text.size(); u != end; ++u) {
-        if (*u < 0x20 || *u == '"' || *u == '\\' || QChar::isSurrogate(*u)) {
-            const QString array = HostJsonHelper::toJsonString(QJsonArray{text});
-            out.append(array.midRef(1, array.size() - 2));
-            return;
-        }
+    const int n = text.size();
+    const QChar *chars = text.constData();
+    bool needsWriter = false;
+    for (int i = 0; i < n && !needsWriter; ++i) {
+        const uint c = chars[i].unicode();
+        needsWriter = c < 0x80 ? kAsciiEscapes.at[c] : c - 0xd800u < 0x800u;
     }
-    out.append(QLatin1Char('"'));
-    out.append(text);
-    out.append(QLatin1Char('"'));
+    if (needsWriter) {
+        const QString array = HostJsonHelper::toJsonString(QJsonArray{text});
+        out.append(array.midRef(1, array.size() - 2));
+        return;
+    }
+    // Written in place: the callers reserve, so this seldom grows the text.
+    const int at = out.size();
+    out.resize(at + n + 2);
+    QChar *d = out.data() + at;
+    d[0] = QLatin1Char('"');
+    std::copy(chars, chars + n, d + 1);
+    d[n + 1] = QLatin1Char('"');
 }
 
 // One switch of the switch tree and the leaf that named it.
