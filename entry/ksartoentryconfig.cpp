@@ -61,21 +61,40 @@ QJsonValue valueToJson(const KDyxcombValue &value)
     }
 }
 
+// The ASCII characters that the JSON writer escapes.
+struct AsciiEscapes {
+    bool at[0x80];
+    constexpr AsciiEscapes() : at()
+    {
+        for (uint c = 0; c < 0x80; ++c)
+            at[c] = c < 0x20 || c == '"' || c == '\\';
+    }
+};
+constexpr AsciiEscapes kAsciiEscapes;
+
 // The JSON text of a string, as the host's JSON writer gives it; the writer itself is asked only for the
 // rare text that needs escaping.
 void appendJsonString(QString &out, const QString &text)
 {
-    const ushort *u = text.utf16();
-    for (const ushort *end = u + text.size(); u != end; ++u) {
-        if (*u < 0x20 || *u == '"' || *u == '\\' || QChar::isSurrogate(*u)) {
-            const QString array = HostJsonHelper::toJsonString(QJsonArray{text});
-            out.append(array.midRef(1, array.size() - 2));
-            return;
-        }
+    const int n = text.size();
+    const QChar *chars = text.constData();
+    bool needsWriter = false;
+    for (int i = 0; i < n && !needsWriter; ++i) {
+        const uint c = chars[i].unicode();
+        needsWriter = c < 0x80 ? kAsciiEscapes.at[c] : c - 0xd800u < 0x800u;
     }
-    out.append(QLatin1Char('"'));
-    out.append(text);
-    out.append(QLatin1Char('"'));
+    if (needsWriter) {
+        const QString array = HostJsonHelper::toJsonString(QJsonArray{text});
+        out.append(array.midRef(1, array.size() - 2));
+        return;
+    }
+    // Written in place: the callers reserve, so this seldom grows the text.
+    const int at = out.size();
+    out.resize(at + n + 2);
+    QChar *d = out.data() + at;
+    d[0] = QLatin1Char('"');
+    std::copy(chars, chars + n, d + 1);
+    d[n + 1] = QLatin1Char('"');
 }
 
 // One switch of the switch tree and the leaf that named it.
@@ -101,22 +120,36 @@ void keepLastPerKey(std::vector<SwitchAssignment> &assignments)
     assignments.resize(kept);
 }
 
-// Sets map[a.entry] = valueOf(a) for the sorted, unique assignments in one walk of the map.
+// Sets map[a.entry] = valueOf(a) for the sorted, unique assignments in one walk of the map; true when
+// that changed the map.
 template <typename T, typename ValueOf>
-void mergeInKeyOrder(QMap<QString, T> &map, const std::vector<SwitchAssignment> &sorted, ValueOf valueOf)
+bool mergeInKeyOrder(QMap<QString, T> &map, const std::vector<SwitchAssignment> &sorted, ValueOf valueOf)
 {
+    bool changed = false;
+    if (map.isEmpty()) {
+        // Largest key first, each before the one inserted last: the hint is exact and costs nothing.
+        for (auto a = sorted.crbegin(); a != sorted.crend(); ++a)
+            map.insert(map.constBegin(), a->entry, valueOf(*a));
+        return !sorted.empty();
+    }
     auto it = map.begin();
     for (const SwitchAssignment &a : sorted) {
         while (it != map.end() && it.key() < a.entry)
             ++it;
         if (it != map.end() && it.key() == a.entry) {
-            it.value() = valueOf(a);
+            T value = valueOf(a);
+            if (!(it.value() == value)) {
+                it.value() = std::move(value);
+                changed = true;
+            }
             ++it;
         } else {
             // The hint is exact, so the insert does not search the tree.
             it = std::next(map.insert(typename QMap<QString, T>::const_iterator(it), a.entry, valueOf(a)));
+            changed = true;
         }
     }
+    return changed;
 }
 
 } // namespace
@@ -171,8 +204,10 @@ QStringList KSartoEntryConfig::readEmbeddedEntryList()
 }
 
 bool KSartoEntryConfig::readDyxSwitchLists(QMap<QString, bool> &switchMap,
-                                           QMap<QString, QStringList> &pluginMap)
+                                           QMap<QString, QStringList> &pluginMap, bool *pluginMapChanged)
 {
+    if (pluginMapChanged)
+        *pluginMapChanged = false;
     KDyxcomb *centre = KDyxcomb::getInstance();
     const KDyxcombDataPtr node = centre ? centre->getData(kSwitchsEntryId) : KDyxcombDataPtr();
     if (!node)
@@ -205,8 +240,11 @@ bool KSartoEntryConfig::readDyxSwitchLists(QMap<QString, bool> &switchMap,
     });
     keepLastPerKey(assignments);
     mergeInKeyOrder(switchMap, assignments, [](const SwitchAssignment &a) { return a.on; });
-    mergeInKeyOrder(pluginMap, assignments,
-                    [&leafPlugins](const SwitchAssignment &a) { return leafPlugins[size_t(a.leaf)]; });
+    const bool changed = mergeInKeyOrder(pluginMap, assignments, [&leafPlugins](const SwitchAssignment &a) {
+        return leafPlugins[size_t(a.leaf)];
+    });
+    if (pluginMapChanged)
+        *pluginMapChanged = changed;
     return true;
 }
 

@@ -30,8 +30,10 @@ public:
     // Entry ids of an "entryList" child of the entry group.
     static QStringList readDyxEntryList(int childId);
     static QStringList readEmbeddedEntryList();
-    // False, with nothing changed, when the centre has no switch child.
-    static bool readDyxSwitchLists(QMap<QString, bool> &switchMap, QMap<QString, QStringList> &pluginMap);
+    // False, with nothing changed, when the centre has no switch child. pluginMapChanged, when given, tells
+    // whether the dependency-plug-in map is other than before.
+    static bool readDyxSwitchLists(QMap<QString, bool> &switchMap, QMap<QString, QStringList> &pluginMap,
+                                   bool *pluginMapChanged = nullptr);
     static QSet<QString> readSpecialEntryList();
     // Adds the AI function list to the AI assistant map (product name → intention code → "csource").
     static void loadSartoMap(QVariantMap &sartoMap);

@@ -1,9 +1,9 @@
 #include "ksartoentrymgr.h"
+#include "../gate/kusercertificationproxy.h"
 #include "../host/hostaccountsdk.h"
 #include "../host/hostapplication.h"
 #include "../host/hostentrycontrol.h"
 #include "../host/hostfunctions.h"
-#include "../gate/kusercertificationproxy.h"
 #include "../host/hostjsonhelper.h"
 #include "../host/hostplugindependloader.h"
 #include "../host/hostpluginmanager.h"
@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -29,10 +30,10 @@ void logNotAvailable(const char *prettyFunction)
 #define SARTO_NOT_AVAILABLE() logNotAvailable(__PRETTY_FUNCTION__)
 
 // The detailed decision lines, written only while the log switch is on.
-#define SARTO_SWITCHED_INFO(msg)                                                                          \
-    do {                                                                                                  \
-        if (isLogSwitchOn())                                                                              \
-            SARTO_INFO(msg);                                                                              \
+#define SARTO_SWITCHED_INFO(msg)                                                                             \
+    do {                                                                                                     \
+        if (isLogSwitchOn())                                                                                 \
+            SARTO_INFO(msg);                                                                                 \
     } while (false)
 
 void switchedPlainLog(const QString &text)
@@ -46,9 +47,11 @@ QString flagText(bool flag)
     return flag ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-const char *const kPrimaryEntries[] = {"zel_tabbarAIEntry_visible", "rhe_tabbarAIEntry_visible",
-                                       "tix_tabbarAIEntry_visible", "qor_tabbarAIEntry_visible",
-                                       "zel_atTypeTriggerAIEntry_visible"};
+// With their lengths, so that telling a primary entry from another one is mostly a length test.
+const QLatin1String kPrimaryEntries[] = {
+    QLatin1String("zel_tabbarAIEntry_visible"), QLatin1String("rhe_tabbarAIEntry_visible"),
+    QLatin1String("tix_tabbarAIEntry_visible"), QLatin1String("qor_tabbarAIEntry_visible"),
+    QLatin1String("zel_atTypeTriggerAIEntry_visible")};
 
 // Once per process, the first load that finds entries already stored starts from an empty map.
 bool s_entryMapCleared = false;
@@ -99,12 +102,56 @@ QString entryMapToJsonText(const QHash<QString, bool> &entryMap)
 
 bool isPrimaryEntry(const QString &entryId)
 {
-    for (const char *id : kPrimaryEntries) {
-        if (entryId == QLatin1String(id))
+    for (const QLatin1String &id : kPrimaryEntries) {
+        if (entryId == id)
             return true;
     }
     return false;
 }
+
+// The list memberships of the ids of one load, in one open-addressed table over the lists' own strings:
+// no allocation per id. The lists must outlive the table and stay unchanged.
+class KMembershipTable
+{
+public:
+    explicit KMembershipTable(int expected)
+    {
+        size_t capacity = 16;
+        while (capacity < size_t(expected) * 2)
+            capacity <<= 1;
+        m_slots.resize(capacity);
+        m_mask = capacity - 1;
+    }
+    void add(const QString &id, quint8 flag)
+    {
+        const uint hash = qHash(id);
+        Slot &slot = slotFor(id, hash);
+        if (!slot.id) {
+            slot.id = &id;
+            slot.hash = hash;
+        }
+        slot.flags |= flag;
+    }
+    quint8 flags(const QString &id) const { return slotFor(id, qHash(id)).flags; }
+
+private:
+    struct Slot {
+        const QString *id = nullptr;
+        uint hash = 0;
+        quint8 flags = 0;
+    };
+    // At most half the slots are used, so the probe always ends at a free slot.
+    Slot &slotFor(const QString &id, uint hash) const
+    {
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            Slot &slot = m_slots[i];
+            if (!slot.id || (slot.hash == hash && *slot.id == id))
+                return slot;
+        }
+    }
+    mutable std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
 
 enum : quint8 { kSwitchedOn = 1, kInEmbedded = 2, kInPublicTest = 4, kInNoLogin = 8, kInSpecial = 16 };
 
@@ -341,11 +388,14 @@ void KSartoEntryMgr::loadDyxCfgData()
     const QStringList embeddedList = KSartoEntryConfig::readEmbeddedEntryList();
     SARTO_INFO(QStringLiteral("embedded list : [%1]").arg(embeddedList.join(sep)));
     QMap<QString, bool> switchMap;
-    KSartoEntryConfig::readDyxSwitchLists(switchMap, m_entryDependPlugins);
-    SARTO_INFO(QStringLiteral("dyx visible list : [%1]")
-                   .arg(KSartoEntryConfig::switchMapToLogText(switchMap, sep)));
-    SARTO_INFO(QStringLiteral("dyx plugin list : [%1]")
-                   .arg(KSartoEntryConfig::pluginMapToLogText(m_entryDependPlugins, sep)));
+    bool pluginMapChanged = false;
+    KSartoEntryConfig::readDyxSwitchLists(switchMap, m_entryDependPlugins, &pluginMapChanged);
+    SARTO_INFO(
+        QStringLiteral("dyx visible list : [%1]").arg(KSartoEntryConfig::switchMapToLogText(switchMap, sep)));
+    // The map seldom changes between loads; its text is made again only when it does.
+    if (pluginMapChanged || m_entryDependPluginsText.isNull())
+        m_entryDependPluginsText = KSartoEntryConfig::pluginMapToLogText(m_entryDependPlugins, sep);
+    SARTO_INFO(QStringLiteral("dyx plugin list : [%1]").arg(m_entryDependPluginsText));
     const QStringList publicTestList =
         KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kPublicTestListId);
     SARTO_INFO(QStringLiteral("public test list : [%1]").arg(publicTestList.join(sep)));
@@ -359,25 +409,24 @@ void KSartoEntryMgr::loadDyxCfgData()
     KSartoEntryConfig::loadBetaLabelConfig(m_betaMap, m_betaLabelLoaded);
 
     // Every membership of an entry in one lookup.
-    QHash<QString, quint8> memberships;
-    memberships.reserve(switchMap.size() + embeddedList.size() + publicTestList.size() + noLoginList.size() +
-                        specialEntries.size());
+    KMembershipTable memberships(switchMap.size() + embeddedList.size() + publicTestList.size() +
+                                 noLoginList.size() + specialEntries.size());
     for (auto it = switchMap.cbegin(); it != switchMap.cend(); ++it) {
         if (it.value())
-            memberships[it.key()] |= kSwitchedOn;
+            memberships.add(it.key(), kSwitchedOn);
     }
     for (const QString &id : embeddedList)
-        memberships[id] |= kInEmbedded;
+        memberships.add(id, kInEmbedded);
     for (const QString &id : publicTestList)
-        memberships[id] |= kInPublicTest;
+        memberships.add(id, kInPublicTest);
     for (const QString &id : noLoginList)
-        memberships[id] |= kInNoLogin;
+        memberships.add(id, kInNoLogin);
     for (const QString &id : specialEntries)
-        memberships[id] |= kInSpecial;
+        memberships.add(id, kInSpecial);
 
     AddonPresenceScope addonPresence;
     for (const QString &entryId : allEntries) {
-        const quint8 member = memberships.value(entryId);
+        const quint8 member = memberships.flags(entryId);
         bool visible = false;
         const bool needLogin = !(member & kInNoLogin);
         if (member & kSwitchedOn) {
@@ -470,9 +519,11 @@ void KSartoEntryMgr::updateEntryVisible(const QString &entryId, bool visible, bo
     }
     SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] visible:[%2] forceSendSig:[%3]")
                             .arg(entryId, flagText(value), flagText(forceSendSig)));
-    if (stored == m_entryMap.cend() || stored.value() != value)
+    // A forced store of an unchanged flag leaves the map as it is.
+    if (stored == m_entryMap.cend() || stored.value() != value) {
         m_entryCacheText.clear();
-    m_entryMap.insert(entryId, value);
+        m_entryMap.insert(entryId, value);
+    }
     emit sigEntryVisibleChanged(entryId, value);
 }
 
@@ -545,8 +596,8 @@ void KSartoEntryMgr::hideCachedEntries()
 
 void KSartoEntryMgr::refreshPrimaryEntries()
 {
-    for (const char *id : kPrimaryEntries) {
-        const QString entryId = QString::fromLatin1(id);
+    for (const QLatin1String &id : kPrimaryEntries) {
+        const QString entryId = id;
         // From the last decision, not from the stored flag: that one has been through the login test.
         const auto decided = m_entryDecisions.constFind(entryId);
         if (decided == m_entryDecisions.cend())

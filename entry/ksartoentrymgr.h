@@ -164,6 +164,7 @@ private:
     KUserCertificationProxy *m_certProxy = nullptr;
     QHash<QString, bool> m_entryMap;
     QMap<QString, QStringList> m_entryDependPlugins;
+    QString m_entryDependPluginsText; // the map's log text; null until first made
     QVariantMap m_pendingTriggerParams;
     QVariantMap m_aiSartoMap;
     QVariantMap m_betaMap;

@@ -11,6 +11,7 @@ private slots:
     void clearingThenCacheReplay();
     void clearingThenSwitchOff();
     void decisionLogsOffByDefault();
+    void hostWithoutCentreKeepsItsEntry();
 
 private:
     // A manager whose map holds what the cache replay of "u1" put there.
@@ -93,6 +94,20 @@ void TestEntryClearing::decisionLogsOffByDefault()
     QCOMPARE(hostsim::countLogs("all entry list : [zel_tabbarAIEntry_visible]"), 1);
     QCOMPARE(hostsim::countLogs("entry:["), 0);
     QCOMPARE(hostsim::countLogs("not in the list"), 0);
+}
+
+// Here the clearing is still unused, so a reload on the login change would drop the constructor's entry.
+void TestEntryClearing::hostWithoutCentreKeepsItsEntry()
+{
+    hostsim::setFeature("Dyxcomb", false);
+    KSartoEntryMgr mgr;
+    QSignalSpy spy(&mgr, &KSartoEntryMgr::sigEntryVisibleChanged);
+    QSignalSpy login(&mgr, &KSartoEntryMgr::sigEntryEnabledChanged);
+    hostsim::signIn("u1", "sid-nocentre");
+    hostsim::signOut();
+    QCOMPARE(login.count(), 2); // both changes arrived through the SDK's notification
+    QVERIFY(mgr.getEntryVisible("zel_instructionOptimizationAIEntry_visible"));
+    QVERIFY(spy.isEmpty());
 }
 
 HOSTSIM_TEST_MAIN(TestEntryClearing)

@@ -1,6 +1,7 @@
 // The readers of the AI entries' feature configuration, each against a table of small fixtures.
 #include "../entry/ksartoentryconfig.h"
 #include "../entry/ksartoentrymgr.h"
+#include "../host/hostjsonhelper.h"
 #include "../hostsim/entrycfgcontrol.h"
 #include "hostsimtest.h"
 #include <QFile>
@@ -360,6 +361,20 @@ void TestEntryConfig::logFormatters()
              (QStringList{R"({"a":true})", R"({"b":false})"}));
     QCOMPARE(KSartoEntryConfig::pluginMapToLogLines({{"x", {"p1", "p2"}}, {"y", {}}}),
              (QStringList{R"({"x":["p1","p2"]})", R"({"y":[]})"}));
+
+    // Ids that need escaping come out as the host's JSON writer writes them.
+    const QStringList odd{"quo\"te",
+                          "back\\slash",
+                          "tab\there",
+                          QString::fromUtf8("caf\xc3\xa9_\xe6\x96\x87"),
+                          QString(QChar(0xd800)) + "lone",
+                          QString()};
+    for (const QString &id : odd) {
+        QCOMPARE(KSartoEntryConfig::switchMapToLogLines({{id, true}}),
+                 QStringList{HostJsonHelper::toJsonString(QJsonObject{{id, true}})});
+        QCOMPARE(KSartoEntryConfig::pluginMapToLogText({{id, {id}}}, ';'),
+                 HostJsonHelper::toJsonString(QJsonObject{{id, QJsonArray{id}}}));
+    }
 }
 
 HOSTSIM_TEST_MAIN(TestEntryConfig)

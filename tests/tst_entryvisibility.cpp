@@ -33,6 +33,7 @@ private slots:
     void decisions_data();
     void decisions();
     void decisionLogs();
+    void pluginListLogFollowsChanges();
     void gate_data();
     void gate();
     void mainSwitchDataMissing_data();
@@ -226,6 +227,41 @@ void TestEntryVisibility::decisionLogs()
         hostsim::countLogs("entry:[zel_tabbarAIEntry_visible] depends plugin [kdep] not exist. visible: [0]"),
         1);
     QCOMPARE(hostsim::countLogs("zel_tabbarAIEntry_visible kdep plugin is not config"), 1);
+}
+
+// The plug-in list's log line at each load names the dependency map as it is then; the map is never
+// cleared, so an entry a later load leaves out keeps its plug-ins.
+void TestEntryVisibility::pluginListLogFollowsChanges()
+{
+    EntryConfigFixture cfg;
+    cfg.allEntries = QStringList{kTab, kOther};
+    cfg.switchNodes.append({{{kTab, true}}, {"kdep"}});
+    loadConfig(cfg);
+    auto mgr = newEntryManager();
+    const QString line = "func: KSartoEntryMgr::loadDyxCfgData, info: dyx plugin list : [%1]";
+    auto loadLogs = [&mgr, &line](const QString &list) {
+        hostsim::clearLogs();
+        mgr->loadDyxCfgData();
+        return hostsim::countLogs(line.arg(list));
+    };
+    QCOMPARE(loadLogs(R"({"zel_tabbarAIEntry_visible":["kdep"]})"), 1);
+    QCOMPARE(loadLogs(R"({"zel_tabbarAIEntry_visible":["kdep"]})"), 1);
+
+    cfg.switchNodes[0].plugins = QStringList{"kdep", "kother"};
+    loadConfig(cfg);
+    QCOMPARE(loadLogs(R"({"zel_tabbarAIEntry_visible":["kdep","kother"]})"), 1);
+
+    cfg.switchNodes.append({{{kOther, false}}, {}});
+    loadConfig(cfg);
+    QCOMPARE(
+        loadLogs(R"({"zel_contextMenuAIEntry_visible":[]};{"zel_tabbarAIEntry_visible":["kdep","kother"]})"),
+        1);
+
+    cfg.switchNodes.removeFirst();
+    loadConfig(cfg);
+    QCOMPARE(
+        loadLogs(R"({"zel_contextMenuAIEntry_visible":[]};{"zel_tabbarAIEntry_visible":["kdep","kother"]})"),
+        1);
 }
 
 void TestEntryVisibility::gate_data()
