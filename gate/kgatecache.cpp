@@ -29,21 +29,13 @@ QVariant readValue(const QString &key)
 
 } // namespace
 
-QString certificationLogText(const Json::Value &info)
-{
-    if (!info.isObject() || !info.isMember("certification"))
-        return QStringLiteral("certification: none");
-    return QStringLiteral("certification: %1")
-        .arg(HostJsonHelper::convertJsonValueToString(info["certification"]));
-}
-
 Json::Value getCacheCertification()
 {
     const QString text = readValue(kCertificationKey).toString();
     Json::Value info;
     const bool parsed = HostJsonHelper::parseJsonString(info, text);
     // The record is personal data: only its certification state goes into the log.
-    SARTO_INFO(QStringLiteral("read cache: [%1]").arg(parsed ? certificationLogText(info) : QString()));
+    SARTO_INFO(QStringLiteral("read cache: [%1]").arg(parsed ? KSartoEntryUtil::certificationLogText(info) : QString()));
     return parsed ? info : Json::Value();
 }
 
@@ -72,7 +64,7 @@ QMap<QString, QString> getCachedAgreementLatest()
 void setCacheCertification(const Json::Value &info)
 {
     const QString text = HostJsonHelper::convertJsonValueToString(info);
-    SARTO_INFO(QStringLiteral("save cache: [%1]").arg(certificationLogText(info)));
+    SARTO_INFO(QStringLiteral("save cache: [%1]").arg(KSartoEntryUtil::certificationLogText(info)));
     saveValue(kCertificationKey, text);
 }
 

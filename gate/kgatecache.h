@@ -17,7 +17,4 @@ QMap<QString, QString> getCachedAgreementLatest();
 void setCachedAgreementLatest(const QMap<QString, QString> &latest);
 // Writes under the store's prefix for the signed-in user; false when nobody is signed in.
 bool saveValue(const QString &key, const QVariant &value);
-
-// The one part of a certification record that may be logged: its "certification" member.
-QString certificationLogText(const Json::Value &info);
 } // namespace Cache

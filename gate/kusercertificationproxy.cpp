@@ -94,7 +94,7 @@ void KUserCertificationProxy::onUserCertificationResult(const QPointer<KUserCert
     // The record is personal data: only its certification state and the error codes are logged.
     sartoLog(kCertificationHandlerName, KLogLevel::Info,
              QStringLiteral("response: [%1], kNetworkError: %2, qNetworkError: %3")
-                 .arg(Cache::certificationLogText(info), QString::number(kNetworkError),
+                 .arg(KSartoEntryUtil::certificationLogText(info), QString::number(kNetworkError),
                       QString::number(qNetworkError)));
     const bool intranet = isIntranet();
     const QJsonObject record = HostJsonHelper::convertJsonCppToQJson(info);

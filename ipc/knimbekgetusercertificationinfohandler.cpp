@@ -1,4 +1,5 @@
 #include "knimbekgetusercertificationinfohandler.h"
+#include "../module/ksartoentryutil.h"
 #include "../module/ksartoentrylog.h"
 #include "knimbekrequest.h"
 #include "ksartonimbekcallbackwrapper.h"
@@ -9,21 +10,6 @@
 
 namespace KSartoNimbek
 {
-
-namespace
-{
-
-// The record is personal data: only its certification value goes to the log.
-QString certificationText(const Json::Value &data)
-{
-    if (!data.isObject() || !data.isMember("certification"))
-        return QStringLiteral("none");
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    return QString::fromStdString(Json::writeString(writer, data["certification"]));
-}
-
-} // namespace
 
 KNimbekGetUserCertificationInfoHandler::KNimbekGetUserCertificationInfoHandler()
 {
@@ -70,8 +56,8 @@ void KNimbekGetUserCertificationInfoHandler::onCallbackResult(const nimbekapi::N
     if (!reply.decoded)
         SARTO_INFO(QStringLiteral("nimbek::decodeProtocol error"));
     else
-        SARTO_INFO(QStringLiteral("certification: %1, kNetworkError: %2, qNetworkError: %3")
-                       .arg(certificationText(reply.data))
+        SARTO_INFO(QStringLiteral("%1, kNetworkError: %2, qNetworkError: %3")
+                       .arg(KSartoEntryUtil::certificationLogText(reply.data))
                        .arg(reply.kNetworkError)
                        .arg(reply.qNetworkError));
     emit sigUserCertificationInfoComplete(reply.kNetworkError, reply.qNetworkError, reply.isSuccess,

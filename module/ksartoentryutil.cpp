@@ -3,6 +3,7 @@
 #include "../host/hostapplication.h"
 #include "../host/hostfunctions.h"
 #include "../host/hostservices.h"
+#include "../host/hostjsonhelper.h"
 #include "../host/hostsettings.h"
 #include "kaddonmodule.h"
 #include "ksartoentrylog.h"
@@ -146,6 +147,13 @@ QString addonLibraryPath(const QString &addonName, const QString &libraryBaseNam
 HostCloudSkinProxy *getCloudSkinProxy()
 {
     return KAddonModule::getCloudSkinProxy();
+}
+
+QString certificationLogText(const Json::Value &record)
+{
+    if (!record.isObject() || !record.isMember("certification"))
+        return QStringLiteral("certification: none");
+    return QStringLiteral("certification: %1").arg(HostJsonHelper::convertJsonValueToString(record["certification"]));
 }
 
 const void *moduleAddress()

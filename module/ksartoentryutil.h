@@ -11,6 +11,9 @@ class QWidget;
 class HostAccount;
 class HostAccountSdk;
 class HostCloudSkinProxy;
+namespace Json {
+class Value;
+}
 
 namespace KSartoEntryUtil {
 // The assistant's account (client id "ktaskpanelsarto"), or null.
@@ -31,6 +34,9 @@ QString stdStringToQString(const std::string &text);
 std::string qStringToStdString(const QString &text);
 QString addonLibraryPath(const QString &addonName, const QString &libraryBaseName);
 HostCloudSkinProxy *getCloudSkinProxy();
+// The one part of a certification record that may be logged (it is personal data):
+// "certification: <value>", or "certification: none".
+QString certificationLogText(const Json::Value &record);
 // An address inside this module, for host calls that locate the module by it.
 const void *moduleAddress();
 } // namespace KSartoEntryUtil
