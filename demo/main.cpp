@@ -31,7 +31,7 @@ int main(int argc, char **argv)
     QCommandLineOption offscreenOpt(QStringLiteral("offscreen"), QStringLiteral("Render without a display."));
     QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("Save the window as PNG."),
                                QStringLiteral("file"));
-    QCommandLineOption stayOpt(QStringLiteral("stay"), QStringLiteral("Keep the window open."));
+    QCommandLineOption stayOpt(QStringLiteral("stay"), QStringLiteral("Keep the window open after a screenshot."));
     QCommandLineOption captureOpt(QStringLiteral("capture"),
                                   QStringLiteral("What --screenshot captures: loading (the plug-in loading "
                                                  "dialog), retry (its retry dialog) or window."),
@@ -66,7 +66,8 @@ int main(int argc, char **argv)
             else
                 std::fprintf(stderr, "could not save %s\n", qPrintable(path));
         }
-        if (headless || !parser.isSet(stayOpt))
+        // With a display the window stays until it is closed; headless runs end with the script.
+        if (headless || (parser.isSet(shotOpt) && !parser.isSet(stayOpt)))
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });
     host.addScene(new LoginScene);
