@@ -1,4 +1,5 @@
 #include "hostsimstate.h"
+#include "simmapfile.h"
 #include "simaccountsdk.h"
 #include "simcloudsvrproxy.h"
 #include "simdatacollector.h"
@@ -8,7 +9,6 @@
 #include "simappobject.h"
 #include "simtranslators.h"
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QWidget>
@@ -107,23 +107,12 @@ void HostSimState::log(const QString &level, const QString &tag, const QString &
 
 void HostSimState::saveSettings()
 {
-    if (settingsFile.isEmpty())
-        return;
-    QFile f(settingsFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QDataStream out(&f);
-    out << settings;
+    SimMapFile::save(settingsFile, settings);
 }
 
 void HostSimState::loadSettings()
 {
-    settings.clear();
-    QFile f(settingsFile);
-    if (settingsFile.isEmpty() || !f.open(QIODevice::ReadOnly))
-        return;
-    QDataStream in(&f);
-    in >> settings;
+    settings = SimMapFile::load(settingsFile);
 }
 
 SimAccountSdk *HostSimState::accountSdk()

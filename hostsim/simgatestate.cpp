@@ -1,11 +1,10 @@
 #include "simgatestate.h"
+#include "simmapfile.h"
 #include "simvanetheme.h"
 #include "../host/hostconfigstore.h"
 #include "../host/hosttheme.h"
 #include "../host/vaneskin.h"
 #include "gatecontrol.h"
-#include <QDataStream>
-#include <QFile>
 
 namespace
 {
@@ -57,23 +56,12 @@ QString SimGateState::storeKey(const QString &userId, const QString &key)
 
 void SimGateState::save()
 {
-    if (storeFile.isEmpty())
-        return;
-    QFile f(storeFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QDataStream out(&f);
-    out << store;
+    SimMapFile::save(storeFile, store);
 }
 
 void SimGateState::load()
 {
-    store.clear();
-    QFile f(storeFile);
-    if (storeFile.isEmpty() || !f.open(QIODevice::ReadOnly))
-        return;
-    QDataStream in(&f);
-    in >> store;
+    store = SimMapFile::load(storeFile);
 }
 
 QString corvo::configstore::commonPerfix()
