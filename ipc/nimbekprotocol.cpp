@@ -22,7 +22,8 @@ bool decodeBytes(const char *data, size_t size, apache::thrift::TBase &message)
         // No string can be longer than the input, nor can a container hold more elements than it has bytes.
         // Saying so makes a header that claims more fail at once, before the decoder reserves memory for it
         // and before the library's own size check multiplies the claimed count past the range of an int.
-        buffer->updateKnownMessageSize(static_cast<long>(size));
+        // The transport is not told the message size: its check counts a length prefix already read and
+        // rejects a long string that only a few bytes surround.
         Protocol protocol(buffer, static_cast<int32_t>(size), static_cast<int32_t>(size));
         message.read(&protocol);
         return true;

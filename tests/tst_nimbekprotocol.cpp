@@ -48,29 +48,39 @@ template <typename T> QByteArray encode(const T &message)
     return bytes;
 }
 
-// Decodes into a fresh struct of the kind the row names.
-bool decodeAs(const QString &kind, const QByteArray &bytes)
+// Decodes into a fresh struct of the kind the row names and, when asked, writes that struct out again.
+bool decodeAs(const QString &kind, const QByteArray &bytes, QByteArray *written = nullptr)
 {
-    if (kind == "NimbekApiResult") {
-        nimbekapi::NimbekApiResult m;
-        return nimbek::decodeProtocol(bytes, m);
-    }
-    if (kind == "RequestBaseInfo") {
-        nimbekapi::RequestBaseInfo m;
-        return nimbek::decodeProtocol(bytes, m);
-    }
-    if (kind == "GetProtocolAgreementAcceptedResult") {
-        nimbekapi::account::GetProtocolAgreementAcceptedResult m;
-        return nimbek::decodeProtocol(bytes.toStdString(), m);
-    }
-    if (kind == "DirectJsonResult") {
-        nimbekapi::DirectJsonResult m;
-        return nimbek::decodeProtocol(bytes.toStdString(), m);
-    }
-    if (kind == "TarnIpcArg") {
-        zel::tarn::TarnIpcArg m;
-        return nimbek::decodeProtocol(bytes, m);
-    }
+    // Half of the kinds read from a std::string, so that both overloads are exercised.
+    auto read = [&bytes, written](auto message, bool fromStdString) {
+        const bool decoded = fromStdString ? nimbek::decodeProtocol(bytes.toStdString(), message)
+                                           : nimbek::decodeProtocol(bytes, message);
+        if (decoded && written)
+            *written = encode(message);
+        return decoded;
+    };
+    if (kind == "NimbekApiResult")
+        return read(nimbekapi::NimbekApiResult(), false);
+    if (kind == "RequestBaseInfo")
+        return read(nimbekapi::RequestBaseInfo(), false);
+    if (kind == "GetProtocolAgreementAcceptedResult")
+        return read(nimbekapi::account::GetProtocolAgreementAcceptedResult(), true);
+    if (kind == "DirectJsonResult")
+        return read(nimbekapi::DirectJsonResult(), true);
+    if (kind == "TarnIpcArg")
+        return read(zel::tarn::TarnIpcArg(), false);
+    if (kind == "ResultMsgResult")
+        return read(nimbekapi::ResultMsgResult(), true);
+    if (kind == "GetLatestProtocolAgreementResult")
+        return read(nimbekapi::account::GetLatestProtocolAgreementResult(), false);
+    if (kind == "SetAgreeProtocolArg")
+        return read(nimbekapi::account::SetAgreeProtocolArg(), true);
+    if (kind == "GetProtocolAgreementAcceptedArg")
+        return read(nimbekapi::account::GetProtocolAgreementAcceptedArg(), false);
+    if (kind == "GetLatestProtocolAgreementArg")
+        return read(nimbekapi::account::GetLatestProtocolAgreementArg(), true);
+    if (kind == "GetUserCertificationInfoArg")
+        return read(nimbekapi::account::GetUserCertificationInfoArg(), false);
     return false;
 }
 
@@ -82,6 +92,8 @@ class TestNimbekProtocol : public QObject
 private slots:
     void goldenBytes_data();
     void goldenBytes();
+    void validMessagesDecode_data();
+    void validMessagesDecode();
     void requiredFieldsRoundTrip();
     void emptyArgMapIsWritten();
     void duplicateMapKeysKeepTheLaterValue();
@@ -97,12 +109,13 @@ private slots:
 
 void TestNimbekProtocol::goldenBytes_data()
 {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("expected");
 
     // Strings are type 8, i32 5 (zigzag varint), bool false 2, map 11, list 9, struct 12, i64 6.
     QTest::newRow("RequestBaseInfo defaults")
-        << encode(nimbekapi::RequestBaseInfo()) << hex("1800 1800 15b0ea01 12 1b00 00");
+        << "RequestBaseInfo" << encode(nimbekapi::RequestBaseInfo()) << hex("1800 1800 15b0ea01 12 1b00 00");
 
     nimbekapi::RequestBaseInfo filled;
     filled.requestKey = "k";
@@ -110,7 +123,7 @@ void TestNimbekProtocol::goldenBytes_data()
     filled.canRetry = true;
     filled.extraParam["userId"] = "u1";
     QTest::newRow("RequestBaseInfo filled")
-        << encode(filled) << hex("18016b 1800 1502 11 1b0188 06757365724964 027531 00");
+        << "RequestBaseInfo" << encode(filled) << hex("18016b 1800 1502 11 1b0188 06757365724964 027531 00");
 
     nimbekapi::NimbekApiResult envelope;
     envelope.resultState = -1;
@@ -119,34 +132,131 @@ void TestNimbekProtocol::goldenBytes_data()
     envelope.userId = "u";
     envelope.duration = 3;
     QTest::newRow("NimbekApiResult filled")
-        << encode(envelope) << hex("1501 1500 150e 1500 1800 1800 180100 1b00 1600 1606 1800 1800 180175 00");
+        << "NimbekApiResult" << encode(envelope)
+        << hex("1501 1500 150e 1500 1800 1800 180100 1b00 1600 1606 1800 1800 180175 00");
 
     nimbekapi::account::GetProtocolAgreementAcceptedResult accepted;
     accepted.acceptedIdList = {12, -3};
-    QTest::newRow("GetProtocolAgreementAcceptedResult") << encode(accepted) << hex("19251805 1800 1b00 00");
+    QTest::newRow("GetProtocolAgreementAcceptedResult")
+        << "GetProtocolAgreementAcceptedResult" << encode(accepted) << hex("19251805 1800 1b00 00");
 
     nimbekapi::account::SetAgreeProtocolArg agree;
     agree.agreementIds = "1,2";
-    QTest::newRow("SetAgreeProtocolArg")
-        << encode(agree) << hex("1c 1800 1800 15b0ea01 12 1b00 00 1803312c32 1b00 00");
+    QTest::newRow("SetAgreeProtocolArg") << "SetAgreeProtocolArg" << encode(agree)
+                                         << hex("1c 1800 1800 15b0ea01 12 1b00 00 1803312c32 1b00 00");
 
     nimbekapi::account::GetUserCertificationInfoArg certification;
-    QTest::newRow("GetUserCertificationInfoArg")
-        << encode(certification) << hex("1c 1800 1800 15b0ea01 12 1b00 00 1b00 00");
+    QTest::newRow("GetUserCertificationInfoArg") << "GetUserCertificationInfoArg" << encode(certification)
+                                                 << hex("1c 1800 1800 15b0ea01 12 1b00 00 1b00 00");
 
     zel::tarn::TarnIpcArg ipc;
     ipc.nameSpace = "ns";
     ipc.method = "m";
     ipc.argMap = {{"b", "2"}, {"a", "1"}};
     QTest::newRow("TarnIpcArg, keys in byte order")
-        << encode(ipc) << hex("18026e73 18016d 1b0288 016101 31 016201 32 00");
+        << "TarnIpcArg" << encode(ipc) << hex("18026e73 18016d 1b0288 016101 31 016201 32 00");
+
+    // The next two were written by an independent implementation of the compact protocol.
+    nimbekapi::ResultMsgResult resultMsg;
+    resultMsg.resultMsg = "oK";
+    resultMsg.extraParam["trace"] = "\xce\xa9"; // U+03A9 in UTF-8
+    QTest::newRow("ResultMsgResult, independent writer")
+        << "ResultMsgResult" << encode(resultMsg)
+        << hex("18 02 6f 4b 18 00 1b 01 88 05 74 72 61 63 65 02 ce a9 00");
+
+    nimbekapi::account::GetLatestProtocolAgreementResult latest;
+    latest.jsonValue = R"({"agreements":[]})";
+    latest.extraParam = {{"z", ""}, {"a", ""}};
+    QTest::newRow("GetLatestProtocolAgreementResult, independent writer")
+        << "GetLatestProtocolAgreementResult" << encode(latest)
+        << hex("18 11 7b 22 61 67 72 65 65 6d 65 6e 74 73 22 3a 5b 5d 7d 1b 02 88 01 61 00 01 7a 00 00");
+
+    // The next two are written out by hand. A field header is one byte, (id delta << 4) | type, the delta
+    // counted from the previous field of the same struct; a string or binary is its varint length, then its
+    // bytes; a map is its varint size, then (key type << 4) | value type unless it is empty, then its
+    // entries.
+    nimbekapi::account::GetProtocolAgreementAcceptedArg acceptedArg;
+    acceptedArg.baseInfo.extraParam["userId"] = "u1";
+    acceptedArg.agreementIds = "201,202";
+    // 1c                 field 1 baseInfo: delta 1, struct (12)
+    //   18 00            field 1 requestKey: delta 1, binary (8), length 0
+    //   18 00            field 2 bizSource: delta 1, binary, length 0
+    //   15 b0 ea 01      field 3 timeout: delta 1, i32 (5); 15000 zigzags to 30000 = varint b0 ea 01
+    //   12               field 4 canRetry: delta 1, boolean false (2), the value carried in the type
+    //   1b 01 88         field 5 extraParam: delta 1, map (11); 1 entry; binary keys, binary values
+    //   06 75 73 65 72 49 64   "userId"
+    //   02 75 31               "u1"
+    //   00               end of baseInfo
+    // 18 07 32 30 31 2c 32 30 32   field 2 agreementIds: delta 1 from field 1, binary, "201,202"
+    // 1b 00              field 3 extraParam: delta 1, map, 0 entries (no type byte)
+    // 00                 end of the argument
+    QTest::newRow("GetProtocolAgreementAcceptedArg, by hand")
+        << "GetProtocolAgreementAcceptedArg" << encode(acceptedArg)
+        << hex("1c 1800 1800 15b0ea01 12 1b0188 06757365724964 027531 00 1807 3230312c323032 1b00 00");
+
+    nimbekapi::account::GetLatestProtocolAgreementArg latestArg;
+    latestArg.baseInfo.timeout = -1;
+    latestArg.baseInfo.canRetry = true;
+    latestArg.baseInfo.extraParam["userId"] = "";
+    latestArg.names = "zel_ai_service";
+    latestArg.extraParam["k"] = "v";
+    // 1c                 field 1 baseInfo: delta 1, struct
+    //   18 00 18 00      fields 1 and 2: empty binaries
+    //   15 01            field 3 timeout: delta 1, i32; -1 zigzags to 1 = varint 01
+    //   11               field 4 canRetry: delta 1, boolean true (1)
+    //   1b 01 88 06 75 73 65 72 49 64 00   field 5 extraParam: 1 entry, "userId" to "" (length 0)
+    //   00               end of baseInfo
+    // 18 0e 7a 65 6c 5f 61 69 5f 73 65 72 76 69 63 65   field 2 names: binary, 14 bytes "zel_ai_service"
+    // 1b 01 88 01 6b 01 76   field 3 extraParam: 1 entry, "k" to "v"
+    // 00                 end of the argument
+    QTest::newRow("GetLatestProtocolAgreementArg, by hand")
+        << "GetLatestProtocolAgreementArg" << encode(latestArg)
+        << hex("1c 1800 1800 1501 11 1b0188 06757365724964 00 00 180e 7a656c5f61695f73657276696365 1b0188 "
+               "016b 0176 00");
 }
 
 void TestNimbekProtocol::goldenBytes()
 {
+    QFETCH(QString, kind);
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, expected);
     QCOMPARE(bytes.toHex(' '), expected.toHex(' '));
+    // The same bytes read back into the struct they came from write out unchanged.
+    QByteArray written;
+    QVERIFY(decodeAs(kind, expected, &written));
+    QCOMPARE(written.toHex(' '), expected.toHex(' '));
+}
+
+void TestNimbekProtocol::validMessagesDecode_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("written"); // the decoded struct written out again
+
+    // A writer that leaves out unset fields: one long string and the stop field, fewer bytes around the
+    // string than its three-byte length prefix claims. 16 384 = varint 80 80 01.
+    const QByteArray text(16384, 'x');
+    nimbekapi::account::GetLatestProtocolAgreementResult latest;
+    latest.jsonValue = text.toStdString();
+    QTest::newRow("long string alone")
+        << "GetLatestProtocolAgreementResult" << hex("18 808001") + text + hex("00") << encode(latest);
+
+    // The envelope's state, then 2 MiB of result data (varint 80 80 80 01) at field 7, delta 6.
+    const QByteArray data(2 * 1024 * 1024, '\x5a');
+    nimbekapi::NimbekApiResult envelope;
+    envelope.resultData = data.toStdString();
+    QTest::newRow("envelope with 2 MiB of result data")
+        << "NimbekApiResult" << hex("1500 68 80808001") + data + hex("00") << encode(envelope);
+}
+
+void TestNimbekProtocol::validMessagesDecode()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, written);
+    QByteArray back;
+    QVERIFY(decodeAs(kind, bytes, &back));
+    QVERIFY(back == written);
 }
 
 void TestNimbekProtocol::requiredFieldsRoundTrip()
