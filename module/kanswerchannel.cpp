@@ -13,7 +13,7 @@ bool KAnswerChannel::invoke(std::initializer_list<QGenericArgument> args) const
     int i = 0;
     for (const QGenericArgument &arg : args)
         a[i++] = arg;
-    const QByteArray slot = m_slotName.toLatin1();
-    return QMetaObject::invokeMethod(m_receiver.data(), slot.constData(), Qt::QueuedConnection, a[0], a[1], a[2],
-                                     a[3]);
+    const QByteArray slot = m_slotName.toUtf8();
+    return QMetaObject::invokeMethod(m_receiver.data(), slot.constData(), Qt::QueuedConnection, a[0], a[1],
+                                     a[2], a[3]);
 }

@@ -62,6 +62,10 @@ void TestAnswerChannel::unknownSlotIsAFailure()
     QVERIFY(!KAnswerChannel(&r, QString()).answer(true));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No such method"));
     QVERIFY(!KAnswerChannel(&r, QStringLiteral("onBool")).answer(QStringLiteral("wrong type")));
+    // The name reaches Qt as UTF-8: Qt's message names the slot as it was written, not with '?' for Ω.
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("No such method Receiver::on\u03a9\\(bool\\)")));
+    QVERIFY(!KAnswerChannel(&r, QStringLiteral("on\u03a9")).answer(true));
 }
 
 QTEST_GUILESS_MAIN(TestAnswerChannel)
