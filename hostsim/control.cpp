@@ -15,6 +15,7 @@ namespace hostsim {
 void reset()
 {
     HostSimState::instance().resetValues();
+    clearAccountCallThreads();
     HostSimState::instance().pluginManager()->resetPlugins();
     SimGateState::instance().resetValues();
     resetPluginLoaders();

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <functional>
 
+class QThread;
 class QWidget;
 
 namespace hostsim {
@@ -62,6 +63,9 @@ HOSTSIM_API void notifyLoginChanged();
 HOSTSIM_API void notifyLocalLoginChanged();
 HOSTSIM_API void notifyLocalMessage(const QString &message);
 HOSTSIM_API int loginChangeReceiverCount();
+// The threads the account SDK and its accounts were called on since the last reset or clear, each once.
+HOSTSIM_API QList<QThread *> accountCallThreads();
+HOSTSIM_API void clearAccountCallThreads();
 
 // Plug-ins known to the host plug-in manager, and whether it has finished loading them.
 HOSTSIM_API void setPluginManagerLoadFinished(bool finished, bool notify = true);

@@ -1,25 +1,61 @@
 #include "simaccountsdk.h"
 #include "hostsimstate.h"
+#include <QMutex>
 #include <QNetworkRequest>
+#include <QThread>
+
+namespace
+{
+// Any thread may call in, so the record has a lock of its own and touches no other state.
+QMutex g_callThreadsMutex;
+QList<QThread *> g_callThreads;
+
+void recordCallThread()
+{
+    QMutexLocker lock(&g_callThreadsMutex);
+    QThread *thread = QThread::currentThread();
+    if (!g_callThreads.contains(thread))
+        g_callThreads.append(thread);
+}
+} // namespace
+
+namespace hostsim
+{
+QList<QThread *> accountCallThreads()
+{
+    QMutexLocker lock(&g_callThreadsMutex);
+    return g_callThreads;
+}
+
+void clearAccountCallThreads()
+{
+    QMutexLocker lock(&g_callThreadsMutex);
+    g_callThreads.clear();
+}
+} // namespace hostsim
 
 HostUserInfo SimAccount::userInfo() const
 {
+    recordCallThread();
     const auto rec = HostSimState::instance().accounts.value(m_clientId);
     return {rec.userId, rec.sessionId, QString()};
 }
 
 bool SimAccount::isLoggedIn() const
 {
+    recordCallThread();
     return HostSimState::instance().accounts.value(m_clientId).loggedIn;
 }
 
 QString SimAccount::userId() const
 {
+    recordCallThread();
     return HostSimState::instance().accounts.value(m_clientId).userId;
 }
 
 void SimAuthProvider::signRequest(QNetworkRequest &request, const QString &method, const QString &url)
 {
+    recordCallThread();
     Q_UNUSED(method)
     Q_UNUSED(url)
     const auto rec = HostSimState::instance().accounts.value(QString());
@@ -28,6 +64,7 @@ void SimAuthProvider::signRequest(QNetworkRequest &request, const QString &metho
 
 HostAccount *SimAccountSdk::getAccount(const QString &clientId)
 {
+    recordCallThread();
     if (!HostSimState::instance().accounts.contains(clientId))
         return nullptr;
     auto &slot = m_accounts[clientId];
@@ -38,12 +75,14 @@ HostAccount *SimAccountSdk::getAccount(const QString &clientId)
 
 bool SimAccountSdk::login(const QVariantMap &params)
 {
+    recordCallThread();
     Q_UNUSED(params)
     return false;
 }
 
 bool SimAccountSdk::connectToLoginInfoChanged(const QString &clientName, QObject *receiver, const char *slot)
 {
+    recordCallThread();
     Q_UNUSED(clientName)
     if (!receiver || !slot)
         return false;
@@ -52,5 +91,6 @@ bool SimAccountSdk::connectToLoginInfoChanged(const QString &clientName, QObject
 
 HostAuthProvider *SimAccountSdk::getAuthProvider()
 {
+    recordCallThread();
     return HostSimState::instance().available(hostsim::Service::AuthProvider) ? &m_auth : nullptr;
 }

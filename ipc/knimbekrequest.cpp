@@ -1,10 +1,12 @@
 #include "knimbekrequest.h"
 #include "../module/kanswerchannel.h"
 #include "../module/ksartoentrycontext.h"
+#include "../module/ksartoentrylog.h"
 #include "../module/ksartoentryutil.h"
 #include "ksartonimbekapiproxy.h"
 #include "ksartonimbekcallbackwrapper.h"
 #include "nimbekprotocol.h"
+#include <QTimer>
 
 namespace KSartoNimbek
 {
@@ -12,7 +14,7 @@ namespace KSartoNimbek
 namespace
 {
 const char kCallbackSlot[] = "onCallbackResult";
-}
+} // namespace
 
 nimbekapi::RequestBaseInfo requestBaseInfo()
 {
@@ -33,10 +35,23 @@ bool sendAccountRequest(QObject *handler, const QString &method, const apache::t
     QByteArray bytes;
     nimbek::encodeProtocol(argument, bytes);
     callback = KSartoNimbekCallbackWrapper::create(handler, kCallbackSlot);
-    if (!proxy->call(method, bytes, callback)) {
-        KAnswerChannel(handler, QString::fromLatin1(kCallbackSlot))
-            .answer(KSartoNimbekCallbackWrapper::failureEnvelope());
-    }
+
+    // One watchdog per handler, restarted by each start and answering through that start's wrapper.
+    delete handler->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *watchdog = new QTimer(handler);
+    watchdog->setSingleShot(true);
+    watchdog->setInterval(kReplyWatchdogMs);
+    const std::weak_ptr<KSartoNimbekCallbackWrapper> wrapper = callback;
+    QObject::connect(watchdog, &QTimer::timeout, handler, [wrapper, method] {
+        const auto held = wrapper.lock();
+        if (held && held->answerFailure())
+            SARTO_INFO(QStringLiteral("no reply after %1 ms, method: %2")
+                           .arg(QString::number(kReplyWatchdogMs), method));
+    });
+    watchdog->start();
+
+    if (!proxy->call(method, bytes, callback))
+        callback->answerFailure();
     return true;
 }
 

@@ -37,8 +37,18 @@ nimbekapi::NimbekApiResult KSartoNimbekCallbackWrapper::failureEnvelope()
     return envelope;
 }
 
+bool KSartoNimbekCallbackWrapper::answerFailure()
+{
+    if (m_answered.exchange(true))
+        return false;
+    m_receiver.answer(failureEnvelope());
+    return true;
+}
+
 void KSartoNimbekCallbackWrapper::onCompleted(const QByteArray &reply)
 {
+    if (m_answered.exchange(true))
+        return;
     nimbekapi::NimbekApiResult envelope;
     if (!nimbek::decodeProtocol(reply, envelope))
         envelope = failureEnvelope();

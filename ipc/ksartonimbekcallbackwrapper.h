@@ -24,7 +24,11 @@ public:
     static std::shared_ptr<KSartoNimbekCallbackWrapper> create(QObject *receiver, const char *slot);
 
     bool flag() const override { return m_flag; }
+    // Only the first call is delivered: a kit that calls back twice still answers its handler once.
     void onCompleted(const QByteArray &reply) override;
+    // Answers the handler with failureEnvelope(), on this object's thread, unless an answer has been given;
+    // a reply of the kit after it is skipped. False when the answer had been given.
+    bool answerFailure();
 
     // A reply naming no user is anybody's; otherwise it must name the signed-in user, in any letter case.
     static bool isForSignedInUser(const QString &loginUserId, const QString &replyUserId);
@@ -37,6 +41,8 @@ private:
     const bool m_flag = false;
     // Set when the handler lets go: a reply already on its way then has nobody to reach either.
     std::atomic<bool> m_released{false};
+    // Taken by the first answer, from the kit's thread or from this object's.
+    std::atomic<bool> m_answered{false};
 };
 
 } // namespace KSartoNimbek

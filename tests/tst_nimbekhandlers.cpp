@@ -1,5 +1,7 @@
 // The account-service handlers against the stand-in kit: delivery across threads, the account check, the
 // reply modes, and each handler's result rule.
+#include "../entry/ksartoentrymgr.h"
+#include "../gate/kusercertificationmanager.h"
 #include "../host/hostfunctions.h"
 #include "../ipc/knimbekagreeprotocolhandler.h"
 #include "../ipc/knimbekgetacceptedprotocolhandler.h"
@@ -11,6 +13,7 @@
 #include "nimbekapi_account_types.h"
 #include "nimbekprotocol.h"
 #include <QThread>
+#include <QTimer>
 
 using namespace KSartoNimbek;
 
@@ -62,7 +65,76 @@ nimbekapi::NimbekApiResult certificationEnvelope(int state, const char *json)
     return envelope(state, r);
 }
 
+// A started handler of the kind a row names, with a spy on its one completion signal.
+struct Started {
+    QObject *handler = nullptr;
+    std::unique_ptr<QSignalSpy> spy;
+    int successArg = 1; // where the signal carries isSuccess
+};
+
+Started startHandler(const QString &kind)
+{
+    Started s;
+    if (kind == "agree") {
+        auto *h = new KNimbekAgreeProtocolHandler("101");
+        s.spy = std::make_unique<QSignalSpy>(h, &KNimbekAgreeProtocolHandler::rpcComplete);
+        h->start();
+        s.handler = h;
+    } else if (kind == "accepted") {
+        auto *h = new KNimbekGetAcceptedProtocolHandler;
+        s.spy = std::make_unique<QSignalSpy>(h, &KNimbekGetAcceptedProtocolHandler::rpcComplete);
+        h->start("101");
+        s.handler = h;
+    } else if (kind == "latest") {
+        auto *h = new KNimbekGetLatestProtocolHandler;
+        s.spy = std::make_unique<QSignalSpy>(h, &KNimbekGetLatestProtocolHandler::rpcComplete);
+        h->start("zelaiagreement");
+        s.handler = h;
+    } else {
+        auto *h = new KNimbekGetUserCertificationInfoHandler;
+        s.spy = std::make_unique<QSignalSpy>(
+            h, &KNimbekGetUserCertificationInfoHandler::sigUserCertificationInfoComplete);
+        h->start();
+        s.handler = h;
+        s.successArg = 2;
+    }
+    return s;
+}
+
+void addHandlerKindRows()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"agree", "accepted", "latest", "certification"})
+        QTest::newRow(kind) << QString(kind);
+}
+
+// The kit answers in order from one thread: once a later request is answered, every reply the kit gave
+// before it has been delivered, and the events it posted have run.
+bool kitSettled(nimbekstub::Control &kit)
+{
+    kit.setReplyMode(nimbekstub::ReplyFromWorker);
+    auto *next = new KNimbekGetAcceptedProtocolHandler;
+    QSignalSpy spy(next, &KNimbekGetAcceptedProtocolHandler::rpcComplete);
+    next->start("101");
+    return spy.wait();
+}
+
 } // namespace
+
+// A host object the fronts answer: (request id, isSuccess, value).
+class FrontReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList requestIds;
+public slots:
+    void onAnswer(const QString &requestId, bool isSuccess, bool value)
+    {
+        Q_UNUSED(isSuccess)
+        Q_UNUSED(value)
+        requestIds.append(requestId);
+    }
+};
 
 class TestNimbekHandlers : public QObject
 {
@@ -79,6 +151,11 @@ private slots:
     void deletedHandlerIsSkipped_data();
     void deletedHandlerIsSkipped();
     void secondStartReplacesTheFirstRequest();
+    void replyTwiceAnswersOnce_data();
+    void replyTwiceAnswersOnce();
+    void replyTwiceAnswersTheFrontsOnce();
+    void watchdogAnswersAnUnansweredRequest_data();
+    void watchdogAnswersAnUnansweredRequest();
     void replyModes_data();
     void replyModes();
     void signedOutRequestCarriesEmptyUserId();
@@ -150,8 +227,12 @@ void TestNimbekHandlers::replyFromWorkerArrivesOnGuiThread()
             [&deliveredOn] { deliveredOn = QThread::currentThread(); });
     QSignalSpy spy(handler, &KNimbekGetLatestProtocolHandler::rpcComplete);
     QVERIFY(handler->start("zelaiagreement,zelaiprivacy"));
+    hostsim::clearAccountCallThreads();
     QVERIFY(spy.wait());
     QCOMPARE(deliveredOn, qApp->thread());
+    // The account check of the reply ran, and on the GUI thread, not on the kit's.
+    QVERIFY2(hostsim::accountCallThreads() == QList<QThread *>{qApp->thread()},
+             "the account was called on a thread other than the GUI thread, or not at all");
     QCOMPARE(spy.at(0).at(1).toBool(), true);
     const auto agreements = spy.at(0).at(2).value<QList<QVariantMap>>();
     QCOMPARE(agreements.size(), 2);
@@ -193,12 +274,7 @@ void TestNimbekHandlers::deletedHandlerIsSkipped()
     delete handler;
     m_kit->releaseHeld();
     QTRY_COMPARE(m_kit->expiredCount(), expired);
-    // A later request still gets through, so every earlier event has been processed.
-    m_kit->setReplyMode(nimbekstub::ReplyFromWorker);
-    auto *next = new KNimbekGetAcceptedProtocolHandler;
-    QSignalSpy spy(next, &KNimbekGetAcceptedProtocolHandler::rpcComplete);
-    next->start("101");
-    QVERIFY(spy.wait());
+    QVERIFY(kitSettled(*m_kit));
     QCOMPARE(answers, 0);
 }
 
@@ -218,6 +294,106 @@ void TestNimbekHandlers::secondStartReplacesTheFirstRequest()
     QVERIFY(nextSpy.wait());
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toInt(), 2);
+}
+
+void TestNimbekHandlers::replyTwiceAnswersOnce_data()
+{
+    addHandlerKindRows();
+}
+
+void TestNimbekHandlers::replyTwiceAnswersOnce()
+{
+    QFETCH(QString, kind);
+    m_kit->setReplyMode(nimbekstub::ReplyTwice);
+    Started started = startHandler(kind);
+    QPointer<QObject> guard(started.handler);
+    QVERIFY(started.spy->wait());
+    QVERIFY(started.spy->at(0).at(started.successArg).toBool());
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(kitSettled(*m_kit));
+    QCOMPARE(started.spy->count(), 1);
+    QCOMPARE(m_kit->callCount(), 2);
+}
+
+void TestNimbekHandlers::replyTwiceAnswersTheFrontsOnce()
+{
+    // The latest ids must still be unknown, or the agreement query would not ask for them.
+    QVERIFY(KUserCertificationManager::instance()->protocolNameToId().isEmpty());
+    m_kit->setAgreement("zel_ai_service", 201);
+    m_kit->setAgreement("zel_ai_service_privacy", 202);
+    m_kit->setAccepted("u1", "201,202");
+    m_kit->setCertification("u1", R"({"certification":1})");
+    m_kit->setReplyMode(nimbekstub::ReplyTwice);
+    KSartoEntryMgr manager;
+    FrontReceiver receiver;
+
+    // Called by name, as the host does.
+    QString acceptedId;
+    QVERIFY(QMetaObject::invokeMethod(&manager, "queryIsAcceptedProtocol", Q_RETURN_ARG(QString, acceptedId),
+                                      Q_ARG(QString, QStringLiteral("zel_ai_service")),
+                                      Q_ARG(QObject *, &receiver),
+                                      Q_ARG(QString, QStringLiteral("onAnswer"))));
+    QTRY_COMPARE(receiver.requestIds.size(), 1);
+    QVERIFY(kitSettled(*m_kit));
+    QCOMPARE(receiver.requestIds, QStringList{acceptedId});
+    QCOMPARE(hostsim::reports().size(), 1);
+    QCOMPARE(hostsim::reports().at(0).fields.value("type"), QString("AcceptedProtocol"));
+    // The latest ids once, then the accepted ids once; the settling request is the third call.
+    QCOMPARE(m_kit->callCount(), 3);
+
+    m_kit->setReplyMode(nimbekstub::ReplyTwice);
+    QString certifiedId;
+    QVERIFY(QMetaObject::invokeMethod(&manager, "queryUserCertification", Q_RETURN_ARG(QString, certifiedId),
+                                      Q_ARG(QObject *, &receiver),
+                                      Q_ARG(QString, QStringLiteral("onAnswer"))));
+    QTRY_COMPARE(receiver.requestIds.size(), 2);
+    QVERIFY(kitSettled(*m_kit));
+    QCOMPARE(receiver.requestIds, (QStringList{acceptedId, certifiedId}));
+    QCOMPARE(hostsim::reports().size(), 2);
+    QCOMPARE(hostsim::reports().at(1).fields.value("type"), QString("UserCertification"));
+}
+
+void TestNimbekHandlers::watchdogAnswersAnUnansweredRequest_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("mode");
+    for (const char *kind : {"agree", "accepted", "latest", "certification"})
+        QTest::newRow(qPrintable(QString("%1, never answered").arg(kind)))
+            << QString(kind) << int(nimbekstub::ReplyDropped);
+    // Released right after the watchdog has fired: the late reply reaches nobody.
+    QTest::newRow("accepted, answered late") << "accepted" << int(nimbekstub::ReplyHeld);
+    QTest::newRow("certification, answered late") << "certification" << int(nimbekstub::ReplyHeld);
+}
+
+void TestNimbekHandlers::watchdogAnswersAnUnansweredRequest()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, mode);
+    m_kit->setReplyMode(nimbekstub::ReplyMode(mode));
+    Started started = startHandler(kind);
+    QPointer<QObject> guard(started.handler);
+    const QList<QTimer *> timers = started.handler->findChildren<QTimer *>();
+    QCOMPARE(timers.size(), 1);
+    QTimer *watchdog = timers.first();
+    QCOMPARE(watchdog->interval(), 20000);
+    QVERIFY(watchdog->isSingleShot());
+    QVERIFY(watchdog->isActive());
+    QCoreApplication::processEvents();
+    QCOMPARE(started.spy->count(), 0);
+
+    // Fired by hand: the test does not wait the 20 s.
+    QVERIFY(QMetaObject::invokeMethod(watchdog, "timeout"));
+    if (mode == nimbekstub::ReplyHeld)
+        QCOMPARE(m_kit->releaseHeld(), 1);
+    QVERIFY(started.spy->wait());
+    QCOMPARE(started.spy->at(0).at(started.successArg).toBool(), false);
+    QCOMPARE(
+        hostsim::countLogs("func: KSartoNimbek::sendAccountRequest, info: no reply after 20000 ms, method: "
+                           "account."),
+        1);
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(kitSettled(*m_kit));
+    QCOMPARE(started.spy->count(), 1);
 }
 
 void TestNimbekHandlers::replyModes_data()

@@ -21,6 +21,7 @@ enum ReplyMode {
     ReplyBadEnvelope,       // bytes that are no envelope
     ReplyTruncatedEnvelope, // a valid envelope cut short
     ReplyWithoutState,      // an envelope without its required resultState
+    ReplyTwice,             // the same reply twice on one callback, from the kit's thread
 };
 
 using ResetFunc = void (*)();

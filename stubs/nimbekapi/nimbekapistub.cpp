@@ -327,6 +327,8 @@ NIMBEK_EXPORT int NimbekApiCall(const QString &method, const QByteArray &argumen
     }
     if (mode == nimbekstub::ReplyInsideCall)
         k.deliver(delivery);
+    else if (mode == nimbekstub::ReplyTwice)
+        k.post({delivery, delivery});
     else
         k.post({std::move(delivery)});
     return 0;
