@@ -98,8 +98,10 @@ void TestGateCache::storedTextReadsAs_data()
         << "certification/info" << QVariant(nested(R"({"certification":1,"n":%1})")) << "null";
     QTest::newRow("certification truncated")
         << "certification/info" << QVariant(R"({"certification":1,"name":"A")") << "null";
-    QTest::newRow("certification not JSON at all") << "certification/info" << QVariant("certification=1") << "null";
-    QTest::newRow("accepted nested too deep") << "agreement/accepted" << QVariant(nested(R"(["7",%1])")) << "";
+    QTest::newRow("certification not JSON at all")
+        << "certification/info" << QVariant("certification=1") << "null";
+    QTest::newRow("accepted nested too deep")
+        << "agreement/accepted" << QVariant(nested(R"(["7",%1])")) << "";
     QTest::newRow("accepted truncated") << "agreement/accepted" << QVariant(R"(["7","12")") << "";
     QTest::newRow("accepted not JSON at all") << "agreement/accepted" << QVariant("7,12") << "";
     QTest::newRow("latest nested too deep")

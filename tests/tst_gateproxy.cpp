@@ -2,8 +2,8 @@
 #include "../gate/kgatecache.h"
 #include "../gate/kusercertificationproxy.h"
 #include "../host/hostconfigstore.h"
-#include "../hostsim/gatecontrol.h"
 #include "../host/vanetoastwidget.h"
+#include "../hostsim/gatecontrol.h"
 #include "gatetestkit.h"
 #include "hostsimtest.h"
 #include <QApplication>
@@ -206,7 +206,8 @@ void TestGateProxy::cacheAnswers()
     // nobody.
     if (certification) {
         hostsim::setConfigStoreValue(QString::fromLatin1(gatetest::kUser),
-                                     corvo::configstore::commonPerfix() + QStringLiteral("certification/info"),
+                                     corvo::configstore::commonPerfix() +
+                                         QStringLiteral("certification/info"),
                                      QStringLiteral(R"({"certification":1})"));
     } else {
         Cache::setCachedAgreementLatest({{"zel_ai_service", "201"}, {"zel_ai_service_privacy", "202"}});
@@ -230,7 +231,8 @@ void TestGateProxy::cacheAnswers()
     QCOMPARE(hostsim::reports().size(), 1);
     const hostsim::ReportEvent event = hostsim::reports().first();
     QCOMPARE(event.fields.value("qnetworkerror"), QStringLiteral("1000"));
-    QCOMPARE(event.fields.value("knetworkerror"), certification ? QStringLiteral("1000") : QStringLiteral("0"));
+    QCOMPARE(event.fields.value("knetworkerror"),
+             certification ? QStringLiteral("1000") : QStringLiteral("0"));
 
     // The fresh query refreshes the cache without a second answer or report.
     QTRY_VERIFY(hostsim::configStoreWriteCount() > writes);

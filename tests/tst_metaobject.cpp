@@ -106,8 +106,8 @@ const char *typeName(QMetaMethod::MethodType t)
 QString describe(QMetaMethod::MethodType type, QMetaMethod::Access access, const QString &signature)
 {
     return QStringLiteral("%1 %2 %3")
-        .arg(QLatin1String(typeName(type)), QLatin1String(access == QMetaMethod::Private ? "private" : "public"),
-             signature);
+        .arg(QLatin1String(typeName(type)),
+             QLatin1String(access == QMetaMethod::Private ? "private" : "public"), signature);
 }
 
 // The class's own methods, in meta-object order.

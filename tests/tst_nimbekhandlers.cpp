@@ -367,10 +367,11 @@ void TestNimbekHandlers::certificationLogLine()
     QSignalSpy spy(handler, &KNimbekGetUserCertificationInfoHandler::sigUserCertificationInfoComplete);
     QVERIFY(handler->start());
     QVERIFY(spy.wait());
-    QCOMPARE(hostsim::countLogs("func: KSartoNimbek::KNimbekGetUserCertificationInfoHandler::onCallbackResult, "
-                                "info: " +
-                                logged + ", kNetworkError: 3, qNetworkError: 4"),
-             1);
+    QCOMPARE(
+        hostsim::countLogs("func: KSartoNimbek::KNimbekGetUserCertificationInfoHandler::onCallbackResult, "
+                           "info: " +
+                           logged + ", kNetworkError: 3, qNetworkError: 4"),
+        1);
     QCOMPARE(hostsim::countLogs("Jane Roe"), 0);
 }
 
