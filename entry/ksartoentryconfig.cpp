@@ -34,7 +34,7 @@ template <typename Visit> void forEachLeaf(const KDyxcombDataPtr &root, Visit vi
 QJsonObject firstChildJson(const KDyxcombDataPtr &node)
 {
     const KDyxcombDataPtr child = firstChild(node);
-    return child ? HostJsonHelper::toJsonObject(child->toText()) : QJsonObject();
+    return child ? HostJsonHelper::convertStringToQJson(child->toText()) : QJsonObject();
 }
 
 QJsonValue valueToJson(const KDyxcombValue &value)
@@ -84,7 +84,7 @@ void appendJsonString(QString &out, const QString &text)
         needsWriter = c < 0x80 ? kAsciiEscapes.at[c] : c - 0xd800u < 0x800u;
     }
     if (needsWriter) {
-        const QString array = HostJsonHelper::toJsonString(QJsonArray{text});
+        const QString array = HostJsonHelper::convertQJsonToString(QJsonArray{text});
         out.append(array.midRef(1, array.size() - 2));
         return;
     }
@@ -288,7 +288,7 @@ void KSartoEntryConfig::loadSartoMap(QVariantMap &sartoMap)
                 doc = QJsonDocument(array);
             }
             const QVariantMap function =
-                HostJsonHelper::toJsonObject(QString::fromUtf8(doc.toJson(QJsonDocument::Compact)))
+                HostJsonHelper::convertStringToQJson(QString::fromUtf8(doc.toJson(QJsonDocument::Compact)))
                     .toVariantMap();
             QVariantMap intentions;
             for (const QVariant &intention : function.value(QStringLiteral("intention_arr")).toList()) {

@@ -579,7 +579,7 @@ void KSartoEntryMgr::loadEntryVisibleFromCache()
     const QString group = entryCacheGroup(account);
     const QString text = readEntryCache(group);
     SARTO_SWITCHED_INFO(QStringLiteral("use user cache %1, %2").arg(group, text));
-    const QJsonObject cached = HostJsonHelper::toJsonObject(text);
+    const QJsonObject cached = HostJsonHelper::convertStringToQJson(text);
     for (auto it = cached.begin(); it != cached.end(); ++it)
         decideEntryVisible(it.key(), it.value().toBool(false), false, true);
 }
@@ -589,7 +589,7 @@ void KSartoEntryMgr::hideCachedEntries()
     HostAccount *account = KSartoEntryUtil::sartoAccount();
     if (!account)
         return;
-    const QJsonObject cached = HostJsonHelper::toJsonObject(readEntryCache(entryCacheGroup(account)));
+    const QJsonObject cached = HostJsonHelper::convertStringToQJson(readEntryCache(entryCacheGroup(account)));
     for (auto it = cached.begin(); it != cached.end(); ++it)
         decideEntryVisible(it.key(), false, false, true);
 }

@@ -4,11 +4,15 @@
 #include "../ipc/knimbekgetusercertificationinfohandler.h"
 #include "../ipc/knimbekmetatypes.h"
 #include "../module/ksartoentrylog.h"
+#include "../module/ksartoentryutil.h"
 
 namespace
 {
 // Nothing to ask: no wanted agreement, or a wanted agreement whose id is still unknown.
 constexpr int kNothingToAsk = 9999;
+// The error codes of an answer taken back because the user changed, as for a reply the kit gave for another
+// user.
+constexpr int kUserChangedError = 0;
 
 QString flag(bool on)
 {
@@ -32,6 +36,7 @@ KAIProtocolTask::~KAIProtocolTask() = default;
 void KAIProtocolTask::start(const QMap<QString, QString> &protocols)
 {
     m_requestedProtocols = protocols;
+    m_userId = KSartoEntryUtil::currentUserId();
     for (auto it = protocols.begin(); it != protocols.end(); ++it)
         SARTO_INFO(QStringLiteral("name: %1, id: %2").arg(it.key(), it.value()));
     if (hasAllProtocolIds(protocols))
@@ -68,6 +73,10 @@ void KAIProtocolTask::onRpcComplete(int err, bool isSuccess, QList<QVariantMap> 
 {
     SARTO_INFO(QStringLiteral("err: %1, isSuccess: %2, m_isOnlyQueryProtocol: %3")
                    .arg(QString::number(err), flag(isSuccess), flag(m_isOnlyQueryProtocol)));
+    if (checkUserChanged()) {
+        emit sigComplete(kUserChangedError, false);
+        return;
+    }
     if (!isSuccess) {
         emit sigComplete(err, isSuccess);
         return;
@@ -104,9 +113,17 @@ void KAIProtocolTask::foldInAgreements(const QList<QVariantMap> &agreements)
 void KAIProtocolTask::onGetAcceptedProtocolRpcComplete(int err, bool isSuccess, QStringList ids)
 {
     SARTO_INFO(QStringLiteral("err: %1, isSuccess: %2").arg(QString::number(err), flag(isSuccess)));
+    if (checkUserChanged()) {
+        emit sigComplete(kUserChangedError, false);
+        return;
+    }
     m_acceptedIds = ids;
-    // Counted, not compared: the service answers only with ids out of those asked for.
-    m_isAccepted = m_acceptedIds.size() == m_requestedProtocols.size();
+    // Compared, not counted: an answer repeating one id or naming others must not pass the consent gate.
+    m_isAccepted = !m_requestedProtocols.isEmpty();
+    for (const QString &id : qAsConst(m_requestedProtocols)) {
+        if (!m_acceptedIds.contains(id))
+            m_isAccepted = false;
+    }
     m_isAcceptedAnswerSuccess = isSuccess;
     emit sigComplete(err, isSuccess);
 }
@@ -114,6 +131,7 @@ void KAIProtocolTask::onGetAcceptedProtocolRpcComplete(int err, bool isSuccess, 
 void KAIProtocolTask::queryUserCertification()
 {
     SARTO_INFO(QString());
+    m_userId = KSartoEntryUtil::currentUserId();
     KSartoNimbek::registerNimbekMetaTypes();
     auto *handler = new KSartoNimbek::KNimbekGetUserCertificationInfoHandler;
     connect(handler, &KSartoNimbek::KNimbekGetUserCertificationInfoHandler::sigUserCertificationInfoComplete,
@@ -126,5 +144,19 @@ void KAIProtocolTask::onUserCertificationInfoComplete(int kNetworkError, int qNe
 {
     SARTO_INFO(QStringLiteral("isSuccess: %1, kNetworkError: %2, qNetworkError: %3")
                    .arg(flag(isSuccess), QString::number(kNetworkError), QString::number(qNetworkError)));
+    if (checkUserChanged()) {
+        emit sigUserCertificationInfoComplete(kUserChangedError, kUserChangedError, false, Json::Value());
+        return;
+    }
     emit sigUserCertificationInfoComplete(kNetworkError, qNetworkError, isSuccess, info);
+}
+
+// A reply naming no user reaches whoever is signed in now; it still answers only the user who asked.
+bool KAIProtocolTask::checkUserChanged()
+{
+    if (KSartoEntryUtil::currentUserId() == m_userId)
+        return false;
+    m_isUserChanged = true;
+    SARTO_INFO(QStringLiteral("account has changed, answer dropped"));
+    return true;
 }

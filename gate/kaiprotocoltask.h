@@ -1,7 +1,7 @@
 #pragma once
 // One query of the user's agreement state (latest ids by name, then which ids are accepted) or of the
 // user's certification record, over the cloud-kit handlers. Ends with exactly one completion signal; its
-// user deletes it later.
+// user deletes it later. An answer that arrives after the signed-in user changed ends it as a failure.
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -30,6 +30,9 @@ public:
     bool isAccepted() const { return m_isAccepted; }
     // Whether the accepted query was answered with success, so its ids are the service's current word.
     bool isAcceptedAnswerSuccess() const { return m_isAcceptedAnswerSuccess; }
+    // Whether the query ended because its answer came after another user signed in (or the user left):
+    // nothing of it may be cached.
+    bool isUserChanged() const { return m_isUserChanged; }
 
 signals:
     void sigComplete(int err, bool isSuccess);
@@ -46,6 +49,7 @@ private:
     void queryLatest();
     void queryAccepted();
     void foldInAgreements(const QList<QVariantMap> &agreements);
+    bool checkUserChanged();
 
     QMap<QString, QString> m_requestedProtocols;
     QMap<QString, QString> m_latestProtocols;
@@ -54,6 +58,8 @@ private:
     QVariantMap m_protocolInfos;
     QStringList m_acceptedIds;
     bool m_isAcceptedAnswerSuccess = false;
+    QString m_userId;
+    bool m_isUserChanged = false;
 };
 
 // True when every id of the map is known (also for an empty map).

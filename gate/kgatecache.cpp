@@ -33,7 +33,13 @@ Json::Value getCacheCertification()
 {
     const QString text = readValue(kCertificationKey).toString();
     Json::Value info;
-    const bool parsed = HostJsonHelper::parseJsonString(info, text);
+    bool parsed = false;
+    try {
+        parsed = HostJsonHelper::parseJsonString(info, text);
+    } catch (...) {
+        // A helper may let the parser's exception through (a text nested too deep): that text is no cache.
+        parsed = false;
+    }
     // The record is personal data: only its certification state goes into the log.
     SARTO_INFO(QStringLiteral("read cache: [%1]").arg(parsed ? KSartoEntryUtil::certificationLogText(info) : QString()));
     return parsed ? info : Json::Value();
@@ -45,7 +51,7 @@ QSet<QString> getCachedAgreementAccepted(bool writeLog)
     if (writeLog)
         SARTO_INFO(QStringLiteral("read cache: [%1]").arg(QString::fromUtf8(bytes)));
     QSet<QString> ids;
-    for (const QJsonValue &element : HostJsonHelper::toJsonArray(QString::fromUtf8(bytes)))
+    for (const QJsonValue &element : HostJsonHelper::convertByteArrayToQJsonArray(bytes))
         ids.insert(element.toString());
     return ids;
 }
@@ -55,7 +61,7 @@ QMap<QString, QString> getCachedAgreementLatest()
     const QString text = readValue(kLatestKey).toString();
     SARTO_INFO(QStringLiteral("read cache: [%1]").arg(text));
     QMap<QString, QString> latest;
-    const QJsonObject object = HostJsonHelper::toJsonObject(text);
+    const QJsonObject object = HostJsonHelper::convertStringToQJson(text);
     for (auto it = object.begin(); it != object.end(); ++it)
         latest.insert(it.key(), it.value().toString());
     return latest;
@@ -73,7 +79,7 @@ void setCachedAgreementAccepted(const QSet<QString> &ids)
     QJsonArray array;
     for (const QString &id : ids)
         array.append(id);
-    const QString text = HostJsonHelper::toJsonString(array);
+    const QString text = HostJsonHelper::convertQJsonToString(array);
     SARTO_INFO(QStringLiteral("save cache: [%1]").arg(text));
     saveValue(kAcceptedKey, text);
 }
@@ -83,7 +89,7 @@ void setCachedAgreementLatest(const QMap<QString, QString> &latest)
     QJsonObject object;
     for (auto it = latest.begin(); it != latest.end(); ++it)
         object.insert(it.key(), it.value());
-    const QString text = HostJsonHelper::toJsonString(object);
+    const QString text = HostJsonHelper::convertQJsonToString(object);
     SARTO_INFO(QStringLiteral("save cache: [%1]").arg(text));
     saveValue(kLatestKey, text);
 }

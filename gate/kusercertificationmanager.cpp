@@ -51,7 +51,8 @@ void KUserCertificationManager::queryProtocol(const QStringList &names, Protocol
 
     auto *task = new KAIProtocolTask;
     connect(task, &KAIProtocolTask::sigComplete, this, [this, task, held](int err, bool isSuccess) {
-        updateProtocolCache(*task);
+        if (!task->isUserChanged())
+            updateProtocolCache(*task);
         if (*held)
             (*held)(err, isSuccess, task->isAccepted());
         task->deleteLater();
@@ -126,7 +127,8 @@ void KUserCertificationManager::queryUserCertification(CertificationCallback cal
     connect(
         task, &KAIProtocolTask::sigUserCertificationInfoComplete, this,
         [this, task, held](int kNetworkError, int qNetworkError, bool isSuccess, const Json::Value &info) {
-            updateCertificationCache(info);
+            if (!task->isUserChanged())
+                updateCertificationCache(info);
             if (*held)
                 (*held)(kNetworkError, qNetworkError, isSuccess, info);
             task->deleteLater();

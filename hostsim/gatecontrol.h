@@ -22,6 +22,10 @@ HOSTSIM_API int configStoreWriteCount();
 HOSTSIM_API void setSkinManagerAvailable(bool available);
 HOSTSIM_API void setThemeAvailable(bool available);
 
+// The JsonCpp helper lets the parser's exceptions through instead of returning false, as a host's helper
+// may: the module must cope either way.
+HOSTSIM_API void setJsonHelperPassesExceptions(bool passes);
+
 // For the cloud-skin stand-in: the skin manager it hands out, or null while withheld.
 HOSTSIM_API VaneSkin *skinManager();
 

@@ -1,5 +1,7 @@
 #include "../host/hostjsonhelper.h"
+#include "simgatestate.h"
 #include <QJsonDocument>
+#include <exception>
 #include <json/reader.h>
 #include <json/writer.h>
 #include <memory>
@@ -14,8 +16,15 @@ bool HostJsonHelper::parseJsonString(Json::Value &out, const QString &text)
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     Json::Value parsed;
-    if (!reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &parsed, &errors))
+    try {
+        if (!reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &parsed, &errors))
+            return false;
+    } catch (const std::exception &) {
+        // JsonCpp throws on some texts (nesting beyond its stack limit): to the caller that is bad text too.
+        if (SimGateState::instance().jsonHelperPassesExceptions)
+            throw;
         return false;
+    }
     out = parsed;
     return true;
 }

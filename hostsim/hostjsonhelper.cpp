@@ -1,32 +1,22 @@
 #include "../host/hostjsonhelper.h"
 #include <QJsonDocument>
 
-QJsonObject HostJsonHelper::toJsonObject(const QByteArray &bytes)
+QJsonObject HostJsonHelper::convertStringToQJson(const QString &text)
 {
-    return QJsonDocument::fromJson(bytes).object();
+    return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-QJsonObject HostJsonHelper::toJsonObject(const QString &text)
+QJsonArray HostJsonHelper::convertByteArrayToQJsonArray(const QByteArray &bytes)
 {
-    return toJsonObject(text.toUtf8());
+    return QJsonDocument::fromJson(bytes).array();
 }
 
-QJsonArray HostJsonHelper::toJsonArray(const QString &text)
+QString HostJsonHelper::convertQJsonToString(const QJsonObject &object)
 {
-    return QJsonDocument::fromJson(text.toUtf8()).array();
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-QString HostJsonHelper::toJsonString(const QJsonObject &object)
-{
-    return QString::fromUtf8(toJsonBytes(object));
-}
-
-QString HostJsonHelper::toJsonString(const QJsonArray &array)
+QString HostJsonHelper::convertQJsonToString(const QJsonArray &array)
 {
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
-QByteArray HostJsonHelper::toJsonBytes(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }

@@ -47,6 +47,7 @@ void SimGateState::resetValues()
     writes = 0;
     skinManagerAvailable = true;
     themeAvailable = true;
+    jsonHelperPassesExceptions = false;
 }
 
 QString SimGateState::storeKey(const QString &userId, const QString &key)
@@ -118,6 +119,11 @@ int configStoreWriteCount()
 void setSkinManagerAvailable(bool available)
 {
     SimGateState::instance().skinManagerAvailable = available;
+}
+
+void setJsonHelperPassesExceptions(bool passes)
+{
+    SimGateState::instance().jsonHelperPassesExceptions = passes;
 }
 
 void setThemeAvailable(bool available)

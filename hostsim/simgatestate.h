@@ -18,4 +18,5 @@ public:
     int writes = 0;
     bool skinManagerAvailable = true;
     bool themeAvailable = true;
+    bool jsonHelperPassesExceptions = false;
 };

@@ -36,7 +36,7 @@ KNimbekGetLatestProtocolHandler::evaluateReply(const nimbekapi::NimbekApiResult 
         return reply;
     reply.decoded = true;
     reply.jsonValue = KSartoEntryUtil::stdStringToQString(data.jsonValue);
-    const QJsonObject object = HostJsonHelper::toJsonObject(reply.jsonValue);
+    const QJsonObject object = HostJsonHelper::convertStringToQJson(reply.jsonValue);
     const QJsonValue agreements = object.value(QLatin1String("agreements"));
     if (object.isEmpty() || !agreements.isArray())
         return reply;

@@ -57,9 +57,8 @@ void KNimbekGetUserCertificationInfoHandler::onCallbackResult(const nimbekapi::N
         SARTO_INFO(QStringLiteral("nimbek::decodeProtocol error"));
     else
         SARTO_INFO(QStringLiteral("%1, kNetworkError: %2, qNetworkError: %3")
-                       .arg(KSartoEntryUtil::certificationLogText(reply.data))
-                       .arg(reply.kNetworkError)
-                       .arg(reply.qNetworkError));
+                       .arg(KSartoEntryUtil::certificationLogText(reply.data),
+                            QString::number(reply.kNetworkError), QString::number(reply.qNetworkError)));
     emit sigUserCertificationInfoComplete(reply.kNetworkError, reply.qNetworkError, reply.isSuccess,
                                           reply.data);
     deleteLater();

@@ -153,7 +153,13 @@ QString certificationLogText(const Json::Value &record)
 {
     if (!record.isObject() || !record.isMember("certification"))
         return QStringLiteral("certification: none");
-    return QStringLiteral("certification: %1").arg(HostJsonHelper::convertJsonValueToString(record["certification"]));
+    const Json::Value &value = record["certification"];
+    // Only a scalar is the state; the members of an object or array may be anything the server sent.
+    if (value.isObject())
+        return QStringLiteral("certification: object");
+    if (value.isArray())
+        return QStringLiteral("certification: array");
+    return QStringLiteral("certification: %1").arg(HostJsonHelper::convertJsonValueToString(value));
 }
 
 const void *moduleAddress()

@@ -35,7 +35,7 @@ std::string qStringToStdString(const QString &text);
 QString addonLibraryPath(const QString &addonName, const QString &libraryBaseName);
 HostCloudSkinProxy *getCloudSkinProxy();
 // The one part of a certification record that may be logged (it is personal data):
-// "certification: <value>", or "certification: none".
+// "certification: <value>" for a scalar, "certification: object" or "array", or "certification: none".
 QString certificationLogText(const Json::Value &record);
 // An address inside this module, for host calls that locate the module by it.
 const void *moduleAddress();

@@ -24,6 +24,8 @@ private slots:
     void agreementQuery_data();
     void agreementQuery();
     void latestAnswerInOtherLetterCase();
+    void acceptedWhenEveryIdIsAnswered_data();
+    void acceptedWhenEveryIdIsAnswered();
     void certificationQuery_data();
     void certificationQuery();
 };
@@ -154,6 +156,37 @@ void TestAIProtocolTask::latestAnswerInOtherLetterCase()
     delete task;
     QCOMPARE(kit().releaseHeld(), 1);
     QTRY_COMPARE(kit().callCount(), 2);
+}
+
+void TestAIProtocolTask::acceptedWhenEveryIdIsAnswered_data()
+{
+    QTest::addColumn<QStringList>("answered");
+    QTest::addColumn<bool>("isAccepted");
+    QTest::newRow("both ids") << QStringList{"201", "202"} << true;
+    QTest::newRow("both ids, other order") << QStringList{"202", "201"} << true;
+    QTest::newRow("both ids and one more") << QStringList{"201", "305", "202"} << true;
+    QTest::newRow("two ids, one twice: not accepted") << QStringList{"201", "201"} << false;
+    QTest::newRow("two ids not asked for: not accepted") << QStringList{"998", "999"} << false;
+    QTest::newRow("one of two ids") << QStringList{"202"} << false;
+    QTest::newRow("no id") << QStringList{} << false;
+}
+
+void TestAIProtocolTask::acceptedWhenEveryIdIsAnswered()
+{
+    QFETCH(QStringList, answered);
+    QFETCH(bool, isAccepted);
+    // The answer is handed in while the kit holds its own back: the stand-in names only ids it was asked for.
+    kit().setReplyMode(nimbekstub::ReplyHeld);
+    auto *task = new KAIProtocolTask;
+    QSignalSpy spy(task, &KAIProtocolTask::sigComplete);
+    task->start({{kService, "201"}, {kPrivacy, "202"}});
+    QVERIFY(QMetaObject::invokeMethod(task, "onGetAcceptedProtocolRpcComplete", Q_ARG(int, 0),
+                                      Q_ARG(bool, true), Q_ARG(QStringList, answered)));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(task->isAccepted(), isAccepted);
+    QCOMPARE(task->acceptedProtocolIds(), answered);
+    delete task;
+    QCOMPARE(kit().releaseHeld(), 1);
 }
 
 void TestAIProtocolTask::certificationQuery_data()

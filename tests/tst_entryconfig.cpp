@@ -371,9 +371,9 @@ void TestEntryConfig::logFormatters()
                           QString()};
     for (const QString &id : odd) {
         QCOMPARE(KSartoEntryConfig::switchMapToLogLines({{id, true}}),
-                 QStringList{HostJsonHelper::toJsonString(QJsonObject{{id, true}})});
+                 QStringList{HostJsonHelper::convertQJsonToString(QJsonObject{{id, true}})});
         QCOMPARE(KSartoEntryConfig::pluginMapToLogText({{id, {id}}}, ';'),
-                 HostJsonHelper::toJsonString(QJsonObject{{id, QJsonArray{id}}}));
+                 HostJsonHelper::convertQJsonToString(QJsonObject{{id, QJsonArray{id}}}));
     }
 }
 

@@ -11,6 +11,12 @@ namespace
 
 const QString kUser = QStringLiteral("u-1001");
 
+// Deeper than JsonCpp's stack limit (1000) and Qt's nesting limit (1024).
+QString nested(const QString &around)
+{
+    return around.arg(QString(2000, QLatin1Char('[')) + QString(2000, QLatin1Char(']')));
+}
+
 QString fullKey(const QString &relativeKey)
 {
     return corvo::configstore::commonPerfix() + relativeKey;
@@ -58,6 +64,7 @@ private slots:
     void usersAreKeptApart();
     void survivesTheProcessThroughTheStoreFile();
     void certificationRecordIsNotLogged();
+    void textTheParserThrowsOn();
 };
 
 void TestGateCache::init()
@@ -86,6 +93,21 @@ void TestGateCache::storedTextReadsAs_data()
         << "agreement/latest" << QVariant(R"({"a":7,"b":"8"})") << "a=;b=8";
     QTest::newRow("latest not an object") << "agreement/latest" << QVariant(R"(["a"])") << "";
     QTest::newRow("latest missing") << "agreement/latest" << QVariant() << "";
+    // Texts no reader can use read as no cache, and nothing escapes the getter.
+    QTest::newRow("certification nested too deep")
+        << "certification/info" << QVariant(nested(R"({"certification":1,"n":%1})")) << "null";
+    QTest::newRow("certification truncated")
+        << "certification/info" << QVariant(R"({"certification":1,"name":"A")") << "null";
+    QTest::newRow("certification not JSON at all")
+        << "certification/info" << QVariant("certification=1") << "null";
+    QTest::newRow("accepted nested too deep")
+        << "agreement/accepted" << QVariant(nested(R"(["7",%1])")) << "";
+    QTest::newRow("accepted truncated") << "agreement/accepted" << QVariant(R"(["7","12")") << "";
+    QTest::newRow("accepted not JSON at all") << "agreement/accepted" << QVariant("7,12") << "";
+    QTest::newRow("latest nested too deep")
+        << "agreement/latest" << QVariant(nested(R"({"zel_ai_service":"7","n":%1})")) << "";
+    QTest::newRow("latest truncated") << "agreement/latest" << QVariant(R"({"zel_ai_service":"7")") << "";
+    QTest::newRow("latest not JSON") << "agreement/latest" << QVariant("zel_ai_service=7") << "";
 }
 
 void TestGateCache::storedTextReadsAs()
@@ -194,6 +216,20 @@ void TestGateCache::certificationRecordIsNotLogged()
     QCOMPARE(hostsim::countLogs(
                  QStringLiteral("func: Cache::getCacheCertification, info: read cache: [certification: 1]")),
              1);
+}
+
+void TestGateCache::textTheParserThrowsOn()
+{
+    const QString text = nested(R"({"certification":1,"n":%1})");
+    // The host's helper answers false for it, as for any bad text.
+    Json::Value value(1);
+    QVERIFY(!HostJsonHelper::parseJsonString(value, text));
+    QVERIFY(value.isNull());
+    // A helper that lets the exception through still gives no cache.
+    hostsim::setJsonHelperPassesExceptions(true);
+    hostsim::setConfigStoreValue(kUser, fullKey(QStringLiteral("certification/info")), text);
+    QVERIFY(Cache::getCacheCertification().isNull());
+    QCOMPARE(hostsim::countLogs(QStringLiteral("info: read cache: []")), 1);
 }
 
 HOSTSIM_TEST_MAIN(TestGateCache)

@@ -72,6 +72,8 @@ private slots:
     void acceptedFromCache();
     void certificationCacheFirst_data();
     void certificationCacheFirst();
+    void answerAfterTheUserChanged_data();
+    void answerAfterTheUserChanged();
     void isUserLogin();
     void cacheAnswersALaterProcess();
     void laterProcess();
@@ -220,6 +222,67 @@ void TestGateManager::certificationCacheFirst()
     // The fresh query refreshes the cache and, after a cache answer, reaches nobody.
     QTRY_VERIFY(Cache::getCacheCertification() == parse(cachedAfter));
     QCOMPARE(answers.size(), 1);
+}
+
+void TestGateManager::answerAfterTheUserChanged_data()
+{
+    QTest::addColumn<bool>("certification");
+    QTest::addColumn<QString>("nextUser"); // empty: signed out
+    QTest::newRow("accepted ids, another user signs in") << false << "u-4004";
+    QTest::newRow("accepted ids, the user signs out") << false << "";
+    QTest::newRow("certification record, another user signs in") << true << "u-4004";
+    QTest::newRow("certification record, the user signs out") << true << "";
+}
+
+void TestGateManager::answerAfterTheUserChanged()
+{
+    QFETCH(bool, certification);
+    QFETCH(QString, nextUser);
+    KUserCertificationManager *manager = KUserCertificationManager::instance();
+    kit().setAccepted(gatetest::kUser, "201,202");
+    kit().setCertification(gatetest::kUser, R"({"certification":1,"realName":"Li Lei"})");
+    if (!certification) {
+        // With the ids known from an earlier query, the accepted query is the one the change falls into.
+        QList<ProtocolAnswer> earlier;
+        manager->queryProtocol(kNames, recordInto(earlier));
+        QTRY_COMPARE(earlier.size(), 1);
+        gatetest::resetHostAndKit();
+        kit().setAccepted(gatetest::kUser, "201,202");
+    }
+    // A reply naming no user is delivered to whoever is signed in when it arrives.
+    kit().setReplyMode(nimbekstub::ReplyEmptyUser);
+    const int writes = hostsim::configStoreWriteCount();
+
+    QList<ProtocolAnswer> protocolAnswers;
+    QList<CertificationAnswer> certificationAnswers;
+    if (certification)
+        manager->queryUserCertification(recordInto(certificationAnswers));
+    else
+        manager->queryProtocol(kNames, recordInto(protocolAnswers));
+    // The reply reaches the module only from the event loop, so the change comes first.
+    if (nextUser.isEmpty())
+        hostsim::signOut();
+    else
+        hostsim::signIn(nextUser, QStringLiteral("sid-next-secret"));
+
+    if (certification) {
+        QTRY_COMPARE(certificationAnswers.size(), 1);
+        QCOMPARE(certificationAnswers.at(0).kNetworkError, 0);
+        QCOMPARE(certificationAnswers.at(0).qNetworkError, 0);
+        QVERIFY(!certificationAnswers.at(0).isSuccess);
+        QVERIFY(certificationAnswers.at(0).info.isNull());
+    } else {
+        QTRY_COMPARE(protocolAnswers.size(), 1);
+        QCOMPARE(protocolAnswers.at(0).err, 0);
+        QVERIFY(!protocolAnswers.at(0).isSuccess);
+        QVERIFY(!protocolAnswers.at(0).isAccepted);
+    }
+    // Nothing of the first user's answer is cached, for anybody.
+    QCOMPARE(hostsim::configStoreWriteCount(), writes);
+    QVERIFY(Cache::getCacheCertification().isNull());
+    QVERIFY(Cache::getCachedAgreementAccepted(false).isEmpty());
+    QVERIFY(!manager->isAcceptedFromCache(kNames));
+    QCOMPARE(hostsim::countLogs(QStringLiteral("Li Lei")), 0);
 }
 
 void TestGateManager::isUserLogin()

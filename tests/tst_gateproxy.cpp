@@ -1,7 +1,9 @@
 #include "../entry/ksartoentrymgr.h"
 #include "../gate/kgatecache.h"
 #include "../gate/kusercertificationproxy.h"
+#include "../host/hostconfigstore.h"
 #include "../host/vanetoastwidget.h"
+#include "../hostsim/gatecontrol.h"
 #include "gatetestkit.h"
 #include "hostsimtest.h"
 #include <QApplication>
@@ -53,6 +55,8 @@ private slots:
     void cleanup();
     void answers_data();
     void answers();
+    void cacheAnswers_data();
+    void cacheAnswers();
     void invalidSlotIsLogged();
     void oneToastForTwoFailures();
     void managerFronts();
@@ -186,6 +190,56 @@ void TestGateProxy::answers()
         QCOMPARE(t->anchorWidget(), nullptr);
         QCOMPARE(t->toastAlignment(), Qt::AlignHCenter | Qt::AlignVCenter);
     }
+}
+
+void TestGateProxy::cacheAnswers_data()
+{
+    QTest::addColumn<bool>("certification");
+    QTest::newRow("agreements accepted in the cache") << false;
+    QTest::newRow("certified in the cache") << true;
+}
+
+void TestGateProxy::cacheAnswers()
+{
+    QFETCH(bool, certification);
+    // The cache says yes, the service no: the cache's answer is taken during the call, the fresh one reaches
+    // nobody.
+    if (certification) {
+        hostsim::setConfigStoreValue(QString::fromLatin1(gatetest::kUser),
+                                     corvo::configstore::commonPerfix() +
+                                         QStringLiteral("certification/info"),
+                                     QStringLiteral(R"({"certification":1})"));
+    } else {
+        Cache::setCachedAgreementLatest({{"zel_ai_service", "201"}, {"zel_ai_service_privacy", "202"}});
+        Cache::setCachedAgreementAccepted({"201", "202"});
+    }
+    const int writes = hostsim::configStoreWriteCount();
+
+    KUserCertificationProxy proxy;
+    Receiver receiver;
+    const QString slot = QStringLiteral("onAnswer");
+    const QString id = certification ? proxy.queryUserCertification(&receiver, slot, true)
+                                     : proxy.isAcceptedProtocol(&receiver, slot, true);
+    receiver.callReturned = true;
+    QVERIFY(receiver.answers.isEmpty());
+    QTRY_COMPARE(receiver.answers.size(), 1);
+    const Receiver::Answer answer = receiver.answers.first();
+    QCOMPARE(answer.requestId, id);
+    QVERIFY(answer.isSuccess && answer.value);
+    QVERIFY(answer.afterReturn);
+
+    QCOMPARE(hostsim::reports().size(), 1);
+    const hostsim::ReportEvent event = hostsim::reports().first();
+    QCOMPARE(event.fields.value("qnetworkerror"), QStringLiteral("1000"));
+    QCOMPARE(event.fields.value("knetworkerror"),
+             certification ? QStringLiteral("1000") : QStringLiteral("0"));
+
+    // The fresh query refreshes the cache without a second answer or report.
+    QTRY_VERIFY(hostsim::configStoreWriteCount() > writes);
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.answers.size(), 1);
+    QCOMPARE(hostsim::reports().size(), 1);
+    QVERIFY(toasts().isEmpty());
 }
 
 void TestGateProxy::invalidSlotIsLogged()

@@ -1,5 +1,6 @@
 // The manager's meta-object is the host and page contract: names, parameter types and order.
 #include "../entry/ksartoentrymgr.h"
+#include "../gate/kusercertificationmanager.h"
 #include "hostsimtest.h"
 
 namespace {
@@ -81,6 +82,16 @@ const Expected kContract[] = {
     {QMetaMethod::Method, QMetaMethod::Public, "getGlobalCotSwitchVisibleAsync()"},
 };
 
+// The gate manager's slots are reached by name from queued calls and its dialogs.
+const Expected kGateManagerContract[] = {
+    {QMetaMethod::Slot, QMetaMethod::Private, "showProtocolWidgetImpl(QWidget*,QString)"},
+    {QMetaMethod::Slot, QMetaMethod::Private, "showUserCertificationWidgetImpl(QWidget*,QString)"},
+    {QMetaMethod::Slot, QMetaMethod::Private, "broadcastCertificationInfo(bool)"},
+    {QMetaMethod::Slot, QMetaMethod::Private, "onIdentityFinished(bool)"},
+    {QMetaMethod::Slot, QMetaMethod::Private, "updateProtocolCache(KAIProtocolTask)"},
+    {QMetaMethod::Slot, QMetaMethod::Private, "updateCertificationCache(Json::Value)"},
+};
+
 const char *typeName(QMetaMethod::MethodType t)
 {
     switch (t) {
@@ -92,6 +103,31 @@ const char *typeName(QMetaMethod::MethodType t)
         return "method";
     }
 }
+QString describe(QMetaMethod::MethodType type, QMetaMethod::Access access, const QString &signature)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(QLatin1String(typeName(type)),
+             QLatin1String(access == QMetaMethod::Private ? "private" : "public"), signature);
+}
+
+// The class's own methods, in meta-object order.
+QStringList describe(const QMetaObject &mo)
+{
+    QStringList methods;
+    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) {
+        const QMetaMethod m = mo.method(i);
+        methods << describe(m.methodType(), m.access(), QString::fromLatin1(m.methodSignature()));
+    }
+    return methods;
+}
+
+template <size_t N> QStringList describe(const Expected (&contract)[N])
+{
+    QStringList methods;
+    for (const Expected &e : contract)
+        methods << describe(e.type, e.access, QLatin1String(e.signature));
+    return methods;
+}
 } // namespace
 
 class TestMetaObject : public QObject
@@ -99,27 +135,19 @@ class TestMetaObject : public QObject
     Q_OBJECT
 private slots:
     void contractInOrder();
+    void gateManagerSlotsInOrder();
     void returnTypes_data();
     void returnTypes();
 };
 
 void TestMetaObject::contractInOrder()
 {
-    const QMetaObject &mo = KSartoEntryMgr::staticMetaObject;
-    QStringList actual, expected;
-    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) {
-        const QMetaMethod m = mo.method(i);
-        actual << QStringLiteral("%1 %2 %3")
-                      .arg(QLatin1String(typeName(m.methodType())),
-                           QLatin1String(m.access() == QMetaMethod::Private ? "private" : "public"),
-                           QString::fromLatin1(m.methodSignature()));
-    }
-    for (const Expected &e : kContract)
-        expected << QStringLiteral("%1 %2 %3")
-                        .arg(QLatin1String(typeName(e.type)),
-                             QLatin1String(e.access == QMetaMethod::Private ? "private" : "public"),
-                             QLatin1String(e.signature));
-    QCOMPARE(actual, expected);
+    QCOMPARE(describe(KSartoEntryMgr::staticMetaObject), describe(kContract));
+}
+
+void TestMetaObject::gateManagerSlotsInOrder()
+{
+    QCOMPARE(describe(KUserCertificationManager::staticMetaObject), describe(kGateManagerContract));
 }
 
 void TestMetaObject::returnTypes_data()

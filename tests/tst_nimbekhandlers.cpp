@@ -162,6 +162,8 @@ private slots:
 
     void requestsReachTheAccountService();
     void certificationRecordIsNotLogged();
+    void certificationLogLine_data();
+    void certificationLogLine();
 
     void agreeRule_data();
     void agreeRule();
@@ -517,6 +519,36 @@ void TestNimbekHandlers::certificationRecordIsNotLogged()
         hostsim::countLogs("func: KSartoNimbek::KNimbekGetUserCertificationInfoHandler::onCallbackResult, "
                            "info: certification: 1, kNetworkError: 0, qNetworkError: 0"),
         1);
+}
+
+void TestNimbekHandlers::certificationLogLine_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("text with a placeholder is not substituted again")
+        << QByteArray(R"({"certification":"%2"})") << R"(certification: "%2")";
+    QTest::newRow("object logs its type only")
+        << QByteArray(R"({"certification":{"realName":"Jane Roe"}})") << "certification: object";
+    QTest::newRow("array logs its type only")
+        << QByteArray(R"({"certification":["Jane Roe"]})") << "certification: array";
+}
+
+void TestNimbekHandlers::certificationLogLine()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, logged);
+    m_kit->setCertification("u1", record.constData());
+    m_kit->setNetworkErrors(3, 4);
+    auto *handler = new KNimbekGetUserCertificationInfoHandler;
+    QSignalSpy spy(handler, &KNimbekGetUserCertificationInfoHandler::sigUserCertificationInfoComplete);
+    QVERIFY(handler->start());
+    QVERIFY(spy.wait());
+    QCOMPARE(
+        hostsim::countLogs("func: KSartoNimbek::KNimbekGetUserCertificationInfoHandler::onCallbackResult, "
+                           "info: " +
+                           logged + ", kNetworkError: 3, qNetworkError: 4"),
+        1);
+    QCOMPARE(hostsim::countLogs("Jane Roe"), 0);
 }
 
 void TestNimbekHandlers::agreeRule_data()
