@@ -89,7 +89,7 @@ void TriggerScene::followLoader()
 
 void TriggerScene::answerRetryDialog()
 {
-    // Runs inside the retry dialog's own modal loop.
+    // Runs while the retry dialog is open.
     auto *dlg = qobject_cast<VaneContentDlg *>(visibleTopLevel("VaneContentDlg"));
     if (!dlg) {
         m_host->print(QStringLiteral("no retry dialog"));

@@ -37,6 +37,7 @@ KPlugnLoadWidget::KPlugnLoadWidget(QWidget *parent, HostPluginDependLoader *load
 KPlugnLoadWidget::~KPlugnLoadWidget()
 {
     releaseConnections();
+    delete m_retryDlg.data();
     m_loader = nullptr;
 }
 
@@ -193,12 +194,12 @@ void KPlugnLoadWidget::onLoadSuccess()
 
 void KPlugnLoadWidget::onLoadFailed()
 {
-    if (m_closed || m_retryDlg)
+    if (m_closed || m_retryAsked)
         return;
     hide();
 
     HostApplication *app = HostApplication::instance();
-    QPointer<VaneContentDlg> dlg = new VaneContentDlg(0, app ? app->mainWindow() : this);
+    auto *dlg = new VaneContentDlg(0, app ? app->mainWindow() : this);
     dlg->setTitle(tr("Load failed"));
     dlg->setContent(tr("Function loading failed, please click retry"));
     dlg->setButtonVisible(0, true);
@@ -206,15 +207,24 @@ void KPlugnLoadWidget::onLoadFailed()
     dlg->setButtonText(0, tr("Retry"));
     dlg->setButtonVisible(2, false);
     m_retryDlg = dlg;
+    m_retryAsked = true;
+    // Modal without a nested event loop: the host may unload the module while the question is open, and
+    // no frame of ours may be left waiting on the stack.
+    connect(dlg, &QDialog::finished, this,
+            [this, dlg, madeBy = __PRETTY_FUNCTION__](int result) { onRetryAnswered(dlg, result, madeBy); });
+    dlg->open();
+}
 
-    // The retry dialog runs modally: the manager may drop this dialog meanwhile.
-    QPointer<KPlugnLoadWidget> self(this);
-    const int result = dlg->exec();
-    if (dlg)
-        dlg->deleteLater();
-    if (!self || m_closed)
+void KPlugnLoadWidget::onRetryAnswered(VaneContentDlg *dlg, int result, const char *madeBy)
+{
+    // A dialog answers once; a kit that ends it twice is not asked again.
+    if (dlg != m_retryDlg || !m_retryAsked)
         return;
-    m_retryDlg = nullptr;
+    m_retryAsked = false;
+    disconnect(dlg, nullptr, this, nullptr);
+    dlg->deleteLater();
+    if (m_closed)
+        return;
 
     if (result != 1) {
         close();
@@ -225,16 +235,37 @@ void KPlugnLoadWidget::onLoadFailed()
     activateWindow();
     if (m_loader) {
         sartoLogPlain(QString::fromLatin1(kModuleName),
-                      QStringLiteral("%1 : plugin load retry").arg(sartoQualifiedName(__PRETTY_FUNCTION__)));
+                      QStringLiteral("%1 : plugin load retry").arg(sartoQualifiedName(madeBy)));
         m_loader->loadByIgnoreFlowControl(0);
     } else {
         close();
     }
 }
 
+void KPlugnLoadWidget::dropRetryDialog()
+{
+    VaneContentDlg *dlg = m_retryDlg.data();
+    if (!dlg || !m_retryAsked)
+        return;
+    m_retryAsked = false;
+    disconnect(dlg, nullptr, this, nullptr);
+    dlg->reject();
+    dlg->deleteLater();
+}
+
 void KPlugnLoadWidget::onCloseBtnClicked()
 {
     close();
+}
+
+void KPlugnLoadWidget::reject()
+{
+    // Closing a visible dialog rejects it too: only the first call closes.
+    if (!m_closed) {
+        close();
+        return;
+    }
+    VaneDialog::reject();
 }
 
 void KPlugnLoadWidget::onBottomBtnClicked()
@@ -257,8 +288,7 @@ void KPlugnLoadWidget::closeEvent(QCloseEvent *event)
     // A closed dialog follows the loader no more, and its open retry dialog ends unanswered.
     m_closed = true;
     releaseConnections();
-    if (m_retryDlg)
-        m_retryDlg->reject();
+    dropRetryDialog();
     VaneDialog::closeEvent(event);
 }
 

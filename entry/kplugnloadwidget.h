@@ -25,6 +25,10 @@ public:
     ~KPlugnLoadWidget() override;
 
     QMargins shadowMargins() const override;
+    // Escape rejects without a close event: it closes the dialog as the close button does.
+    void reject() override;
+    // True from the close on, while the dialog only waits for its deferred delete.
+    bool isClosed() const { return m_closed; }
 
 signals:
     void downloadSuccess();
@@ -49,6 +53,8 @@ private:
     void initUI();
     void initConnections();
     void releaseConnections();
+    void onRetryAnswered(VaneContentDlg *dlg, int result, const char *madeBy);
+    void dropRetryDialog();
 
     QPointer<HostPluginDependLoader> m_loader;
     bool m_dragging = false;
@@ -64,8 +70,10 @@ private:
     QLabel *m_bottomLabel2 = nullptr;
     QWidget *m_progressContainer = nullptr;
     VaneProgressBar *m_progressBar = nullptr;
-    // The retry dialog while it runs, so that a second failure does not stack another one.
+    // The retry dialog until it is deleted: it hangs on the host's main window and must not outlive us.
     QPointer<VaneContentDlg> m_retryDlg;
+    // Its question is open, so that a second failure does not stack another one.
+    bool m_retryAsked = false;
     QList<QMetaObject::Connection> m_connections;
     // Set once the dialog has closed: late loader signals and a pending retry answer are dropped.
     bool m_closed = false;

@@ -205,10 +205,17 @@ KSartoEntryMgr::~KSartoEntryMgr()
 {
     if (HostPluginManager *pluginMgr = HostPluginManager::getInstance())
         pluginMgr->unRegisterPluginInstanceObject(QString::fromLatin1(kModuleName));
-    // The manager goes when the library is unloaded, and the dialog's code with it: a dialog left on screen
-    // would run unmapped code at its next event. Deleted at once, since no event loop runs before the unmap.
-    if (m_loadWidget && QCoreApplication::instance())
-        delete m_loadWidget.data();
+    // The manager goes when the library is unloaded, and the dialogs' code with it: a dialog left on screen
+    // or waiting for its deferred delete would run unmapped code. Deleted at once, since no event loop runs
+    // before the unmap.
+    if (QCoreApplication::instance()) {
+        for (const QPointer<KPlugnLoadWidget> &dialog : std::exchange(m_loadDialogs, {})) {
+            if (dialog) {
+                disconnect(dialog, nullptr, this, nullptr);
+                delete dialog.data();
+            }
+        }
+    }
     delete m_certProxy;
 }
 
@@ -685,13 +692,8 @@ void KSartoEntryMgr::triggerSarto(QWidget *parent, const QString &entryId, const
                                    ? pluginName
                                    : QString::fromLatin1(kDefaultTriggerPlugin);
     HostPluginDependLoader *loader = switchDependLoader(loadPlugin);
-    if (loader->loadByIgnoreFlowControl(1) == kHostPluginLoaded) {
-        SARTO_INFO(QStringLiteral("emit sigShowZELSartoAI"));
-        emit sigShowZELSartoAI(params);
-        return;
-    }
-    loader->loadByIgnoreFlowControl(0);
-    if (loader->isLoaded()) {
+    if (loader->loadByIgnoreFlowControl(1) == kHostPluginLoaded || startDependLoad(loader)) {
+        releaseIdleLoaders();
         SARTO_INFO(QStringLiteral("emit sigShowZELSartoAI"));
         emit sigShowZELSartoAI(params);
         return;
@@ -699,40 +701,55 @@ void KSartoEntryMgr::triggerSarto(QWidget *parent, const QString &entryId, const
 
     m_pendingTriggerParams = params;
     m_pendingTriggerPlugin = loadPlugin;
-    if (!m_loadWidget) {
+    KPlugnLoadWidget *dialog = currentLoadDialog();
+    if (!dialog) {
         HostApplication *app = HostApplication::instance();
-        KPlugnLoadWidget *dialog = createLoadDialog(loader, loadPlugin, app ? app->mainWindow() : nullptr);
+        dialog = createLoadDialog(loader, loadPlugin, app ? app->mainWindow() : nullptr);
         dialog->setWindowModality(Qt::ApplicationModal);
     }
-    // Also when the dialog on screen was opened for the task-pane download of this same plug-in.
-    connect(m_loadWidget.data(), &KPlugnLoadWidget::downloadSuccess, this,
-            &KSartoEntryMgr::onPluginDownloadSuccess, Qt::UniqueConnection);
+    // The dialog on screen follows this trigger's loader (switchDependLoader dropped any other), also when
+    // the task-pane download of this same plug-in opened it.
+    connect(dialog, &KPlugnLoadWidget::downloadSuccess, this, &KSartoEntryMgr::onPluginDownloadSuccess,
+            Qt::UniqueConnection);
     raiseLoadDialog();
 }
+
+// What waits for the task-pane plug-in: answered on its own loader's success, unless the user closed the
+// dialog of that loader that it waited with.
+struct KSartoEntryMgr::DownloadWaiter {
+    KAnswerChannel channel;
+    QPointer<KPlugnLoadWidget> dialog;
+    const QObject *dialogObject; // null: it waits without a dialog of its own loader
+    const char *madeBy;
+
+    bool isAbandoned() const
+    {
+        return !channel.isAlive() || (dialogObject && (!dialog || dialog->isClosed()));
+    }
+};
 
 bool KSartoEntryMgr::downloadSartoPlugin(QObject *receiver, const QString &slotName)
 {
     const QString plugin = QString::fromLatin1(kTaskPanelSartoPlugin);
     HostPluginDependLoader *loader = ensureDependLoader(plugin);
     if (loader->loadByIgnoreFlowControl(1) == kHostPluginLoaded) {
+        releaseIdleLoaders();
         SARTO_INFO(QStringLiteral("isLoadLocalPlugin"));
         return true;
     }
-    loader->loadByIgnoreFlowControl(0);
-    if (loader->isLoaded()) {
+    if (startDependLoad(loader)) {
+        releaseIdleLoaders();
         SARTO_INFO(QStringLiteral("load emit sigShowZELSartoAI"));
         return true;
     }
 
-    // The single dialog follows the latest request: one shown for another plug-in gives way.
-    if (m_loadWidget && m_loadWidgetPlugin.compare(plugin, Qt::CaseInsensitive) != 0)
-        dropLoadDialog();
-    if (!m_loadWidget)
-        createLoadDialog(loader, plugin, nullptr);
-    // Every caller that waits is answered, also one that finds the dialog on screen already.
-    const KAnswerChannel channel(receiver, slotName);
-    connect(m_loadWidget.data(), &KPlugnLoadWidget::downloadSuccess, this,
-            [this, channel] { notifyDownloadReceiver(channel); });
+    // A dialog on screen, for whichever plug-in, is only brought to the front: taking it away would leave
+    // its own waiter unanswered.
+    KPlugnLoadWidget *dialog = currentLoadDialog();
+    if (!dialog)
+        dialog = createLoadDialog(loader, plugin, nullptr);
+    KPlugnLoadWidget *own = m_loadWidgetPlugin.compare(plugin, Qt::CaseInsensitive) == 0 ? dialog : nullptr;
+    m_downloadWaiters.push_back({KAnswerChannel(receiver, slotName), own, own, __PRETTY_FUNCTION__});
     raiseLoadDialog();
     return false;
 }
@@ -770,26 +787,104 @@ void KSartoEntryMgr::onPluginDownloadSuccess()
 HostPluginDependLoader *KSartoEntryMgr::ensureDependLoader(const QString &pluginName)
 {
     QPointer<HostPluginDependLoader> &loader = m_dependLoaders[pluginName.toLower()];
-    if (!loader)
+    if (!loader) {
         loader = new HostPluginDependLoader(this, pluginName);
+        // Made before any dialog follows it: the waiters are answered before a dialog closes on success.
+        HostPluginDependLoader *made = loader.data();
+        connect(made, &HostPluginDependLoader::dependLoadSuccess, this,
+                [this, made] { onDependLoadEnded(made, true); });
+        connect(made, &HostPluginDependLoader::dependLoadFailed, this,
+                [this, made] { onDependLoadEnded(made, false); });
+    }
     return loader.data();
 }
 
 HostPluginDependLoader *KSartoEntryMgr::switchDependLoader(const QString &pluginName)
 {
-    if (m_loadWidget && m_loadWidgetPlugin.compare(pluginName, Qt::CaseInsensitive) != 0)
+    if (currentLoadDialog() && m_loadWidgetPlugin.compare(pluginName, Qt::CaseInsensitive) != 0)
         dropLoadDialog();
     return ensureDependLoader(pluginName);
+}
+
+// True when the plug-in is loaded at once; else its load runs on, whoever follows it.
+bool KSartoEntryMgr::startDependLoad(HostPluginDependLoader *loader)
+{
+    loader->loadByIgnoreFlowControl(0);
+    if (loader->isLoaded())
+        return true;
+    m_loadingPlugins.insert(loader->pluginName().toLower());
+    return false;
+}
+
+void KSartoEntryMgr::onDependLoadEnded(HostPluginDependLoader *loader, bool success)
+{
+    const QString key = loader->pluginName().toLower();
+    // A released loader that still waits for its deferred delete.
+    if (m_dependLoaders.value(key) != loader)
+        return;
+    // After a failure its dialog may retry: until then the load counts as running.
+    if (success || !currentLoadDialog() || m_loadWidgetPlugin.compare(key, Qt::CaseInsensitive) != 0)
+        m_loadingPlugins.remove(key);
+    if (success && key == QLatin1String(kTaskPanelSartoPlugin)) {
+        for (const DownloadWaiter &waiter : std::exchange(m_downloadWaiters, {})) {
+            if (!waiter.isAbandoned())
+                notifyDownloadReceiver(waiter.channel, waiter.madeBy);
+        }
+    }
+    releaseIdleLoaders();
+}
+
+void KSartoEntryMgr::releaseIdleLoaders()
+{
+    m_downloadWaiters.erase(std::remove_if(m_downloadWaiters.begin(), m_downloadWaiters.end(),
+                                           [](const DownloadWaiter &w) { return w.isAbandoned(); }),
+                            m_downloadWaiters.end());
+    QSet<QString> followed = m_loadingPlugins;
+    if (currentLoadDialog())
+        followed.insert(m_loadWidgetPlugin.toLower());
+    if (!m_downloadWaiters.empty())
+        followed.insert(QString::fromLatin1(kTaskPanelSartoPlugin));
+    for (auto it = m_dependLoaders.begin(); it != m_dependLoaders.end();) {
+        if (it.value() && followed.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        // Later: this may run inside the loader's own signal.
+        if (it.value())
+            it.value()->deleteLater();
+        m_loadingPlugins.remove(it.key());
+        it = m_dependLoaders.erase(it);
+    }
+}
+
+KPlugnLoadWidget *KSartoEntryMgr::currentLoadDialog()
+{
+    // A dialog stops being current when it closes, not when its deferred delete runs.
+    if (m_loadWidget && m_loadWidget->isClosed())
+        forgetLoadDialog();
+    return m_loadWidget.data();
+}
+
+void KSartoEntryMgr::forgetLoadDialog()
+{
+    m_loadWidget = nullptr;
+    m_loadWidgetObject = nullptr;
+    m_loadWidgetPlugin.clear();
 }
 
 void KSartoEntryMgr::dropLoadDialog()
 {
     KPlugnLoadWidget *dialog = m_loadWidget.data();
-    m_loadWidget = nullptr;
-    m_loadWidgetObject = nullptr;
-    m_loadWidgetPlugin.clear();
+    forgetLoadDialog();
     if (!dialog)
         return;
+    // Replaced, not closed by the user: its waiters wait on for their loader.
+    for (DownloadWaiter &waiter : m_downloadWaiters) {
+        if (waiter.dialogObject == dialog) {
+            waiter.dialog = nullptr;
+            waiter.dialogObject = nullptr;
+        }
+    }
     // Never deleted at once: this may run inside the dialog's own retry dialog.
     dialog->close();
     dialog->deleteLater();
@@ -798,11 +893,14 @@ void KSartoEntryMgr::dropLoadDialog()
 void KSartoEntryMgr::clearLoadDialog(QObject *dialog)
 {
     // A dropped dialog goes later than its successor is made: only the current one clears the pointer.
-    if (dialog != m_loadWidgetObject)
-        return;
-    m_loadWidget = nullptr;
-    m_loadWidgetObject = nullptr;
-    m_loadWidgetPlugin.clear();
+    if (dialog == m_loadWidgetObject)
+        forgetLoadDialog();
+    // Those that waited with it stop waiting; a success has answered them already.
+    m_downloadWaiters.erase(
+        std::remove_if(m_downloadWaiters.begin(), m_downloadWaiters.end(),
+                       [dialog](const DownloadWaiter &w) { return w.dialogObject == dialog; }),
+        m_downloadWaiters.end());
+    releaseIdleLoaders();
 }
 
 KPlugnLoadWidget *KSartoEntryMgr::createLoadDialog(HostPluginDependLoader *loader, const QString &pluginName,
@@ -811,6 +909,8 @@ KPlugnLoadWidget *KSartoEntryMgr::createLoadDialog(HostPluginDependLoader *loade
     installTranslationOnce();
     auto *dialog = new KPlugnLoadWidget(parent, loader);
     connect(dialog, &QObject::destroyed, this, [this](QObject *gone) { clearLoadDialog(gone); });
+    m_loadDialogs.removeAll(nullptr);
+    m_loadDialogs.append(dialog);
     m_loadWidget = dialog;
     m_loadWidgetObject = dialog;
     m_loadWidgetPlugin = pluginName;
@@ -823,12 +923,14 @@ void KSartoEntryMgr::raiseLoadDialog()
     m_loadWidget->activateWindow();
 }
 
-void KSartoEntryMgr::notifyDownloadReceiver(const KAnswerChannel &channel)
+// A callback logs under the name of the method that made it.
+void KSartoEntryMgr::notifyDownloadReceiver(const KAnswerChannel &channel, const char *madeBy)
 {
     if (!channel.isAlive())
         return;
     if (!channel.answer())
-        SARTO_INFO(QStringLiteral("invokeMethod slotName: %1 error").arg(channel.slotName()));
+        sartoLog(madeBy, KLogLevel::Info,
+                 QStringLiteral("invokeMethod slotName: %1 error").arg(channel.slotName()));
 }
 
 void KSartoEntryMgr::installTranslationOnce()

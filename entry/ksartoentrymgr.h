@@ -5,9 +5,11 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVariantMap>
 #include <utility>
+#include <vector>
 
 class QWidget;
 class KSartoEntryAiTips;
@@ -137,14 +139,20 @@ private:
     };
 
     // Assistant trigger and plug-in loading.
+    struct DownloadWaiter;
     HostPluginDependLoader *ensureDependLoader(const QString &pluginName);
     HostPluginDependLoader *switchDependLoader(const QString &pluginName);
+    bool startDependLoad(HostPluginDependLoader *loader);
+    void onDependLoadEnded(HostPluginDependLoader *loader, bool success);
+    void releaseIdleLoaders();
+    KPlugnLoadWidget *currentLoadDialog();
+    void forgetLoadDialog();
     void dropLoadDialog();
     void clearLoadDialog(QObject *dialog);
     KPlugnLoadWidget *createLoadDialog(HostPluginDependLoader *loader, const QString &pluginName,
                                        QWidget *parent);
     void raiseLoadDialog();
-    void notifyDownloadReceiver(const KAnswerChannel &channel);
+    void notifyDownloadReceiver(const KAnswerChannel &channel, const char *madeBy);
     void installTranslationOnce();
 
     bool m_translationInstalled = false;
@@ -154,9 +162,15 @@ private:
     int m_intranetModelDisplay = 2;
     KSartoEntryAiTips *m_aiTips = nullptr;
     KUserCheckAIServer *m_checkAIServer = nullptr;
-    // One dependency loader per plug-in (by lower-case name); the loading dialog follows the latest request.
+    // One dependency loader per plug-in (by lower-case name), kept while a dialog, a waiter or its own
+    // load follows it; the loading dialog follows the latest request.
     QMap<QString, QPointer<HostPluginDependLoader>> m_dependLoaders;
+    QSet<QString> m_loadingPlugins;
+    std::vector<DownloadWaiter> m_downloadWaiters;
+    // The current dialog; a closed one is nobody's current dialog, though it lives until its deferred delete.
     QPointer<KPlugnLoadWidget> m_loadWidget;
+    // Every loading dialog made that still lives, replaced and closed ones too: they go with the manager.
+    QList<QPointer<KPlugnLoadWidget>> m_loadDialogs;
     QString m_loadWidgetPlugin;
     // The dialog's identity for its destroyed(): a widget emits it before its guarded pointers clear.
     const QObject *m_loadWidgetObject = nullptr;

@@ -25,6 +25,7 @@ public:
     VaneButton *button(int kind) const;
 
     int exec() override;
+    void open() override;
 
 private:
     QLabel *m_icon = nullptr;

@@ -3,6 +3,7 @@
 #include "../host/vanelabel.h"
 #include "simvanetheme.h"
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 VaneContentDlg::VaneContentDlg(int iconType, QWidget *parent)
@@ -127,4 +128,20 @@ int VaneContentDlg::exec()
         return result;
     }
     return VaneDialog::exec();
+}
+
+void VaneContentDlg::open()
+{
+    SimVaneTheme &kit = SimVaneTheme::instance();
+    ++kit.execCount;
+    if (kit.execHook) {
+        // Ended with the hook's answer on the caller's stack, as a user's click would end it later.
+        const auto hook = kit.execHook;
+        QPointer<VaneContentDlg> self(this);
+        const int result = hook(this);
+        if (self)
+            done(result);
+        return;
+    }
+    VaneDialog::open();
 }

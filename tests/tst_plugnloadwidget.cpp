@@ -42,6 +42,15 @@ VaneButton *closeButton(QWidget *dialog)
     }
     return nullptr;
 }
+
+VaneContentDlg *openRetryDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *dlg = qobject_cast<VaneContentDlg *>(w); dlg && dlg->isVisible())
+            return dlg;
+    }
+    return nullptr;
+}
 } // namespace
 
 class TestPlugnLoadWidget : public QObject
@@ -60,8 +69,11 @@ private slots:
     void failureOffersRetry();
     void retryWithoutLoaderCloses();
     void secondFailureDoesNotStackRetryDialogs();
-    void retryInNestedEventLoop();
-    void closeButtonEndsIt();
+    void retryAnsweredAfterTheFailureReturned();
+    void retryDialogGoesWithTheDialog_data();
+    void retryDialogGoesWithTheDialog();
+    void closingEndsIt_data();
+    void closingEndsIt();
     void darkSkinCloseIcon();
     void dragging();
 
@@ -292,31 +304,74 @@ void TestPlugnLoadWidget::secondFailureDoesNotStackRetryDialogs()
     QVERIFY(m_dialog->isVisible());
 }
 
-void TestPlugnLoadWidget::retryInNestedEventLoop()
+void TestPlugnLoadWidget::retryAnsweredAfterTheFailureReturned()
 {
     KPlugnLoadWidget *dialog = makeDialog();
-    // No hook: the retry dialog runs its own modal loop until its Retry button is clicked.
-    QTimer::singleShot(0, this, [] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *dlg = qobject_cast<VaneContentDlg *>(w); dlg && dlg->isVisible())
-                QTest::mouseClick(dlg->button(0), Qt::LeftButton);
-        }
-    });
     const int loadsBefore = hostsim::loadsStarted(kPlugin);
+    // No hook: the retry dialog stays open, modal, once the failure's handling has returned.
     hostsim::emitLoaderFailed(kPlugin);
+    QPointer<VaneContentDlg> retry = openRetryDialog();
+    QVERIFY(retry);
+    QVERIFY(retry->isModal());
+    QVERIFY(!dialog->isVisible());
+
+    QTest::mouseClick(retry->button(0), Qt::LeftButton);
     QVERIFY(dialog->isVisible());
     QCOMPARE(hostsim::loadsStarted(kPlugin), loadsBefore + 1);
+    QTRY_VERIFY(retry.isNull());
 }
 
-void TestPlugnLoadWidget::closeButtonEndsIt()
+void TestPlugnLoadWidget::retryDialogGoesWithTheDialog_data()
 {
+    QTest::addColumn<bool>("deleted"); // else closed
+    QTest::newRow("dialog closed") << false;
+    QTest::newRow("dialog deleted") << true;
+}
+
+// The retry dialog hangs on the host's main window: it must not outlive the loading dialog.
+void TestPlugnLoadWidget::retryDialogGoesWithTheDialog()
+{
+    QFETCH(bool, deleted);
+    KPlugnLoadWidget *dialog = makeDialog();
+    const int loadsBefore = hostsim::loadsStarted(kPlugin);
+    hostsim::emitLoaderFailed(kPlugin);
+    QPointer<VaneContentDlg> retry = openRetryDialog();
+    QVERIFY(retry);
+    if (deleted) {
+        delete dialog;
+        QVERIFY(retry.isNull());
+        return;
+    }
+    dialog->close();
+    QVERIFY(!retry->isVisible());
+    QTRY_VERIFY(retry.isNull());
+    QTRY_VERIFY(m_dialog.isNull());
+    QCOMPARE(hostsim::loadsStarted(kPlugin), loadsBefore);
+}
+
+void TestPlugnLoadWidget::closingEndsIt_data()
+{
+    QTest::addColumn<bool>("escape"); // else the close button
+    QTest::newRow("close button") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestPlugnLoadWidget::closingEndsIt()
+{
+    QFETCH(bool, escape);
     KPlugnLoadWidget *dialog = makeDialog();
     QSignalSpy success(dialog, &KPlugnLoadWidget::downloadSuccess);
-    QTest::mouseClick(closeButton(dialog), Qt::LeftButton);
+    if (escape)
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    else
+        QTest::mouseClick(closeButton(dialog), Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
-    QTRY_VERIFY(m_dialog.isNull());
+    QVERIFY(dialog->isClosed());
     QVERIFY(hostsim::isLoadRunning(kPlugin));
+    // Before the deferred delete: a closed dialog follows the loader no more.
+    hostsim::emitLoaderSuccess(kPlugin);
     QVERIFY(success.isEmpty());
+    QTRY_VERIFY(m_dialog.isNull());
 }
 
 void TestPlugnLoadWidget::darkSkinCloseIcon()

@@ -60,6 +60,18 @@ QVariantMap request(const QString &plugin, const QString &funcKey)
             {"RunningParams", QVariantMap{{"entry", "tabbar"}}}};
 }
 
+void closeByUser(KPlugnLoadWidget *dialog, bool escape)
+{
+    if (escape) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        return;
+    }
+    for (VaneButton *b : dialog->findChildren<VaneButton *>()) {
+        if (b->text().isEmpty())
+            QTest::mouseClick(b, Qt::LeftButton);
+    }
+}
+
 void manualLoader(const QString &plugin)
 {
     hostsim::LoaderScript manual;
@@ -91,17 +103,23 @@ private slots:
     void loadedStateRequiredForShow();
     void retryRestartsLoad();
     void closeAbandonsWait();
+    void closingAbandonsTheWaitAtOnce_data();
+    void closingAbandonsTheWaitAtOnce();
+    void triggerAfterCloseBeforeDelete_data();
+    void triggerAfterCloseBeforeDelete();
     void sameTriggerAgainKeepsDialog();
     void triggerForAnotherPlugin();
     void triggerInsideRetryDialog();
-    void queuedTriggerInsideNestedRetryLoop();
+    void queuedTriggerWhileRetryDialogOpen();
     void pluginExistAsksTaskPanelLoader();
     void downloadAnswers_data();
     void downloadAnswers();
     void downloadAnswersReceiverQueued();
     void downloadSkipsGoneReceiver();
     void downloadLogsBadSlot();
-    void downloadReplacesTriggerDialog();
+    void downloadRaisesTriggerDialog_data();
+    void downloadRaisesTriggerDialog();
+    void triggerReplacesDownloadDialog();
     void translationInstalledOnce();
 
 private:
@@ -337,18 +355,87 @@ void TestTrigger::closeAbandonsWait()
     QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
     m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
     QPointer<KPlugnLoadWidget> dialog = visibleDialogs().value(0);
-    for (VaneButton *b : dialog->findChildren<VaneButton *>()) {
-        if (b->text().isEmpty())
-            QTest::mouseClick(b, Qt::LeftButton);
-    }
+    closeByUser(dialog, false);
     QTRY_VERIFY(dialog.isNull());
+    // The loader lives on while it loads, then goes, since nothing follows it.
+    QCOMPARE(hostsim::liveLoaders(kWeb), 1);
     hostsim::emitLoaderSuccess(kWeb);
     QVERIFY(shown.isEmpty());
+    QTRY_COMPARE(hostsim::liveLoaders(kWeb), 0);
 
-    // The loader lives on and the plug-in is loaded now.
+    // The plug-in is loaded now.
     m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
     QCOMPARE(shown.count(), 1);
+    QVERIFY(allDialogs().isEmpty());
+}
+
+void TestTrigger::closingAbandonsTheWaitAtOnce_data()
+{
+    QTest::addColumn<bool>("download"); // else a trigger waits
+    QTest::addColumn<bool>("escape");   // else the close button
+    QTest::newRow("trigger, close button") << false << false;
+    QTest::newRow("trigger, Escape") << false << true;
+    QTest::newRow("download, close button") << true << false;
+    QTest::newRow("download, Escape") << true << true;
+}
+
+// The success arrives after the close, before the dialog's deferred delete.
+void TestTrigger::closingAbandonsTheWaitAtOnce()
+{
+    QFETCH(bool, download);
+    QFETCH(bool, escape);
+    QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
+    DownloadReceiver receiver;
+    if (download)
+        QVERIFY(!m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onDownloaded")));
+    else
+        m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"),
+                            request(QString(), QString()));
+    QPointer<KPlugnLoadWidget> dialog = visibleDialogs().value(0);
+    QVERIFY(dialog);
+    closeByUser(dialog, escape);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isVisible());
+
+    const QString plugin = download ? kTaskPanel : kWeb;
+    hostsim::emitLoaderSuccess(plugin);
+    QTRY_VERIFY(dialog.isNull());
+    QCoreApplication::processEvents();
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(receiver.answers, 0);
+    QTRY_COMPARE(hostsim::liveLoaders(plugin), 0);
+}
+
+void TestTrigger::triggerAfterCloseBeforeDelete_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("close button") << false;
+    QTest::newRow("Escape") << true;
+}
+
+// A page's trigger posted before the close click runs while the closed dialog waits for its delete.
+void TestTrigger::triggerAfterCloseBeforeDelete()
+{
+    QFETCH(bool, escape);
+    QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
+    const QVariantMap params = request(QString(), QString());
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), params);
+    QPointer<KPlugnLoadWidget> closed = visibleDialogs().value(0);
+    QMetaObject::invokeMethod(m_mgr.get(), "triggerSarto", Qt::QueuedConnection, Q_ARG(QWidget *, nullptr),
+                              Q_ARG(QString, QStringLiteral("zel_tabbarAIEntry_visible")),
+                              Q_ARG(QVariantMap, params));
+    closeByUser(closed, escape);
+
+    QTRY_VERIFY(closed.isNull());
+    const QList<KPlugnLoadWidget *> dialogs = visibleDialogs();
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs.first()->windowModality(), Qt::ApplicationModal);
     QCOMPARE(hostsim::loadersMade(kWeb), 1);
+    hostsim::emitLoaderSuccess(kWeb);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.first().first().toMap(), params);
+    QTRY_VERIFY(allDialogs().isEmpty());
+    QCOMPARE(shown.count(), 1);
 }
 
 void TestTrigger::sameTriggerAgainKeepsDialog()
@@ -418,12 +505,12 @@ void TestTrigger::triggerInsideRetryDialog()
     QCOMPARE(shown.count(), 1);
 }
 
-void TestTrigger::queuedTriggerInsideNestedRetryLoop()
+void TestTrigger::queuedTriggerWhileRetryDialogOpen()
 {
     QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
     m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
     QPointer<KPlugnLoadWidget> first = visibleDialogs().value(0);
-    // A page's trigger arrives queued and runs inside the retry dialog's own event loop.
+    // A page's trigger arrives queued and runs while the retry dialog asks.
     QMetaObject::invokeMethod(m_mgr.get(), "triggerSarto", Qt::QueuedConnection, Q_ARG(QWidget *, nullptr),
                               Q_ARG(QString, QStringLiteral("zel_tabbarAIEntry_visible")),
                               Q_ARG(QVariantMap, request(kFoo, "summarise")));
@@ -523,19 +610,74 @@ void TestTrigger::downloadLogsBadSlot()
     QVERIFY(!m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("noSuchSlot")));
     hostsim::emitLoaderSuccess(kTaskPanel);
     QVERIFY(hasLog(QStringLiteral(
-        "func: KSartoEntryMgr::notifyDownloadReceiver, info: invokeMethod slotName: noSuchSlot error")));
+        "func: KSartoEntryMgr::downloadSartoPlugin, info: invokeMethod slotName: noSuchSlot error")));
 }
 
-void TestTrigger::downloadReplacesTriggerDialog()
+void TestTrigger::downloadRaisesTriggerDialog_data()
 {
+    QTest::addColumn<bool>("taskPanelFirst"); // which plug-in finishes first
+    QTest::newRow("trigger's plug-in first") << false;
+    QTest::newRow("task-pane plug-in first") << true;
+}
+
+// Each waiter is answered once, from its own loader, whichever dialog is on screen.
+void TestTrigger::downloadRaisesTriggerDialog()
+{
+    QFETCH(bool, taskPanelFirst);
+    QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
     m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
     QPointer<KPlugnLoadWidget> triggerDialog = visibleDialogs().value(0);
+    QVERIFY(triggerDialog);
+    // Sent to the background first, so that bringing it to the front shows.
+    for (VaneButton *b : triggerDialog->findChildren<VaneButton *>()) {
+        if (b->text() == QLatin1String("Background loading"))
+            QTest::mouseClick(b, Qt::LeftButton);
+    }
+    QVERIFY(!triggerDialog->isVisible());
     DownloadReceiver receiver;
     QVERIFY(!m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onDownloaded")));
-    QVERIFY(!triggerDialog || !triggerDialog->isVisible());
+
+    // Only brought to the front.
+    QCOMPARE(allDialogs(), (QList<KPlugnLoadWidget *>{triggerDialog.data()}));
+    QVERIFY(triggerDialog->isVisible());
+    QCOMPARE(triggerDialog->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(hostsim::loadsStarted(kTaskPanel), 1);
+
+    for (const QString &plugin :
+         taskPanelFirst ? QStringList{kTaskPanel, kWeb} : QStringList{kWeb, kTaskPanel})
+        hostsim::emitLoaderSuccess(plugin);
+    QCOMPARE(shown.count(), 1);
+    QTRY_COMPARE(receiver.answers, 1);
+    QTRY_VERIFY(triggerDialog.isNull());
+    QCoreApplication::processEvents();
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(receiver.answers, 1);
+    QTRY_COMPARE(hostsim::liveLoaders(kWeb) + hostsim::liveLoaders(kTaskPanel), 0);
+}
+
+void TestTrigger::triggerReplacesDownloadDialog()
+{
+    QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
+    DownloadReceiver receiver;
+    QVERIFY(!m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onDownloaded")));
+    QPointer<KPlugnLoadWidget> downloadDialog = visibleDialogs().value(0);
+    m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
+    QVERIFY(!downloadDialog || !downloadDialog->isVisible());
+    QTRY_VERIFY(downloadDialog.isNull());
     QCOMPARE(visibleDialogs().size(), 1);
+
+    // The download caller waits on without a dialog of its own.
     hostsim::emitLoaderSuccess(kTaskPanel);
     QTRY_COMPARE(receiver.answers, 1);
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(visibleDialogs().size(), 1);
+    hostsim::emitLoaderSuccess(kWeb);
+    QCOMPARE(shown.count(), 1);
+    QTRY_VERIFY(allDialogs().isEmpty());
+    hostsim::emitLoaderSuccess(kTaskPanel);
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.answers, 1);
+    QTRY_COMPARE(hostsim::liveLoaders(kWeb) + hostsim::liveLoaders(kTaskPanel), 0);
 }
 
 void TestTrigger::translationInstalledOnce()
