@@ -25,7 +25,7 @@ bool hasAllProtocolIds(const QMap<QString, QString> &protocols)
     return true;
 }
 
-KAIProtocolTask::KAIProtocolTask() : QObject(nullptr) {}
+KAIProtocolTask::KAIProtocolTask(QObject *parent) : QObject(parent) {}
 
 KAIProtocolTask::~KAIProtocolTask() = default;
 
@@ -47,6 +47,7 @@ void KAIProtocolTask::queryLatest()
         return;
     }
     auto *handler = new KSartoNimbek::KNimbekGetLatestProtocolHandler;
+    handler->setParent(this);
     connect(handler, &KSartoNimbek::KNimbekGetLatestProtocolHandler::rpcComplete, this,
             &KAIProtocolTask::onRpcComplete);
     handler->start(m_requestedProtocols.keys().join(QLatin1Char(',')));
@@ -59,6 +60,7 @@ void KAIProtocolTask::queryAccepted()
         return;
     }
     auto *handler = new KSartoNimbek::KNimbekGetAcceptedProtocolHandler;
+    handler->setParent(this);
     connect(handler, &KSartoNimbek::KNimbekGetAcceptedProtocolHandler::rpcComplete, this,
             &KAIProtocolTask::onGetAcceptedProtocolRpcComplete);
     handler->start(m_requestedProtocols.values().join(QLatin1Char(',')));
@@ -116,6 +118,7 @@ void KAIProtocolTask::queryUserCertification()
     SARTO_INFO(QString());
     KSartoNimbek::registerNimbekMetaTypes();
     auto *handler = new KSartoNimbek::KNimbekGetUserCertificationInfoHandler;
+    handler->setParent(this);
     connect(handler, &KSartoNimbek::KNimbekGetUserCertificationInfoHandler::sigUserCertificationInfoComplete,
             this, &KAIProtocolTask::onUserCertificationInfoComplete);
     handler->start();

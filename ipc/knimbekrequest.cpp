@@ -33,6 +33,7 @@ bool sendAccountRequest(QObject *handler, const QString &method, const apache::t
     QByteArray bytes;
     nimbek::encodeProtocol(argument, bytes);
     callback = KSartoNimbekCallbackWrapper::create(handler, kCallbackSlot);
+    callback->setParent(proxy);
     if (!proxy->call(method, bytes, callback)) {
         KAnswerChannel(handler, QString::fromLatin1(kCallbackSlot))
             .answer(KSartoNimbekCallbackWrapper::failureEnvelope());
