@@ -26,7 +26,8 @@ public:
         QMutexLocker locker(&m_mutex);
         if (const int known = QMetaType::type(normalized.constData()))
             return known;
-        const int id = QMetaType::registerNormalizedType(normalized, destructor, constructor, size, flags, nullptr);
+        const int id =
+            QMetaType::registerNormalizedType(normalized, destructor, constructor, size, flags, nullptr);
         if (id > 0 && m_count < kCapacity)
             m_ids[m_count++] = id;
         return id;

@@ -16,23 +16,23 @@ int registerUnloadableMetaType(const char *name, QMetaType::Destructor destructo
 } // namespace nimbek
 
 // Q_DECLARE_METATYPE for the types a library that may be unloaded registers.
-#define NIMBEK_DECLARE_UNLOADABLE_METATYPE(TYPE)                                                              \
-    QT_BEGIN_NAMESPACE                                                                                        \
-    template <> struct QMetaTypeId<TYPE> {                                                                    \
-        enum { Defined = 1 };                                                                                 \
-        static int qt_metatype_id()                                                                           \
-        {                                                                                                     \
-            static QBasicAtomicInt id = Q_BASIC_ATOMIC_INITIALIZER(0);                                        \
-            if (const int known = id.loadAcquire())                                                           \
-                return known;                                                                                 \
-            const int registered = nimbek::registerUnloadableMetaType(                                        \
-                #TYPE, QtMetaTypePrivate::QMetaTypeFunctionHelper<TYPE>::Destruct,                            \
-                QtMetaTypePrivate::QMetaTypeFunctionHelper<TYPE>::Construct, int(sizeof(TYPE)),               \
-                QMetaType::TypeFlags(QtPrivate::QMetaTypeTypeFlags<TYPE>::Flags));                            \
-            id.storeRelease(registered);                                                                      \
-            return registered;                                                                                \
-        }                                                                                                     \
-    };                                                                                                        \
+#define NIMBEK_DECLARE_UNLOADABLE_METATYPE(TYPE)                                                             \
+    QT_BEGIN_NAMESPACE                                                                                       \
+    template <> struct QMetaTypeId<TYPE> {                                                                   \
+        enum { Defined = 1 };                                                                                \
+        static int qt_metatype_id()                                                                          \
+        {                                                                                                    \
+            static QBasicAtomicInt id = Q_BASIC_ATOMIC_INITIALIZER(0);                                       \
+            if (const int known = id.loadAcquire())                                                          \
+                return known;                                                                                \
+            const int registered = nimbek::registerUnloadableMetaType(                                       \
+                #TYPE, QtMetaTypePrivate::QMetaTypeFunctionHelper<TYPE>::Destruct,                           \
+                QtMetaTypePrivate::QMetaTypeFunctionHelper<TYPE>::Construct, int(sizeof(TYPE)),              \
+                QMetaType::TypeFlags(QtPrivate::QMetaTypeTypeFlags<TYPE>::Flags));                           \
+            id.storeRelease(registered);                                                                     \
+            return registered;                                                                               \
+        }                                                                                                    \
+    };                                                                                                       \
     QT_END_NAMESPACE
 
 NIMBEK_DECLARE_UNLOADABLE_METATYPE(nimbekapi::NimbekApiResult)

@@ -35,6 +35,9 @@ KSartoEntryContext::~KSartoEntryContext()
     // Deleting a translator takes it out of the application; one the application deleted has cleared.
     for (const QPointer<QTranslator> &translator : qAsConst(m_translators))
         delete translator.data();
+    // Registered again by the next load.
+    if (!m_iconsResourceFile.isEmpty())
+        QResource::unregisterResource(m_iconsResourceFile, QString());
 }
 
 QString KSartoEntryContext::pluginResourcesDir()
@@ -55,7 +58,9 @@ void KSartoEntryContext::initResources()
     installTranslation();
 
     const QString resDir = pluginResourcesDir();
-    QResource::registerResource(resDir + QStringLiteral("/mui/default/icons_svg.data"), QString());
+    const QString iconsFile = resDir + QStringLiteral("/mui/default/icons_svg.data");
+    if (QResource::registerResource(iconsFile, QString()))
+        m_iconsResourceFile = iconsFile;
 
     const QString themeDir = QDir(resDir).filePath(QStringLiteral("mui/default/theme"));
     if (HostCloudSkinProxy *skinProxy = KSartoEntryUtil::getCloudSkinProxy()) {
@@ -75,7 +80,9 @@ bool KSartoEntryContext::installTranslation()
     if (!translators)
         return false;
     // The host answers no handle: what it installs shows as new translators among the application's children.
-    const auto children = [app] { return app->findChildren<QTranslator *>(QString(), Qt::FindDirectChildrenOnly); };
+    const auto children = [app] {
+        return app->findChildren<QTranslator *>(QString(), Qt::FindDirectChildrenOnly);
+    };
     const QList<QTranslator *> before = children();
     const QString module = QString::fromLatin1(kModuleName);
     translators->installPluginTranslation(module, {module}, KSartoEntryUtil::moduleAddress());

@@ -37,4 +37,5 @@ private:
     bool m_resourcesInstalled = false;
     QMetaObject::Connection m_quitConnection;
     QList<QPointer<QTranslator>> m_translators;
+    QString m_iconsResourceFile; // empty unless registered
 };

@@ -42,7 +42,8 @@ bool reserve(const QList<Range> &ranges)
 {
     for (const Range &r : ranges) {
         void *want = reinterpret_cast<void *>(r.start);
-        void *got = mmap(want, r.end - r.start, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void *got =
+            mmap(want, r.end - r.start, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (got != want)
             return false;
     }
