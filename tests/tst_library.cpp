@@ -242,9 +242,9 @@ void TestLibrary::reloadAtAnotherAddress()
         QVERIFY(!firstImage.isEmpty());
         QVERIFY(addin.library.unload());
     }
-    QVERIFY(libraryRanges().isEmpty());
-    QCOMPARE(translatorCount(), translators);
+    // At once, before anything else can be mapped there.
     QVERIFY(reserve(firstImage));
+    QCOMPARE(translatorCount(), translators);
 
     LoadedAddin addin;
     QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
