@@ -11,6 +11,7 @@
 #include "../host/hostsettings.h"
 #include "../host/kdyxcomb.h"
 #include "../module/kanswerchannel.h"
+#include "../module/ksartoentrycontext.h"
 #include "../module/ksartoentrylog.h"
 #include "../module/ksartoentryutil.h"
 #include "kplugnloadwidget.h"
@@ -937,13 +938,7 @@ void KSartoEntryMgr::installTranslationOnce()
 {
     if (m_translationInstalled)
         return;
-    HostApplication *app = HostApplication::instance();
-    HostTranslators *translators = app ? app->translator() : nullptr;
-    if (!translators)
-        return;
-    m_translationInstalled = true;
-    const QString module = QString::fromLatin1(kModuleName);
-    translators->installPluginTranslation(module, {module}, KSartoEntryUtil::moduleAddress());
+    m_translationInstalled = KSartoEntryContext::instance()->installTranslation();
 }
 
 // ---- Fronts for the gate, the access checks and the AI settings window

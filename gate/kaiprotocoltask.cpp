@@ -29,7 +29,7 @@ bool hasAllProtocolIds(const QMap<QString, QString> &protocols)
     return true;
 }
 
-KAIProtocolTask::KAIProtocolTask() : QObject(nullptr) {}
+KAIProtocolTask::KAIProtocolTask(QObject *parent) : QObject(parent) {}
 
 KAIProtocolTask::~KAIProtocolTask() = default;
 
@@ -52,6 +52,7 @@ void KAIProtocolTask::queryLatest()
         return;
     }
     auto *handler = new KSartoNimbek::KNimbekGetLatestProtocolHandler;
+    handler->setParent(this);
     connect(handler, &KSartoNimbek::KNimbekGetLatestProtocolHandler::rpcComplete, this,
             &KAIProtocolTask::onRpcComplete);
     handler->start(m_requestedProtocols.keys().join(QLatin1Char(',')));
@@ -64,6 +65,7 @@ void KAIProtocolTask::queryAccepted()
         return;
     }
     auto *handler = new KSartoNimbek::KNimbekGetAcceptedProtocolHandler;
+    handler->setParent(this);
     connect(handler, &KSartoNimbek::KNimbekGetAcceptedProtocolHandler::rpcComplete, this,
             &KAIProtocolTask::onGetAcceptedProtocolRpcComplete);
     handler->start(m_requestedProtocols.values().join(QLatin1Char(',')));
@@ -134,6 +136,7 @@ void KAIProtocolTask::queryUserCertification()
     m_userId = KSartoEntryUtil::currentUserId();
     KSartoNimbek::registerNimbekMetaTypes();
     auto *handler = new KSartoNimbek::KNimbekGetUserCertificationInfoHandler;
+    handler->setParent(this);
     connect(handler, &KSartoNimbek::KNimbekGetUserCertificationInfoHandler::sigUserCertificationInfoComplete,
             this, &KAIProtocolTask::onUserCertificationInfoComplete);
     handler->start();

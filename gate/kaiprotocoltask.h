@@ -1,7 +1,8 @@
 #pragma once
 // One query of the user's agreement state (latest ids by name, then which ids are accepted) or of the
-// user's certification record, over the cloud-kit handlers. Ends with exactly one completion signal; its
-// user deletes it later. An answer that arrives after the signed-in user changed ends it as a failure.
+// user's certification record, over the cloud-kit handlers, which it owns. Ends with exactly one completion
+// signal; its user deletes it later. An answer that arrives after the signed-in user changed ends it as a
+// failure.
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -14,7 +15,7 @@ class KAIProtocolTask : public QObject
 {
     Q_OBJECT
 public:
-    KAIProtocolTask();
+    explicit KAIProtocolTask(QObject *parent = nullptr);
     ~KAIProtocolTask() override;
 
     // Lower-case agreement name to id; empty ids are asked for by name first.

@@ -37,7 +37,12 @@ KUserCertificationManager *KUserCertificationManager::instance()
 
 KUserCertificationManager::KUserCertificationManager() : QObject(nullptr) {}
 
-KUserCertificationManager::~KUserCertificationManager() = default;
+KUserCertificationManager::~KUserCertificationManager()
+{
+    // The module may be unloaded with queries in flight: their tasks, handlers and callback wrappers go
+    // with it, while its code is mapped; the callbacks they hold are dropped uncalled.
+    qDeleteAll(findChildren<KAIProtocolTask *>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 void KUserCertificationManager::queryProtocol(const QStringList &names, ProtocolCallback callback)
 {
@@ -49,7 +54,7 @@ void KUserCertificationManager::queryProtocol(const QStringList &names, Protocol
         *held = nullptr;
     }
 
-    auto *task = new KAIProtocolTask;
+    auto *task = new KAIProtocolTask(this);
     connect(task, &KAIProtocolTask::sigComplete, this, [this, task, held](int err, bool isSuccess) {
         if (!task->isUserChanged())
             updateProtocolCache(*task);
@@ -123,7 +128,7 @@ void KUserCertificationManager::queryUserCertification(CertificationCallback cal
         *held = nullptr;
     }
 
-    auto *task = new KAIProtocolTask;
+    auto *task = new KAIProtocolTask(this);
     connect(
         task, &KAIProtocolTask::sigUserCertificationInfoComplete, this,
         [this, task, held](int kNetworkError, int qNetworkError, bool isSuccess, const Json::Value &info) {

@@ -1,6 +1,7 @@
 #pragma once
 // The gate's process-wide owner: answers the agreement and certification queries from the per-user cache
-// first and always refreshes the cache with a fresh query; keeps the latest agreement id of each name.
+// first and always refreshes the cache with a fresh query; keeps the latest agreement id of each name. Owns
+// the tasks of its queries.
 #include <QMap>
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,11 @@
 #pragma once
-// The module's meta-types of cloud-kit replies and certification records, registered once by name.
+// The module's meta-types of cloud-kit replies and certification records, registered once by name and taken
+// back when the module is unloaded.
 #include "nimbekmetatypes.h"
 #include <QMetaType>
 #include <json/value.h>
 
-Q_DECLARE_METATYPE(Json::Value)
+NIMBEK_DECLARE_UNLOADABLE_METATYPE(Json::Value)
 
 namespace KSartoNimbek
 {

@@ -50,6 +50,7 @@ bool sendAccountRequest(QObject *handler, const QString &method, const apache::t
     });
     watchdog->start();
 
+    callback->setParent(proxy);
     if (!proxy->call(method, bytes, callback))
         callback->answerFailure();
     return true;

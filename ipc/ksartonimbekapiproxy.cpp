@@ -3,6 +3,7 @@
 #include "../host/hostfunctions.h"
 #include "../host/hostpluginmanager.h"
 #include "../module/ksartoentrylog.h"
+#include "ksartonimbekcallbackwrapper.h"
 #include <QDir>
 #include <QFileInfo>
 
@@ -11,7 +12,19 @@ namespace KSartoNimbek
 
 KSartoNimbekApiProxy::KSartoNimbekApiProxy(QObject *parent) : QObject(parent) {}
 
-KSartoNimbekApiProxy::~KSartoNimbekApiProxy() = default;
+KSartoNimbekApiProxy::~KSartoNimbekApiProxy()
+{
+    // Gone after unInit, when the kit holds no wrapper any more. A wrapper the kit let go of last, on its own
+    // thread, still waits for its deferred delete, which may come after an unload: it goes now. One that a
+    // handler still holds stays with the handler.
+    const auto wrappers = findChildren<KSartoNimbekCallbackWrapper *>(QString(), Qt::FindDirectChildrenOnly);
+    for (KSartoNimbekCallbackWrapper *wrapper : wrappers) {
+        if (wrapper->isReleased())
+            delete wrapper;
+        else
+            wrapper->setParent(nullptr);
+    }
+}
 
 QString KSartoNimbekApiProxy::libraryPath() const
 {

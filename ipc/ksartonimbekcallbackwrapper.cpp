@@ -3,6 +3,7 @@
 #include "../module/ksartoentryutil.h"
 #include "knimbekmetatypes.h"
 #include "nimbekprotocol.h"
+#include <QThread>
 
 namespace KSartoNimbek
 {
@@ -21,7 +22,12 @@ std::shared_ptr<KSartoNimbekCallbackWrapper> KSartoNimbekCallbackWrapper::create
     return std::shared_ptr<KSartoNimbekCallbackWrapper>(new KSartoNimbekCallbackWrapper(receiver, slot),
                                                         [](KSartoNimbekCallbackWrapper *w) {
                                                             w->m_released = true;
-                                                            w->deleteLater();
+                                                            // At once on its own thread, so that an unload
+                                                            // finds no deferred delete into its code.
+                                                            if (w->thread() == QThread::currentThread())
+                                                                delete w;
+                                                            else
+                                                                w->deleteLater();
                                                         });
 }
 

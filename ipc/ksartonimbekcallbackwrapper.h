@@ -19,9 +19,10 @@ public:
     KSartoNimbekCallbackWrapper(QObject *receiver, const char *slot);
     ~KSartoNimbekCallbackWrapper() override;
 
-    // The owning reference a handler holds; the last release deletes the wrapper later on its own thread,
-    // whichever thread drops it.
+    // The owning reference a handler holds; the last release deletes the wrapper, at once on its own thread,
+    // else later there (or with the kit proxy that is its parent, once the kit is released).
     static std::shared_ptr<KSartoNimbekCallbackWrapper> create(QObject *receiver, const char *slot);
+    bool isReleased() const { return m_released; }
 
     bool flag() const override { return m_flag; }
     // Only the first call is delivered: a kit that calls back twice still answers its handler once.

@@ -8,6 +8,7 @@
 #include "ksartoentryutil.h"
 #include <QDir>
 #include <QResource>
+#include <QTranslator>
 
 KSartoEntryContext *KSartoEntryContext::instance()
 {
@@ -27,6 +28,16 @@ KSartoEntryContext::~KSartoEntryContext()
 {
     // The application outlives an unloaded module: leave no connection into unmapped code.
     QObject::disconnect(m_quitConnection);
+    // The kit must stop calling into the module while its code is still mapped. After the application's
+    // quit the proxy has gone already; once the application object has gone, the kit's end is the host's.
+    if (QCoreApplication::instance())
+        releaseApiProxy();
+    // Deleting a translator takes it out of the application; one the application deleted has cleared.
+    for (const QPointer<QTranslator> &translator : qAsConst(m_translators))
+        delete translator.data();
+    // Registered again by the next load.
+    if (!m_iconsResourceFile.isEmpty())
+        QResource::unregisterResource(m_iconsResourceFile, QString());
 }
 
 QString KSartoEntryContext::pluginResourcesDir()
@@ -44,11 +55,12 @@ void KSartoEntryContext::initResources()
 
     const QString module = QString::fromLatin1(kModuleName);
     HostApplication *app = HostApplication::instance();
-    if (app && app->translator())
-        app->translator()->installPluginTranslation(module, {module}, KSartoEntryUtil::moduleAddress());
+    installTranslation();
 
     const QString resDir = pluginResourcesDir();
-    QResource::registerResource(resDir + QStringLiteral("/mui/default/icons_svg.data"), QString());
+    const QString iconsFile = resDir + QStringLiteral("/mui/default/icons_svg.data");
+    if (QResource::registerResource(iconsFile, QString()))
+        m_iconsResourceFile = iconsFile;
 
     const QString themeDir = QDir(resDir).filePath(QStringLiteral("mui/default/theme"));
     if (HostCloudSkinProxy *skinProxy = KSartoEntryUtil::getCloudSkinProxy()) {
@@ -59,6 +71,26 @@ void KSartoEntryContext::initResources()
                 skin->addSubPackage(module, themeDir, QString());
         }
     }
+}
+
+bool KSartoEntryContext::installTranslation()
+{
+    HostApplication *app = HostApplication::instance();
+    HostTranslators *translators = app ? app->translator() : nullptr;
+    if (!translators)
+        return false;
+    // The host answers no handle: what it installs shows as new translators among the application's children.
+    const auto children = [app] {
+        return app->findChildren<QTranslator *>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    const QList<QTranslator *> before = children();
+    const QString module = QString::fromLatin1(kModuleName);
+    translators->installPluginTranslation(module, {module}, KSartoEntryUtil::moduleAddress());
+    for (QTranslator *translator : children()) {
+        if (!before.contains(translator))
+            m_translators.append(translator);
+    }
+    return true;
 }
 
 KSartoNimbek::KSartoNimbekApiProxy *KSartoEntryContext::apiProxy()

@@ -3,9 +3,111 @@
 #include "../host/vanebutton.h"
 #include "../host/vanecontentdlg.h"
 #include "../hostsim/pluginloadercontrol.h"
+#include "gatetestkit.h"
 #include "hostsimtest.h"
+#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
+#include <QTranslator>
+#include <sys/mman.h>
+
+namespace
+{
+
+struct Range {
+    quintptr start;
+    quintptr end;
+};
+
+// The address ranges the built add-in is mapped at now, from /proc/self/maps.
+QList<Range> libraryRanges()
+{
+    const QString path = QFileInfo(SARTO_LIBRARY_PATH).canonicalFilePath();
+    QList<Range> ranges;
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly))
+        return ranges;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || QString::fromLocal8Bit(fields.at(5)) != path)
+            continue;
+        const QList<QByteArray> bounds = fields.at(0).split('-');
+        ranges.append({bounds.at(0).toULongLong(nullptr, 16), bounds.at(1).toULongLong(nullptr, 16)});
+    }
+    return ranges;
+}
+
+// Keeps the loader off an unloaded image's addresses for the rest of the process, so that anything still
+// pointing there faults instead of meeting the next load's code by chance.
+bool reserve(const QList<Range> &ranges)
+{
+    for (const Range &r : ranges) {
+        void *want = reinterpret_cast<void *>(r.start);
+        void *got =
+            mmap(want, r.end - r.start, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (got != want)
+            return false;
+    }
+    return true;
+}
+
+bool overlaps(const QList<Range> &a, const QList<Range> &b)
+{
+    for (const Range &x : a) {
+        for (const Range &y : b) {
+            if (x.start < y.end && y.start < x.end)
+                return true;
+        }
+    }
+    return false;
+}
+
+int translatorCount()
+{
+    return qApp->findChildren<QTranslator *>().size();
+}
+
+} // namespace
+
+// The host's receiver of gate answers.
+class GateReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    int answers = 0;
+    bool lastSuccess = false;
+public slots:
+    void onAnswer(const QString &requestId, bool isSuccess, bool value)
+    {
+        Q_UNUSED(requestId)
+        Q_UNUSED(value)
+        ++answers;
+        lastSuccess = isSuccess;
+    }
+};
+
+// The add-in loaded as a host loads it.
+struct LoadedAddin {
+    QLibrary library{SARTO_LIBRARY_PATH};
+    QObject *manager = nullptr;
+
+    bool load()
+    {
+        if (!library.load())
+            return false;
+        auto get = reinterpret_cast<QObject *(*)()>(library.resolve("getSartoEntryObject"));
+        manager = get ? get() : nullptr;
+        return manager;
+    }
+    QString queryCertification(GateReceiver *receiver)
+    {
+        QString requestId;
+        QMetaObject::invokeMethod(manager, "queryUserCertification", Q_RETURN_ARG(QString, requestId),
+                                  Q_ARG(QObject *, receiver), Q_ARG(QString, "onAnswer"), Q_ARG(bool, false));
+        return requestId;
+    }
+};
 
 class TestLibrary : public QObject
 {
@@ -16,6 +118,10 @@ private slots:
     void unloadTakesLoadingDialogs();
     void unloadAfterASecondTriggerReplacedTheDialog();
     void unloadWithTheRetryDialogOpen();
+
+    void unloadWithQueryHeldInKit();
+    void unloadWithReplyPosted();
+    void reloadAtAnotherAddress();
 
 private:
     QObject *loadManager(QLibrary &lib);
@@ -166,6 +272,80 @@ void TestLibrary::unloadWithTheRetryDialogOpen()
     QVERIFY(retryGone);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+}
+
+// The kit keeps a reply until it is released; the unload must release the kit first, so that it drops the
+// reply instead of calling into unmapped code.
+void TestLibrary::unloadWithQueryHeldInKit()
+{
+    gatetest::resetHostAndKit();
+    gatetest::kit().setReplyMode(nimbekstub::ReplyHeld);
+    GateReceiver receiver;
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QVERIFY(!addin.queryCertification(&receiver).isEmpty());
+    QCOMPARE(gatetest::kit().callCount(), 1);
+
+    QVERIFY(addin.library.unload());
+    QCOMPARE(gatetest::kit().freeCount(), 1);
+    QCOMPARE(gatetest::kit().droppedCount(), 1);
+    QCOMPARE(gatetest::kit().releaseHeld(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.answers, 0);
+}
+
+// The reply reached the module's callback, which posted it on to the GUI thread: the unload takes the
+// posted call with the objects it was for.
+void TestLibrary::unloadWithReplyPosted()
+{
+    gatetest::resetHostAndKit();
+    gatetest::kit().setReplyMode(nimbekstub::ReplyInsideCall);
+    GateReceiver receiver;
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QVERIFY(!addin.queryCertification(&receiver).isEmpty());
+    QCOMPARE(gatetest::kit().callCount(), 1);
+
+    QVERIFY(addin.library.unload());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(receiver.answers, 0);
+}
+
+// Nothing of the first image may stay in the host: not its meta-types (the second load's answer would run
+// the first image's copy constructor), not its strings (the host frees them at exit), not its translator.
+void TestLibrary::reloadAtAnotherAddress()
+{
+    gatetest::resetHostAndKit();
+    const int translators = translatorCount();
+    GateReceiver receiver;
+    QList<Range> firstImage;
+    {
+        LoadedAddin addin;
+        QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+        // A failed answer installs the module's translation on its way.
+        gatetest::kit().setReplyMode(nimbekstub::ReplyFailureState);
+        QVERIFY(!addin.queryCertification(&receiver).isEmpty());
+        QTRY_COMPARE(receiver.answers, 1);
+        QVERIFY(!receiver.lastSuccess);
+        QCOMPARE(translatorCount(), translators + 1);
+        firstImage = libraryRanges();
+        QVERIFY(!firstImage.isEmpty());
+        QVERIFY(addin.library.unload());
+    }
+    // At once, before anything else can be mapped there.
+    QVERIFY(reserve(firstImage));
+    QCOMPARE(translatorCount(), translators);
+
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QVERIFY(!overlaps(libraryRanges(), firstImage));
+    gatetest::kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    QVERIFY(!addin.queryCertification(&receiver).isEmpty());
+    QTRY_COMPARE(receiver.answers, 2);
+    QVERIFY(receiver.lastSuccess);
+    QVERIFY(addin.library.unload());
+    QCOMPARE(gatetest::kit().freeCount(), 2);
 }
 
 HOSTSIM_TEST_MAIN(TestLibrary)

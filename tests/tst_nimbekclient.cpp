@@ -3,10 +3,12 @@
 #include "../host/hostfunctions.h"
 #include "../ipc/knimbekgetlatestprotocolhandler.h"
 #include "../ipc/ksartonimbekapiproxy.h"
+#include "../ipc/ksartonimbekcallbackwrapper.h"
 #include "../module/ksartoentrycontext.h"
 #include "../stubs/nimbekapi/nimbekapicontrol.h"
 #include "hostsimtest.h"
 #include <QTemporaryDir>
+#include <thread>
 
 using KSartoNimbek::KSartoNimbekApiProxy;
 
@@ -37,6 +39,7 @@ private slots:
     void goodLibrary();
     void initTwice();
     void contextOwnsOneProxyUntilQuit();
+    void proxyTakesWrappersWithIt();
 };
 
 void TestNimbekClient::init()
@@ -141,6 +144,38 @@ void TestNimbekClient::contextOwnsOneProxyUntilQuit()
     QCOMPARE(kit.initCount(), 2);
     context->releaseApiProxy();
     QCOMPARE(kit.freeCount(), 2);
+}
+
+// A request's wrapper is a child of the proxy. One the kit let go of last, from its own thread, waits for a
+// deferred delete that an unload would leave behind: the proxy's end takes it. One still held stays.
+void TestNimbekClient::proxyTakesWrappersWithIt()
+{
+    nimbekstub::Control kit(kitPath());
+    QObject handler;
+    QPointer<KSartoNimbekApiProxy> proxy = KSartoEntryContext::instance()->apiProxy();
+    QVERIFY(proxy);
+    KSartoNimbek::KNimbekGetLatestProtocolHandler request;
+    kit.setReplyMode(nimbekstub::ReplyHeld);
+    request.start("zel_ai_service");
+    QCOMPARE(proxy->findChildren<KSartoNimbek::KSartoNimbekCallbackWrapper *>().size(), 1);
+
+    auto releasedByKit = KSartoNimbek::KSartoNimbekCallbackWrapper::create(&handler, "onCallbackResult");
+    auto held = KSartoNimbek::KSartoNimbekCallbackWrapper::create(&handler, "onCallbackResult");
+    releasedByKit->setParent(proxy);
+    held->setParent(proxy);
+    const QPointer<QObject> released(releasedByKit.get());
+    const QPointer<QObject> stays(held.get());
+    std::thread([&releasedByKit] { releasedByKit.reset(); }).join();
+    QVERIFY(released);
+
+    KSartoEntryContext::instance()->releaseApiProxy();
+    QVERIFY(proxy.isNull());
+    QVERIFY(released.isNull());
+    QVERIFY(stays);
+    QCOMPARE(stays->parent(), nullptr);
+    // Released on its own thread, a wrapper goes at once: no deferred delete is left for an unload.
+    held.reset();
+    QVERIFY(stays.isNull());
 }
 
 HOSTSIM_TEST_MAIN(TestNimbekClient)

@@ -42,6 +42,8 @@ struct Control {
     void setReplyMode(ReplyMode mode) { get<SetReplyModeFunc>("nimbekstub_setReplyMode")(mode); }
     int releaseHeld() { return get<ReleaseHeldFunc>("nimbekstub_releaseHeld")(); }
     int expiredCount() { return get<CountFunc>("nimbekstub_expiredCount")(); }
+    // Replies and calls the kit dropped because its free function had been called.
+    int droppedCount() { return get<CountFunc>("nimbekstub_droppedCount")(); }
     int callCount() { return get<CountFunc>("nimbekstub_callCount")(); }
     int initCount() { return get<CountFunc>("nimbekstub_initCount")(); }
     int freeCount() { return get<CountFunc>("nimbekstub_freeCount")(); }

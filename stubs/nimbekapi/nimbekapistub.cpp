@@ -36,15 +36,32 @@ struct Delivery {
 class Kit
 {
 public:
-    ~Kit()
+    ~Kit() { stopWorker(); }
+
+    // The kit's free function: no call after it. Replies queued for the worker or held are dropped and
+    // counted, and the worker is joined, so no delivery runs on once the caller goes on.
+    void free()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        freed = true;
+        dropped += int(queue.size() + held.size());
+        queue.clear();
+        held.clear();
+    }
+
+    void stopWorker()
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopping = true;
         }
         wake.notify_all();
-        if (worker.joinable())
+        if (worker.joinable() && worker.get_id() != std::this_thread::get_id())
             worker.join();
+        else if (worker.joinable())
+            worker.detach();
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = false;
     }
 
     void reset()
@@ -52,7 +69,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         mode = nimbekstub::ReplyFromWorker;
         kNetworkError = qNetworkError = 0;
-        expired = calls = inits = frees = 0;
+        expired = calls = inits = frees = dropped = 0;
+        freed = false;
         held.clear();
         agreements = {{"zelaiagreement", 101}, {"zelaiprivacy", 102}};
         accepted.clear();
@@ -65,6 +83,10 @@ public:
     void post(std::vector<Delivery> deliveries)
     {
         std::lock_guard<std::mutex> lock(mutex);
+        if (freed) {
+            dropped += int(deliveries.size());
+            return;
+        }
         for (Delivery &d : deliveries)
             queue.push_back(std::move(d));
         if (!worker.joinable())
@@ -90,6 +112,8 @@ public:
     int calls = 0;
     int inits = 0;
     int frees = 0;
+    int dropped = 0;
+    bool freed = false;
     std::vector<Delivery> held;
     std::vector<Agreement> agreements{{"zelaiagreement", 101}, {"zelaiprivacy", 102}};
     std::map<std::string, std::set<int>> accepted;
@@ -295,13 +319,18 @@ NIMBEK_EXPORT int NimbekApiInit()
 {
     std::lock_guard<std::mutex> lock(kit().mutex);
     ++kit().inits;
+    kit().freed = false;
     return 0;
 }
 
 NIMBEK_EXPORT int NimbekApiFree()
 {
-    std::lock_guard<std::mutex> lock(kit().mutex);
-    ++kit().frees;
+    {
+        std::lock_guard<std::mutex> lock(kit().mutex);
+        ++kit().frees;
+    }
+    kit().free();
+    kit().stopWorker();
     return 0;
 }
 
@@ -316,6 +345,10 @@ NIMBEK_EXPORT int NimbekApiCall(const QString &method, const QByteArray &argumen
         ++k.calls;
         k.lastMethod = method;
         k.lastArgument = argument;
+        if (k.freed) {
+            ++k.dropped;
+            return 0;
+        }
         mode = k.mode;
         delivery = {std::move(callback), replyBytes(mode, answer(k, method, argument))};
         if (mode == nimbekstub::ReplyDropped)
@@ -362,6 +395,12 @@ NIMBEK_EXPORT int nimbekstub_expiredCount()
 {
     std::lock_guard<std::mutex> lock(kit().mutex);
     return kit().expired;
+}
+
+NIMBEK_EXPORT int nimbekstub_droppedCount()
+{
+    std::lock_guard<std::mutex> lock(kit().mutex);
+    return kit().dropped;
 }
 
 NIMBEK_EXPORT int nimbekstub_callCount()
