@@ -38,6 +38,7 @@ demo)
     QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$ROOT/build/bin/sartodemo" "$@"
     ;;
 test)
+    "$ROOT/tools/check-layers.sh"
     need_packages
     configure_build "$ROOT/build"
     run_tests "$ROOT/build"

@@ -1,10 +1,10 @@
 // The full configuration load and the cache replay of the AI entries against the plain JSON parse of the
 // same configuration, at growing entry counts. Every list grows with the entry count; decision logs off.
-#include "../entry/ksartoentrymgr.h"
-#include "../host/hostapplication.h"
-#include "../hostsim/control.h"
-#include "../hostsim/entrycfgcontrol.h"
-#include "../tests/entryconfigfixture.h"
+#include "entry/ksartoentrymgr.h"
+#include "host/hostapplication.h"
+#include "hostsim/control/host.h"
+#include "hostsim/control/configcentre.h"
+#include "tests/support/entryconfigfixture.h"
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>
 #include <map>

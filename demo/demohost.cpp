@@ -1,6 +1,6 @@
 #include "demohost.h"
-#include "../host/hostpluginmanager.h"
-#include "../hostsim/control.h"
+#include "host/hostpluginmanager.h"
+#include "hostsim/control/host.h"
 #include "demoscene.h"
 #include <QJsonArray>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "entryscene.h"
-#include "../hostsim/control.h"
-#include "../hostsim/entrycfgcontrol.h"
+#include "hostsim/control/host.h"
+#include "hostsim/control/configcentre.h"
 #include "demohost.h"
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "gatescene.h"
-#include "../host/hostfunctions.h"
-#include "../hostsim/control.h"
-#include "../stubs/nimbekapi/nimbekapicontrol.h"
+#include "host/hostfunctions.h"
+#include "hostsim/control/host.h"
+#include "hostsim/control/nimbekstub.h"
 #include "demohost.h"
 
 namespace

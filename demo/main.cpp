@@ -1,5 +1,5 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
-#include "../host/hostapplication.h"
+#include "host/hostapplication.h"
 #include "demohost.h"
 #include "entryscene.h"
 #include "cloudkitscene.h"

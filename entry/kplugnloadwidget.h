@@ -1,7 +1,7 @@
 #pragma once
 // The small frameless dialog that follows the host's loading of an assistant plug-in: progress, success,
 // a retry after a failure, "background loading", close, and dragging with the mouse.
-#include "../host/vanedialog.h"
+#include "host/uikit/vanedialog.h"
 #include <QList>
 #include <QMetaObject>
 #include <QPoint>

@@ -1,8 +1,8 @@
 #include "ksartoentryconfig.h"
-#include "../host/hostfunctions.h"
-#include "../host/hostjsonhelper.h"
-#include "../host/hostsettings.h"
-#include "../module/ksartoentrylog.h"
+#include "host/hostfunctions.h"
+#include "host/hostjsonhelper.h"
+#include "host/hostsettings.h"
+#include "module/ksartoentrylog.h"
 #include <QJsonDocument>
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // Readers of the AI entries' feature configuration: they turn the configuration centre's children into
 // the lists and maps from which the manager decides every entry's visibility.
-#include "../host/kdyxcomb.h"
+#include "host/kdyxcomb.h"
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,11 +1,11 @@
 // The reply path from the kit's raw envelope bytes: the envelope decode as the callback wrapper does it, then
 // every handler's result rule on the envelope, and once more with the bytes themselves as the result data.
-#include "../ipc/knimbekagreeprotocolhandler.h"
-#include "../ipc/knimbekgetacceptedprotocolhandler.h"
-#include "../ipc/knimbekgetlatestprotocolhandler.h"
-#include "../ipc/knimbekgetusercertificationinfohandler.h"
-#include "../ipc/ksartonimbekcallbackwrapper.h"
-#include "nimbekprotocol.h"
+#include "ipc/knimbekagreeprotocolhandler.h"
+#include "ipc/knimbekgetacceptedprotocolhandler.h"
+#include "ipc/knimbekgetlatestprotocolhandler.h"
+#include "ipc/knimbekgetusercertificationinfohandler.h"
+#include "ipc/ksartonimbekcallbackwrapper.h"
+#include "ipc/wire/nimbekcodec.h"
 #include <cstddef>
 #include <cstdint>
 

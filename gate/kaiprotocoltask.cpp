@@ -1,10 +1,10 @@
 #include "kaiprotocoltask.h"
-#include "../ipc/knimbekgetacceptedprotocolhandler.h"
-#include "../ipc/knimbekgetlatestprotocolhandler.h"
-#include "../ipc/knimbekgetusercertificationinfohandler.h"
-#include "../ipc/knimbekmetatypes.h"
-#include "../module/ksartoentrylog.h"
-#include "../module/ksartoentryutil.h"
+#include "ipc/knimbekgetacceptedprotocolhandler.h"
+#include "ipc/knimbekgetlatestprotocolhandler.h"
+#include "ipc/knimbekgetusercertificationinfohandler.h"
+#include "ipc/knimbekmetatypes.h"
+#include "module/ksartoentrylog.h"
+#include "module/ksartoentryutil.h"
 
 namespace
 {

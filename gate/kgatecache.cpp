@@ -1,8 +1,8 @@
 #include "kgatecache.h"
-#include "../host/hostconfigstore.h"
-#include "../host/hostjsonhelper.h"
-#include "../module/ksartoentrylog.h"
-#include "../module/ksartoentryutil.h"
+#include "host/hostconfigstore.h"
+#include "host/hostjsonhelper.h"
+#include "module/ksartoentrylog.h"
+#include "module/ksartoentryutil.h"
 #include <QJsonArray>
 #include <QJsonObject>
 

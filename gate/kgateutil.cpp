@@ -1,10 +1,10 @@
 #include "kgateutil.h"
-#include "../host/hostapplication.h"
-#include "../host/hostservices.h"
-#include "../host/hostskin.h"
-#include "../host/hosttheme.h"
-#include "../host/vaneskin.h"
-#include "../module/ksartoentryutil.h"
+#include "host/hostapplication.h"
+#include "host/hostservices.h"
+#include "host/hostskin.h"
+#include "host/hosttheme.h"
+#include "host/uikit/vaneskin.h"
+#include "module/ksartoentryutil.h"
 #include <QHash>
 #include <QRegularExpression>
 #include <QUuid>

@@ -1,7 +1,7 @@
 #include "kusercertificationmanager.h"
-#include "../host/hostaccountsdk.h"
-#include "../host/hostapplication.h"
-#include "../module/ksartoentrylog.h"
+#include "host/hostaccountsdk.h"
+#include "host/hostapplication.h"
+#include "module/ksartoentrylog.h"
 #include "kaiprotocoltask.h"
 #include "kgatecache.h"
 #include <QSet>

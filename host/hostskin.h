@@ -1,6 +1,6 @@
 #pragma once
 #include "hostglobal.h"
-#include "vaneskin.h"
+#include "host/uikit/vaneskin.h"
 #include <QObject>
 #include <QString>
 

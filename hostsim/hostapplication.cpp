@@ -1,4 +1,4 @@
-#include "../host/hostapplication.h"
+#include "host/hostapplication.h"
 #include "hostsimstate.h"
 #include "simaccountsdk.h"
 #include "simcloudsvrproxy.h"
@@ -8,7 +8,7 @@
 #include "simpluginmanager.h"
 #include "simappobject.h"
 #include "simtranslators.h"
-#include "nimbekmetatypes.h"
+#include "ipc/wire/nimbekwiretypes.h"
 
 using hostsim::Service;
 

@@ -1,5 +1,5 @@
-#include "../host/hostfunctions.h"
-#include "../host/hostservices.h"
+#include "host/hostfunctions.h"
+#include "host/hostservices.h"
 #include "hostsimstate.h"
 #include <QDir>
 

@@ -1,8 +1,8 @@
 // Out-of-line destructors: they anchor the interfaces' vtables and type information in the host.
-#include "../host/hostaccountsdk.h"
-#include "../host/hostpluginmanager.h"
-#include "../host/hostservices.h"
-#include "../host/hostskin.h"
+#include "host/hostaccountsdk.h"
+#include "host/hostpluginmanager.h"
+#include "host/hostservices.h"
+#include "host/hostskin.h"
 #include "hostsimstate.h"
 #include "simpluginmanager.h"
 

@@ -1,4 +1,4 @@
-#include "../host/hostjsonhelper.h"
+#include "host/hostjsonhelper.h"
 #include "simgatestate.h"
 #include <QJsonDocument>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "../host/hostjsonhelper.h"
+#include "host/hostjsonhelper.h"
 #include <QJsonDocument>
 
 QJsonObject HostJsonHelper::convertStringToQJson(const QString &text)

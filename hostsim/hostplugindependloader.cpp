@@ -1,4 +1,4 @@
-#include "../host/hostplugindependloader.h"
+#include "host/hostplugindependloader.h"
 #include "hostsimstate.h"
 #include "simpluginloaderbackend.h"
 #include "simpluginmanager.h"

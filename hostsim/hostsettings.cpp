@@ -1,4 +1,4 @@
-#include "../host/hostsettings.h"
+#include "host/hostsettings.h"
 #include "hostsimstate.h"
 
 HostSettingsBase::HostSettingsBase(const QString &store, bool autoSync) : m_store(store), m_autoSync(autoSync) {}

@@ -1,6 +1,6 @@
 #pragma once
 // Internal state of the simulated host; reached only from hostsim's own sources.
-#include "control.h"
+#include "hostsim/control/host.h"
 #include <QMap>
 #include <QPointer>
 #include <QSet>

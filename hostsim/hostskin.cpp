@@ -1,4 +1,4 @@
-#include "../host/hostskin.h"
+#include "host/hostskin.h"
 #include "hostsimstate.h"
 
 HostSkin::HostSkin(QObject *parent) : VaneSkin(parent) {}

@@ -1,4 +1,4 @@
-#include "../host/hosttheme.h"
+#include "host/hosttheme.h"
 
 HostTheme::HostTheme() = default;
 HostTheme::~HostTheme() = default;

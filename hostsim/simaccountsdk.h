@@ -1,5 +1,5 @@
 #pragma once
-#include "../host/hostaccountsdk.h"
+#include "host/hostaccountsdk.h"
 #include <QObject>
 #include <map>
 #include <memory>

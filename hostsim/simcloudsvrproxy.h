@@ -1,5 +1,5 @@
 #pragma once
-#include "../host/hostservices.h"
+#include "host/hostservices.h"
 
 class SimCloudSvrProxy : public HostCloudSvrProxy
 {

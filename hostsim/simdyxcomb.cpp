@@ -1,6 +1,6 @@
 #include "simdyxcomb.h"
-#include "../host/hostentrycontrol.h"
-#include "entrycfgcontrol.h"
+#include "host/hostentrycontrol.h"
+#include "hostsim/control/configcentre.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 // The simulated feature-configuration centre, built from JSON (see entrycfgcontrol.h).
-#include "../host/kdyxcomb.h"
+#include "host/kdyxcomb.h"
 #include <QByteArray>
 #include <QJsonObject>
 #include <QMap>

@@ -1,10 +1,10 @@
 #include "simgatestate.h"
 #include "simmapfile.h"
 #include "simvanetheme.h"
-#include "../host/hostconfigstore.h"
-#include "../host/hosttheme.h"
-#include "../host/vaneskin.h"
-#include "gatecontrol.h"
+#include "host/hostconfigstore.h"
+#include "host/hosttheme.h"
+#include "host/uikit/vaneskin.h"
+#include "hostsim/control/configstore.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "simpluginloaderbackend.h"
-#include "../host/hostplugindependloader.h"
+#include "host/hostplugindependloader.h"
 #include "hostsimstate.h"
 #include "simpluginmanager.h"
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 // The scripted backend behind every HostPluginDependLoader of the simulated host.
-#include "pluginloadercontrol.h"
+#include "hostsim/control/pluginloader.h"
 #include <QHash>
 #include <QList>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #pragma once
-#include "../host/hostpluginmanager.h"
+#include "host/hostpluginmanager.h"
 #include <QMap>
 #include <QPointer>
 #include <map>

@@ -1,5 +1,5 @@
 #include "simtranslators.h"
-#include "../host/hostfunctions.h"
+#include "host/hostfunctions.h"
 #include "hostsimstate.h"
 #include <QCoreApplication>
 #include <QTranslator>

@@ -1,7 +1,7 @@
 #pragma once
 // The simulated UI kit's state and theme: values per theme class for the light and the dark skin, the DPI
 // scale, and the notification kit widgets follow when the skin changes.
-#include "../host/vanedrawhelper.h"
+#include "host/uikit/vanedrawhelper.h"
 #include <QHash>
 #include <QObject>
 #include <QVariant>

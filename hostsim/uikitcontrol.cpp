@@ -1,6 +1,6 @@
-#include "uikitcontrol.h"
-#include "../host/vaneskin.h"
-#include "gatecontrol.h"
+#include "hostsim/control/uikit.h"
+#include "host/uikit/vaneskin.h"
+#include "hostsim/control/configstore.h"
 #include "simvanetheme.h"
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "../host/vanebutton.h"
+#include "host/uikit/vanebutton.h"
 #include "simvanetheme.h"
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "../host/vanecontentdlg.h"
-#include "../host/vanebutton.h"
-#include "../host/vanelabel.h"
+#include "host/uikit/vanecontentdlg.h"
+#include "host/uikit/vanebutton.h"
+#include "host/uikit/vanelabel.h"
 #include "simvanetheme.h"
 #include <QHBoxLayout>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "../host/vanedialog.h"
+#include "host/uikit/vanedialog.h"
 #include "simvanetheme.h"
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "../host/vanedrawhelper.h"
+#include "host/uikit/vanedrawhelper.h"
 #include "simvanetheme.h"
 #include <QFile>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "../host/vanelabel.h"
+#include "host/uikit/vanelabel.h"
 #include "simvanetheme.h"
 
 VaneLabel::VaneLabel(QWidget *parent) : QLabel(parent)

@@ -1,4 +1,4 @@
-#include "../host/vaneprogressbar.h"
+#include "host/uikit/vaneprogressbar.h"
 #include "simvanetheme.h"
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "../host/vaneshadowborder.h"
+#include "host/uikit/vaneshadowborder.h"
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>

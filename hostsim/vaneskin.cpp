@@ -1,5 +1,5 @@
-#include "../host/vaneskin.h"
-#include "../host/hostskin.h"
+#include "host/uikit/vaneskin.h"
+#include "host/hostskin.h"
 
 VaneSkin::VaneSkin(QObject *parent) : QObject(parent) {}
 VaneSkin::~VaneSkin() = default;

@@ -1,4 +1,4 @@
-#include "../host/vanestyle.h"
+#include "host/uikit/vanestyle.h"
 #include "simvanetheme.h"
 
 double VaneStyle::dpiScaled(double length)

@@ -1,4 +1,4 @@
-#include "../host/vanetoastwidget.h"
+#include "host/uikit/vanetoastwidget.h"
 #include <QTimer>
 
 VaneToastWidget::VaneToastWidget(QWidget *parent, Qt::WindowFlags flags)

@@ -1,4 +1,4 @@
-#include "../host/vaneuires.h"
+#include "host/uikit/vaneuires.h"
 #include <QDir>
 #include <QtGlobal>
 

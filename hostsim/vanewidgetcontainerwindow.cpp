@@ -1,4 +1,4 @@
-#include "../host/vanewidgetcontainerwindow.h"
+#include "host/uikit/vanewidgetcontainerwindow.h"
 #include <QLabel>
 #include <QVBoxLayout>
 

@@ -1,11 +1,11 @@
 #include "knimbekgetlatestprotocolhandler.h"
-#include "../host/hostjsonhelper.h"
-#include "../module/ksartoentrylog.h"
-#include "../module/ksartoentryutil.h"
+#include "host/hostjsonhelper.h"
+#include "module/ksartoentrylog.h"
+#include "module/ksartoentryutil.h"
 #include "knimbekrequest.h"
 #include "ksartonimbekcallbackwrapper.h"
 #include "nimbekapi_account_types.h"
-#include "nimbekprotocol.h"
+#include "ipc/wire/nimbekcodec.h"
 #include <QJsonArray>
 
 namespace KSartoNimbek

@@ -1,7 +1,7 @@
 #pragma once
 // The module's meta-types of cloud-kit replies and certification records, registered once by name and taken
 // back when the module is unloaded.
-#include "nimbekmetatypes.h"
+#include "ipc/wire/nimbekwiretypes.h"
 #include <QMetaType>
 #include <json/value.h>
 

@@ -1,8 +1,8 @@
 #include "ksartonimbekapiproxy.h"
-#include "../host/hostapplication.h"
-#include "../host/hostfunctions.h"
-#include "../host/hostpluginmanager.h"
-#include "../module/ksartoentrylog.h"
+#include "host/hostapplication.h"
+#include "host/hostfunctions.h"
+#include "host/hostpluginmanager.h"
+#include "module/ksartoentrylog.h"
 #include "ksartonimbekcallbackwrapper.h"
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // The client of the cloud-service kit library: finds it in the host's plug-in folder, loads it once, and
 // hands it calls. Used on the GUI thread only; the library stays loaded when the proxy goes. The callback
 // wrappers of its calls are its children until they are deleted.
-#include "inimbekapicallback.h"
+#include "ipc/wire/inimbekapicallback.h"
 #include <QLibrary>
 #include <QObject>
 

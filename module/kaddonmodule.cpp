@@ -1,9 +1,9 @@
 #include "kaddonmodule.h"
-#include "../host/hostapplication.h"
-#include "../host/hostfunctions.h"
-#include "../host/hostpluginmanager.h"
-#include "../host/hostskin.h"
-#include "../platform/winapi.h"
+#include "host/hostapplication.h"
+#include "host/hostfunctions.h"
+#include "host/hostpluginmanager.h"
+#include "host/hostskin.h"
+#include "platform/winapi.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "ksartoentrylog.h"
-#include "../host/hostservices.h"
+#include "host/hostservices.h"
 
 const char *const kModuleName = "ksartoentrylite";
 

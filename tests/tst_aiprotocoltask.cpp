@@ -1,8 +1,8 @@
-#include "../gate/kaiprotocoltask.h"
-#include "../host/hostjsonhelper.h"
-#include "../ipc/knimbekmetatypes.h"
-#include "gatetestkit.h"
-#include "hostsimtest.h"
+#include "gate/kaiprotocoltask.h"
+#include "host/hostjsonhelper.h"
+#include "ipc/knimbekmetatypes.h"
+#include "tests/support/gatetestkit.h"
+#include "tests/support/hostsimtest.h"
 #include <QSignalSpy>
 
 using Protocols = QMap<QString, QString>;

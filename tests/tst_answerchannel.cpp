@@ -1,4 +1,4 @@
-#include "../module/kanswerchannel.h"
+#include "module/kanswerchannel.h"
 #include <QtTest>
 
 class Receiver : public QObject

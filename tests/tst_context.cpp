@@ -1,7 +1,7 @@
 // Each case runs in its own process (see CMakeLists): resources are installed once per process.
-#include "../host/hostskin.h"
-#include "../module/ksartoentrycontext.h"
-#include "hostsimtest.h"
+#include "host/hostskin.h"
+#include "module/ksartoentrycontext.h"
+#include "tests/support/hostsimtest.h"
 #include <QFile>
 
 class TestContext : public QObject

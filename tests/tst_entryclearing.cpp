@@ -1,6 +1,6 @@
 // The first load that finds entries already stored empties the map once per process: each case runs in
 // its own process. Entries shown before and left undecided by that load are turned off through the gate.
-#include "entrytesthelpers.h"
+#include "tests/support/entrytesthelpers.h"
 
 class TestEntryClearing : public QObject
 {

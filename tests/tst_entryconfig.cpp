@@ -1,9 +1,9 @@
 // The readers of the AI entries' feature configuration, each against a table of small fixtures.
-#include "../entry/ksartoentryconfig.h"
-#include "../entry/ksartoentrymgr.h"
-#include "../host/hostjsonhelper.h"
-#include "../hostsim/entrycfgcontrol.h"
-#include "hostsimtest.h"
+#include "entry/ksartoentryconfig.h"
+#include "entry/ksartoentrymgr.h"
+#include "host/hostjsonhelper.h"
+#include "hostsim/control/configcentre.h"
+#include "tests/support/hostsimtest.h"
 #include <QFile>
 #include <QJsonDocument>
 

@@ -1,8 +1,8 @@
 // Deciding, storing, signalling and caching the visibility of the AI entries, with the decision logs on.
 // The one-time clearing of the entry map is used up in initTestCase; tst_entryclearing covers it.
-#include "../entry/ksartoentryconfig.h"
-#include "../host/hostfunctions.h"
-#include "entrytesthelpers.h"
+#include "entry/ksartoentryconfig.h"
+#include "host/hostfunctions.h"
+#include "tests/support/entrytesthelpers.h"
 #include <QDir>
 #include <QFile>
 

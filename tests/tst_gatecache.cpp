@@ -1,8 +1,8 @@
-#include "../gate/kgatecache.h"
-#include "../host/hostconfigstore.h"
-#include "../host/hostjsonhelper.h"
-#include "../hostsim/gatecontrol.h"
-#include "hostsimtest.h"
+#include "gate/kgatecache.h"
+#include "host/hostconfigstore.h"
+#include "host/hostjsonhelper.h"
+#include "hostsim/control/configstore.h"
+#include "tests/support/hostsimtest.h"
 #include <QTemporaryDir>
 #include <algorithm>
 

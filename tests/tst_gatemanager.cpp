@@ -1,10 +1,10 @@
-#include "../gate/kgatecache.h"
-#include "../gate/kusercertificationmanager.h"
-#include "../host/hostconfigstore.h"
-#include "../host/hostjsonhelper.h"
-#include "../hostsim/gatecontrol.h"
-#include "gatetestkit.h"
-#include "hostsimtest.h"
+#include "gate/kgatecache.h"
+#include "gate/kusercertificationmanager.h"
+#include "host/hostconfigstore.h"
+#include "host/hostjsonhelper.h"
+#include "hostsim/control/configstore.h"
+#include "tests/support/gatetestkit.h"
+#include "tests/support/hostsimtest.h"
 #include <QProcess>
 #include <QTemporaryDir>
 

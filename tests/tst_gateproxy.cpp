@@ -1,11 +1,11 @@
-#include "../entry/ksartoentrymgr.h"
-#include "../gate/kgatecache.h"
-#include "../gate/kusercertificationproxy.h"
-#include "../host/hostconfigstore.h"
-#include "../host/vanetoastwidget.h"
-#include "../hostsim/gatecontrol.h"
-#include "gatetestkit.h"
-#include "hostsimtest.h"
+#include "entry/ksartoentrymgr.h"
+#include "gate/kgatecache.h"
+#include "gate/kusercertificationproxy.h"
+#include "host/hostconfigstore.h"
+#include "host/uikit/vanetoastwidget.h"
+#include "hostsim/control/configstore.h"
+#include "tests/support/gatetestkit.h"
+#include "tests/support/hostsimtest.h"
 #include <QApplication>
 #include <QRegularExpression>
 

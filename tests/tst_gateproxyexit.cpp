@@ -1,8 +1,8 @@
 // A host that quits while the gate's error toast is still shown: the manager, and with it the gate proxy,
 // goes at unload, after the application object. Nothing may touch the toast then.
-#include "../gate/kusercertificationproxy.h"
-#include "../host/hostapplication.h"
-#include "../host/vanetoastwidget.h"
+#include "gate/kusercertificationproxy.h"
+#include "host/hostapplication.h"
+#include "host/uikit/vanetoastwidget.h"
 #include <QWidget>
 #include <cstdio>
 

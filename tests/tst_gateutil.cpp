@@ -1,6 +1,6 @@
-#include "../gate/kgateutil.h"
-#include "../hostsim/gatecontrol.h"
-#include "hostsimtest.h"
+#include "gate/kgateutil.h"
+#include "hostsim/control/configstore.h"
+#include "tests/support/hostsimtest.h"
 #include <QRegularExpression>
 
 using hostsim::Service;

@@ -1,10 +1,10 @@
 // The shared library as a host loads it: after the host is up, by QLibrary. One load and one unload.
-#include "../host/hostpluginmanager.h"
-#include "../host/vanebutton.h"
-#include "../host/vanecontentdlg.h"
-#include "../hostsim/pluginloadercontrol.h"
-#include "gatetestkit.h"
-#include "hostsimtest.h"
+#include "host/hostpluginmanager.h"
+#include "host/uikit/vanebutton.h"
+#include "host/uikit/vanecontentdlg.h"
+#include "hostsim/control/pluginloader.h"
+#include "tests/support/gatetestkit.h"
+#include "tests/support/hostsimtest.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>

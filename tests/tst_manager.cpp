@@ -1,6 +1,6 @@
-#include "../entry/ksartoentrymgr.h"
-#include "../host/hostpluginmanager.h"
-#include "hostsimtest.h"
+#include "entry/ksartoentrymgr.h"
+#include "host/hostpluginmanager.h"
+#include "tests/support/hostsimtest.h"
 #include <memory>
 
 using hostsim::Service;

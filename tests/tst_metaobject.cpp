@@ -1,7 +1,7 @@
 // The manager's meta-object is the host and page contract: names, parameter types and order.
-#include "../entry/ksartoentrymgr.h"
-#include "../gate/kusercertificationmanager.h"
-#include "hostsimtest.h"
+#include "entry/ksartoentrymgr.h"
+#include "gate/kusercertificationmanager.h"
+#include "tests/support/hostsimtest.h"
 
 namespace {
 struct Expected {

@@ -1,12 +1,12 @@
 // Loading the cloud-service kit library. Each case runs in its own process (see CMakeLists): the library,
 // once loaded, stays loaded.
-#include "../host/hostfunctions.h"
-#include "../ipc/knimbekgetlatestprotocolhandler.h"
-#include "../ipc/ksartonimbekapiproxy.h"
-#include "../ipc/ksartonimbekcallbackwrapper.h"
-#include "../module/ksartoentrycontext.h"
-#include "../stubs/nimbekapi/nimbekapicontrol.h"
-#include "hostsimtest.h"
+#include "host/hostfunctions.h"
+#include "ipc/knimbekgetlatestprotocolhandler.h"
+#include "ipc/ksartonimbekapiproxy.h"
+#include "ipc/ksartonimbekcallbackwrapper.h"
+#include "module/ksartoentrycontext.h"
+#include "hostsim/control/nimbekstub.h"
+#include "tests/support/hostsimtest.h"
 #include <QTemporaryDir>
 #include <thread>
 

@@ -1,17 +1,17 @@
 // The account-service handlers against the stand-in kit: delivery across threads, the account check, the
 // reply modes, and each handler's result rule.
-#include "../entry/ksartoentrymgr.h"
-#include "../gate/kusercertificationmanager.h"
-#include "../host/hostfunctions.h"
-#include "../ipc/knimbekagreeprotocolhandler.h"
-#include "../ipc/knimbekgetacceptedprotocolhandler.h"
-#include "../ipc/knimbekgetlatestprotocolhandler.h"
-#include "../ipc/knimbekgetusercertificationinfohandler.h"
-#include "../ipc/ksartonimbekcallbackwrapper.h"
-#include "../stubs/nimbekapi/nimbekapicontrol.h"
-#include "hostsimtest.h"
+#include "entry/ksartoentrymgr.h"
+#include "gate/kusercertificationmanager.h"
+#include "host/hostfunctions.h"
+#include "ipc/knimbekagreeprotocolhandler.h"
+#include "ipc/knimbekgetacceptedprotocolhandler.h"
+#include "ipc/knimbekgetlatestprotocolhandler.h"
+#include "ipc/knimbekgetusercertificationinfohandler.h"
+#include "ipc/ksartonimbekcallbackwrapper.h"
+#include "hostsim/control/nimbekstub.h"
+#include "tests/support/hostsimtest.h"
 #include "nimbekapi_account_types.h"
-#include "nimbekprotocol.h"
+#include "ipc/wire/nimbekcodec.h"
 #include <QThread>
 #include <QTimer>
 

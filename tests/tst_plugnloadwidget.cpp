@@ -1,14 +1,14 @@
 // The plug-in loading dialog on real offscreen widgets, driven through the simulated host's loader.
-#include "../entry/kplugnloadwidget.h"
-#include "../host/hostplugindependloader.h"
-#include "../host/hostskin.h"
-#include "../host/vanebutton.h"
-#include "../host/vanecontentdlg.h"
-#include "../host/vanelabel.h"
-#include "../host/vaneprogressbar.h"
-#include "../hostsim/pluginloadercontrol.h"
-#include "../hostsim/uikitcontrol.h"
-#include "hostsimtest.h"
+#include "entry/kplugnloadwidget.h"
+#include "host/hostplugindependloader.h"
+#include "host/hostskin.h"
+#include "host/uikit/vanebutton.h"
+#include "host/uikit/vanecontentdlg.h"
+#include "host/uikit/vanelabel.h"
+#include "host/uikit/vaneprogressbar.h"
+#include "hostsim/control/pluginloader.h"
+#include "hostsim/control/uikit.h"
+#include "tests/support/hostsimtest.h"
 #include <cmath>
 #include <limits>
 

@@ -1,14 +1,14 @@
 // The assistant trigger and the task-pane plug-in download: outcomes, the loading dialog's sequences,
 // requests that overlap, and the answer to a receiver.
-#include "../entry/kplugnloadwidget.h"
-#include "../entry/ksartoentrymgr.h"
-#include "../host/hostpluginmanager.h"
-#include "../host/vanebutton.h"
-#include "../host/vanecontentdlg.h"
-#include "../host/vaneprogressbar.h"
-#include "../hostsim/pluginloadercontrol.h"
-#include "../hostsim/uikitcontrol.h"
-#include "hostsimtest.h"
+#include "entry/kplugnloadwidget.h"
+#include "entry/ksartoentrymgr.h"
+#include "host/hostpluginmanager.h"
+#include "host/uikit/vanebutton.h"
+#include "host/uikit/vanecontentdlg.h"
+#include "host/uikit/vaneprogressbar.h"
+#include "hostsim/control/pluginloader.h"
+#include "hostsim/control/uikit.h"
+#include "tests/support/hostsimtest.h"
 #include <memory>
 
 using hostsim::Service;

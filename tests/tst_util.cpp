@@ -1,7 +1,7 @@
-#include "../host/hostfunctions.h"
-#include "../module/kaddonmodule.h"
-#include "../module/ksartoentryutil.h"
-#include "hostsimtest.h"
+#include "host/hostfunctions.h"
+#include "module/kaddonmodule.h"
+#include "module/ksartoentryutil.h"
+#include "tests/support/hostsimtest.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

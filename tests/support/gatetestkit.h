@@ -1,9 +1,9 @@
 #pragma once
 // Shared set-up of the gate's tests: the stand-in cloud-service kit, as the module loads it, with the two AI
 // agreements and a signed-in user.
-#include "../host/hostfunctions.h"
-#include "../hostsim/control.h"
-#include "../stubs/nimbekapi/nimbekapicontrol.h"
+#include "host/hostfunctions.h"
+#include "hostsim/control/host.h"
+#include "hostsim/control/nimbekstub.h"
 #include <memory>
 
 namespace gatetest

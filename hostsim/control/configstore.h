@@ -1,7 +1,7 @@
 #pragma once
 // Control API of the simulated host for the per-user configuration store and the skin's theme.
 #include "hostsimglobal.h"
-#include "uikitcontrol.h"
+#include "uikit.h"
 #include <QString>
 #include <QVariant>
 

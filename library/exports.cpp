@@ -1,5 +1,5 @@
 // The library's entry points: the one manager object, built at load and destroyed at unload.
-#include "../entry/ksartoentrymgr.h"
+#include "entry/ksartoentrymgr.h"
 
 namespace {
 KSartoEntryMgr s_manager;

@@ -1,4 +1,4 @@
-#include "nimbekmetatypes.h"
+#include "nimbekwiretypes.h"
 #include <QMutex>
 
 namespace nimbek

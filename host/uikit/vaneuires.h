@@ -1,5 +1,5 @@
 #pragma once
-#include "hostglobal.h"
+#include "host/hostglobal.h"
 
 // The UI kit's own icons and images (":/vaneui/..."), made available once.
 class HOST_API VaneUiRes

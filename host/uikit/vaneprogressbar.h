@@ -1,5 +1,5 @@
 #pragma once
-#include "hostglobal.h"
+#include "host/hostglobal.h"
 #include <QProgressBar>
 
 // The UI kit's slim progress bar, drawn from its theme class.

@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the entry visibility suites: a manager on a configuration centre that has not finished
 // initialising (so nothing loads before the test looks), and the signals it sent, in order.
-#include "../entry/ksartoentrymgr.h"
-#include "../hostsim/entrycfgcontrol.h"
+#include "entry/ksartoentrymgr.h"
+#include "hostsim/control/configcentre.h"
 #include "entryconfigfixture.h"
 #include "hostsimtest.h"
 #include <memory>

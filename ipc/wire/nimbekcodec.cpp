@@ -1,4 +1,4 @@
-#include "nimbekprotocol.h"
+#include "nimbekcodec.h"
 #include <limits>
 #include <memory>
 #include <thrift/TBase.h>

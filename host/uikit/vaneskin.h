@@ -1,7 +1,7 @@
 #pragma once
 // A skin of the UI kit: the current theme, and the notification when the user switches the skin. The
 // cloud-skin module hands out the suite's skin manager as one.
-#include "hostglobal.h"
+#include "host/hostglobal.h"
 #include <QObject>
 
 class HostTheme;

@@ -1,5 +1,5 @@
 #pragma once
-#include "hostglobal.h"
+#include "host/hostglobal.h"
 #include <QLabel>
 
 // The UI kit's label: font and colour come from its theme class.

@@ -1,5 +1,5 @@
 #pragma once
-#include "hostglobal.h"
+#include "host/hostglobal.h"
 #include <QDialog>
 #include <QMargins>
 #include <QString>

@@ -1,5 +1,5 @@
 #pragma once
-#include "hostglobal.h"
+#include "host/hostglobal.h"
 #include <QPushButton>
 
 // The UI kit's button of a kit size type, drawn from its theme class (flat icon button without one).

@@ -1,6 +1,6 @@
 #pragma once
 // The UI kit's frameless container window with a default text line; base of its toasts and tips.
-#include "hostglobal.h"
+#include "host/hostglobal.h"
 #include <QWidget>
 
 class QLabel;

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Checks every quoted include against the layer rules of the tree: which folder may include which.
+# Prints each include that breaks a rule (file, line, the edge) and exits 1 if there is one.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+# Folder (longest prefix wins) → folders its files may include besides their own folder. "*" is anything.
+rules() {
+    case "$1" in
+    host/*) echo "host/" ;;
+    platform/*) echo "platform/" ;;
+    ipc/wire/*) echo "ipc/wire/" ;;
+    pageapi/values/*) echo "pageapi/values/ platform/" ;;
+    hostsim/*) echo "hostsim/ host/ platform/ ipc/wire/ pageapi/values/" ;;
+    stubs/*) echo "stubs/ host/ ipc/wire/ hostsim/control/" ;;
+    module/*) echo "module/ host/ platform/" ;;
+    ipc/*) echo "ipc/ module/ host/ platform/" ;;
+    gate/*) echo "gate/ ipc/ module/ host/ platform/" ;;
+    access/*) echo "access/ gate/ ipc/ module/ host/ platform/" ;;
+    pageapi/*) echo "pageapi/ gate/ module/ host/ platform/" ;;
+    entry/*) echo "entry/ pageapi/ access/ gate/ ipc/ module/ host/ platform/" ;;
+    library/*) echo "*" ;;
+    tests/* | bench/* | fuzz/* | demo/*)
+        echo "tests/support/ hostsim/control/ library/ entry/ pageapi/ access/ gate/ ipc/ module/ host/ platform/ $(dirname "$1")/" ;;
+    *) echo "*" ;;
+    esac
+}
+
+# The one documented upward edge: the module context owns the cloud-kit proxy.
+exception() { [[ "$1" == "module/ksartoentrycontext.cpp" && "$2" == "ipc/ksartonimbekapiproxy.h" ]]; }
+
+bad=0
+while IFS= read -r file; do
+    allowed="$(rules "$file")"
+    [[ "$allowed" == "*" ]] && continue
+    while IFS=: read -r line target; do
+        if [[ "$target" == ../* ]]; then
+            echo "$file:$line: includes \"$target\": write includes from the repository root"
+            bad=1
+            continue
+        fi
+        [[ "$target" != */* ]] && continue # same folder, or a generated or system header
+        ok=0
+        for prefix in $allowed; do
+            [[ "$target" == "$prefix"* ]] && ok=1 && break
+        done
+        if ((!ok)) && ! exception "$file" "$target"; then
+            echo "$file:$line: includes \"$target\": ${file%%/*}/ may not include $(dirname "$target")/"
+            bad=1
+        fi
+    done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "$file" |
+             sed -E 's/^([0-9]+):[^"]*"([^"]+)".*/\1:\2/')
+done < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp')
+exit $bad
