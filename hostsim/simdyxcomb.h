@@ -1,5 +1,5 @@
 #pragma once
-// The simulated feature-configuration centre, built from JSON (see entrycfgcontrol.h).
+// The simulated feature-configuration centre, built from JSON (see hostsim/control/configcentre.h).
 #include "host/kdyxcomb.h"
 #include <QByteArray>
 #include <QJsonObject>

@@ -86,7 +86,7 @@ bool decodeAs(const QString &kind, const QByteArray &bytes, QByteArray *written 
 
 } // namespace
 
-class TestNimbekProtocol : public QObject
+class TestNimbekCodec : public QObject
 {
     Q_OBJECT
 private slots:
@@ -107,7 +107,7 @@ private slots:
     void failedEncodeLeavesOutputAlone();
 };
 
-void TestNimbekProtocol::goldenBytes_data()
+void TestNimbekCodec::goldenBytes_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("bytes");
@@ -215,7 +215,7 @@ void TestNimbekProtocol::goldenBytes_data()
                "016b 0176 00");
 }
 
-void TestNimbekProtocol::goldenBytes()
+void TestNimbekCodec::goldenBytes()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, bytes);
@@ -227,7 +227,7 @@ void TestNimbekProtocol::goldenBytes()
     QCOMPARE(written.toHex(' '), expected.toHex(' '));
 }
 
-void TestNimbekProtocol::validMessagesDecode_data()
+void TestNimbekCodec::validMessagesDecode_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("bytes");
@@ -249,7 +249,7 @@ void TestNimbekProtocol::validMessagesDecode_data()
         << "NimbekApiResult" << hex("1500 68 80808001") + data + hex("00") << encode(envelope);
 }
 
-void TestNimbekProtocol::validMessagesDecode()
+void TestNimbekCodec::validMessagesDecode()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, bytes);
@@ -259,7 +259,7 @@ void TestNimbekProtocol::validMessagesDecode()
     QVERIFY(back == written);
 }
 
-void TestNimbekProtocol::requiredFieldsRoundTrip()
+void TestNimbekCodec::requiredFieldsRoundTrip()
 {
     nimbekapi::account::GetLatestProtocolAgreementArg arg;
     arg.baseInfo.extraParam["userId"] = "";
@@ -276,7 +276,7 @@ void TestNimbekProtocol::requiredFieldsRoundTrip()
     QVERIFY(!nimbek::decodeProtocol(hex("2800 1b00 00"), headless));
 }
 
-void TestNimbekProtocol::emptyArgMapIsWritten()
+void TestNimbekCodec::emptyArgMapIsWritten()
 {
     zel::tarn::TarnIpcArg arg;
     arg.nameSpace = "ns";
@@ -293,7 +293,7 @@ void TestNimbekProtocol::emptyArgMapIsWritten()
     QCOMPARE(moved.nameSpace, std::string("ns"));
 }
 
-void TestNimbekProtocol::duplicateMapKeysKeepTheLaterValue()
+void TestNimbekCodec::duplicateMapKeysKeepTheLaterValue()
 {
     // argMap {"a": "1", "a": "2"}
     zel::tarn::TarnIpcArg arg;
@@ -302,7 +302,7 @@ void TestNimbekProtocol::duplicateMapKeysKeepTheLaterValue()
     QCOMPARE(arg.argMap.at("a"), std::string("2"));
 }
 
-void TestNimbekProtocol::unknownFieldsAreSkipped_data()
+void TestNimbekCodec::unknownFieldsAreSkipped_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("resultState");
@@ -317,7 +317,7 @@ void TestNimbekProtocol::unknownFieldsAreSkipped_data()
     QTest::newRow("known id, other wire type") << hex("1503 c5 02 00") << -2 << QByteArray();
 }
 
-void TestNimbekProtocol::unknownFieldsAreSkipped()
+void TestNimbekCodec::unknownFieldsAreSkipped()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, resultState);
@@ -328,7 +328,7 @@ void TestNimbekProtocol::unknownFieldsAreSkipped()
     QCOMPARE(QByteArray::fromStdString(envelope.userId), userId);
 }
 
-void TestNimbekProtocol::decodeFails_data()
+void TestNimbekCodec::decodeFails_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("bytes");
@@ -358,14 +358,14 @@ void TestNimbekProtocol::decodeFails_data()
     QTest::newRow("nesting beyond the depth limit") << "NimbekApiResult" << deep;
 }
 
-void TestNimbekProtocol::decodeFails()
+void TestNimbekCodec::decodeFails()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, bytes);
     QVERIFY(!decodeAs(kind, bytes));
 }
 
-void TestNimbekProtocol::hostileLengthsAllocateNothing_data()
+void TestNimbekCodec::hostileLengthsAllocateNothing_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("bytes");
@@ -383,7 +383,7 @@ void TestNimbekProtocol::hostileLengthsAllocateNothing_data()
     QTest::newRow("skipped unknown string") << "NimbekApiResult" << hex("1500 08 28 80e1eb17 61");
 }
 
-void TestNimbekProtocol::hostileLengthsAllocateNothing()
+void TestNimbekCodec::hostileLengthsAllocateNothing()
 {
     QFETCH(QString, kind);
     QFETCH(QByteArray, bytes);
@@ -395,7 +395,7 @@ void TestNimbekProtocol::hostileLengthsAllocateNothing()
     QVERIFY2(g_largest < 64 * 1024, qPrintable(QString("largest allocation %1 bytes").arg(g_largest)));
 }
 
-void TestNimbekProtocol::failedDecodeKeepsWhatWasRead()
+void TestNimbekCodec::failedDecodeKeepsWhatWasRead()
 {
     nimbekapi::NimbekApiResult envelope;
     envelope.resultState = 4;
@@ -409,7 +409,7 @@ void TestNimbekProtocol::failedDecodeKeepsWhatWasRead()
     QCOMPARE(partial.userId, std::string("who"));
 }
 
-void TestNimbekProtocol::failedEncodeLeavesOutputAlone()
+void TestNimbekCodec::failedEncodeLeavesOutputAlone()
 {
     // A struct whose write throws stands for any failing write.
     struct Failing : nimbekapi::DirectJsonResult {
@@ -426,5 +426,5 @@ void TestNimbekProtocol::failedEncodeLeavesOutputAlone()
     QCOMPARE(output, hex("1800 1b00 00"));
 }
 
-QTEST_GUILESS_MAIN(TestNimbekProtocol)
-#include "tst_nimbekprotocol.moc"
+QTEST_GUILESS_MAIN(TestNimbekCodec)
+#include "tst_nimbekcodec.moc"
