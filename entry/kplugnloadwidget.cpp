@@ -56,9 +56,9 @@ void KPlugnLoadWidget::initUI()
     setShadowContentsMargins(QMargins(0, 0, 0, 0));
 
     auto *shadow = new VaneShadowBorder(this, this, false, 10);
-    shadow->setPaintingMethod(3);
+    shadow->setPaintingMethod(VaneShadowBorder::DialogPainting);
     shadow->setRetainZOrderToParent(true);
-    shadow->setFundamentalStyle(3);
+    shadow->setFundamentalStyle(VaneShadowBorder::DialogStyle);
     shadow->setShadowGrabToHostCorner(true);
     const QString theme = themeClass();
     const int shadowX = VaneDrawHelper::getHintFromTheme(theme, Prop_ShadowX, 0);
@@ -86,7 +86,7 @@ void KPlugnLoadWidget::initUI()
     m_titleLabel->applyThemeClass(QStringLiteral("KPlugnLoadWidget_titleLabel"));
     m_titleLabel->setText(tr("Loading ZEL AI"));
 
-    m_closeBtn = new VaneButton(2, this);
+    m_closeBtn = new VaneButton(VaneButton::StandardSize, this);
     m_closeBtn->setIcon(VaneDrawHelper::loadIcon(
         QStringLiteral("dialogbox_close_m_16;dialogbox_close_m_16_hover;dialogbox_close_m_16_click"), this,
         -1));
@@ -119,7 +119,7 @@ void KPlugnLoadWidget::initUI()
     m_contentLabel->applyThemeClass(QStringLiteral("KPlugnLoadWidget_contentLabel"));
     m_contentLabel->setText(tr("0%"));
 
-    m_bottomBtn = new VaneButton(2, this);
+    m_bottomBtn = new VaneButton(VaneButton::StandardSize, this);
     m_bottomBtn->setFixedHeight(scaled(32));
     m_bottomBtn->setMinimumWidth(scaled(88));
     m_bottomBtn->applyThemeClass(QStringLiteral("VaneButton_Text_Major"));
@@ -202,10 +202,10 @@ void KPlugnLoadWidget::onLoadFailed()
     auto *dlg = new VaneContentDlg(0, app ? app->mainWindow() : this);
     dlg->setTitle(tr("Load failed"));
     dlg->setContent(tr("Function loading failed, please click retry"));
-    dlg->setButtonVisible(0, true);
-    dlg->setButtonResult(0, 1);
-    dlg->setButtonText(0, tr("Retry"));
-    dlg->setButtonVisible(2, false);
+    dlg->setButtonVisible(VaneContentDlg::FirstButton, true);
+    dlg->setButtonResult(VaneContentDlg::FirstButton, QDialog::Accepted);
+    dlg->setButtonText(VaneContentDlg::FirstButton, tr("Retry"));
+    dlg->setButtonVisible(VaneContentDlg::ThirdButton, false);
     m_retryDlg = dlg;
     m_retryAsked = true;
     // Modal without a nested event loop: the host may unload the module while the question is open, and
@@ -226,7 +226,7 @@ void KPlugnLoadWidget::onRetryAnswered(VaneContentDlg *dlg, int result, const ch
     if (m_closed)
         return;
 
-    if (result != 1) {
+    if (result != QDialog::Accepted) {
         close();
         return;
     }
@@ -236,7 +236,7 @@ void KPlugnLoadWidget::onRetryAnswered(VaneContentDlg *dlg, int result, const ch
     if (m_loader) {
         sartoLogPlain(QString::fromLatin1(kModuleName),
                       QStringLiteral("%1 : plugin load retry").arg(sartoQualifiedName(madeBy)));
-        m_loader->loadByIgnoreFlowControl(0);
+        m_loader->loadByIgnoreFlowControl(HostPluginDependLoader::StartLoad);
     } else {
         close();
     }

@@ -40,18 +40,18 @@ QJsonObject firstChildJson(const KDyxcombDataPtr &node)
 QJsonValue valueToJson(const KDyxcombValue &value)
 {
     switch (value.kind) {
-    case 0:
+    case KDyxcombValue::Bool:
         return value.boolValue;
-    case 1:
+    case KDyxcombValue::Number:
         return value.numberValue;
-    case 2:
+    case KDyxcombValue::String:
         return value.stringValue;
-    case 3: {
+    case KDyxcombValue::Object: {
         QJsonObject object;
         KSartoEntryConfig::dyxValueMapToJson(value.objectValue, object);
         return object;
     }
-    case 4: {
+    case KDyxcombValue::Array: {
         QJsonArray array;
         KSartoEntryConfig::dyxValueListToJson(value.arrayValue, array);
         return array;
@@ -224,15 +224,15 @@ bool KSartoEntryConfig::readDyxSwitchLists(QMap<QString, bool> &switchMap,
             if (!value)
                 continue;
             if (it.key() == QLatin1String("plugins")) {
-                if (value->kind == 4) {
+                if (value->kind == KDyxcombValue::Array) {
                     for (const KDyxcombValuePtr &element : value->arrayValue) {
                         if (element)
                             plugins.append(element->stringValue);
                     }
-                } else if (value->kind == 2) {
+                } else if (value->kind == KDyxcombValue::String) {
                     plugins.append(value->stringValue);
                 }
-            } else if (value->kind == 0) {
+            } else if (value->kind == KDyxcombValue::Bool) {
                 assignments.push_back({it.key(), value->boolValue, int(leafPlugins.size())});
             }
         }
@@ -272,17 +272,17 @@ void KSartoEntryConfig::loadSartoMap(QVariantMap &sartoMap)
         return;
     const KDyxcombValueMap properties = node->properties();
     for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
-        if (!it.value() || it.value()->kind != 4)
+        if (!it.value() || it.value()->kind != KDyxcombValue::Array)
             continue;
         for (const KDyxcombValuePtr &element : it.value()->arrayValue) {
             if (!element)
                 continue;
             QJsonDocument doc;
-            if (element->kind == 3) {
+            if (element->kind == KDyxcombValue::Object) {
                 QJsonObject object;
                 dyxValueMapToJson(element->objectValue, object);
                 doc = QJsonDocument(object);
-            } else if (element->kind == 4) {
+            } else if (element->kind == KDyxcombValue::Array) {
                 QJsonArray array;
                 dyxValueListToJson(element->arrayValue, array);
                 doc = QJsonDocument(array);
@@ -313,10 +313,10 @@ void KSartoEntryConfig::loadBetaLabelConfig(QVariantMap &betaMap, bool &loaded)
     if (properties.isEmpty())
         return;
     const KDyxcombValuePtr betaSwitch = properties.value(QStringLiteral("beta_switch"));
-    if (!betaSwitch || betaSwitch->kind != 0 || !betaSwitch->boolValue)
+    if (!betaSwitch || betaSwitch->kind != KDyxcombValue::Bool || !betaSwitch->boolValue)
         return;
     const KDyxcombValuePtr labels = properties.value(corvo::appName().toLower());
-    if (!labels || labels->kind != 4 || labels->arrayValue.isEmpty())
+    if (!labels || labels->kind != KDyxcombValue::Array || labels->arrayValue.isEmpty())
         return;
     loaded = true;
     for (const KDyxcombValuePtr &element : labels->arrayValue) {

@@ -693,7 +693,7 @@ void KSartoEntryMgr::triggerSarto(QWidget *parent, const QString &entryId, const
                                    ? pluginName
                                    : QString::fromLatin1(kDefaultTriggerPlugin);
     HostPluginDependLoader *loader = switchDependLoader(loadPlugin);
-    if (loader->loadByIgnoreFlowControl(1) == kHostPluginLoaded || startDependLoad(loader)) {
+    if (loader->loadByIgnoreFlowControl(HostPluginDependLoader::ProbeLocal) == kHostPluginLoaded || startDependLoad(loader)) {
         releaseIdleLoaders();
         SARTO_INFO(QStringLiteral("emit sigShowZELSartoAI"));
         emit sigShowZELSartoAI(params);
@@ -733,7 +733,7 @@ bool KSartoEntryMgr::downloadSartoPlugin(QObject *receiver, const QString &slotN
 {
     const QString plugin = QString::fromLatin1(kTaskPanelSartoPlugin);
     HostPluginDependLoader *loader = ensureDependLoader(plugin);
-    if (loader->loadByIgnoreFlowControl(1) == kHostPluginLoaded) {
+    if (loader->loadByIgnoreFlowControl(HostPluginDependLoader::ProbeLocal) == kHostPluginLoaded) {
         releaseIdleLoaders();
         SARTO_INFO(QStringLiteral("isLoadLocalPlugin"));
         return true;
@@ -810,7 +810,7 @@ HostPluginDependLoader *KSartoEntryMgr::switchDependLoader(const QString &plugin
 // True when the plug-in is loaded at once; else its load runs on, whoever follows it.
 bool KSartoEntryMgr::startDependLoad(HostPluginDependLoader *loader)
 {
-    loader->loadByIgnoreFlowControl(0);
+    loader->loadByIgnoreFlowControl(HostPluginDependLoader::StartLoad);
     if (loader->isLoaded())
         return true;
     m_loadingPlugins.insert(loader->pluginName().toLower());

@@ -132,7 +132,7 @@ void KUserCertificationProxy::showToast(const QString &message)
     if (!m_toast) {
         m_toast = new VaneToastWidget(nullptr, Qt::Tool);
         m_toast->setAttribute(Qt::WA_DeleteOnClose);
-        m_toast->setMessageType(2);
+        m_toast->setMessageType(VaneToastWidget::NoticeMessage);
         m_toast->setAutoHide(true);
         m_toast->setAutoVisible(false);
         m_toast->setShowOffDuration(m_toast->showUpDuration());

@@ -13,6 +13,7 @@ public:
     ~HostPluginDependLoader() override;
 
     QString pluginName() const { return m_pluginName; }
+    enum FlowControl { StartLoad = 0, ProbeLocal = 1 };
     int loadByIgnoreFlowControl(int option);
     bool isLoaded() const;
 

@@ -9,8 +9,9 @@
 
 class QObject;
 
-// One property value; kind tells which member holds: 0 bool, 1 number, 2 string, 3 object, 4 array.
+// One property value; kind tells which member holds.
 struct HOST_API KDyxcombValue {
+    enum Kind { Bool = 0, Number = 1, String = 2, Object = 3, Array = 4 };
     bool boolValue = false;
     double numberValue = 0;
     QString stringValue;

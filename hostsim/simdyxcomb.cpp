@@ -34,15 +34,15 @@ KDyxcombValuePtr makeValue(const QJsonValue &json)
     auto value = KDyxcombValuePtr::create();
     switch (json.type()) {
     case QJsonValue::Bool:
-        value->kind = 0;
+        value->kind = KDyxcombValue::Bool;
         value->boolValue = json.toBool();
         break;
     case QJsonValue::Double:
-        value->kind = 1;
+        value->kind = KDyxcombValue::Number;
         value->numberValue = json.toDouble();
         break;
     case QJsonValue::String:
-        value->kind = 2;
+        value->kind = KDyxcombValue::String;
         value->stringValue = json.toString();
         break;
     case QJsonValue::Object: {
@@ -55,17 +55,17 @@ KDyxcombValuePtr makeValue(const QJsonValue &json)
             value->objectValue = makeValueMap(object.value(QLatin1String("object")).toObject());
             value->arrayValue = makeValueList(object.value(QLatin1String("array")).toArray());
         } else {
-            value->kind = 3;
+            value->kind = KDyxcombValue::Object;
             value->objectValue = makeValueMap(object);
         }
         break;
     }
     case QJsonValue::Array:
-        value->kind = 4;
+        value->kind = KDyxcombValue::Array;
         value->arrayValue = makeValueList(json.toArray());
         break;
     default:
-        value->kind = 5;
+        value->kind = -1; // a kind the module does not know
         break;
     }
     return value;

@@ -42,7 +42,7 @@ VaneContentDlg::VaneContentDlg(int iconType, QWidget *parent)
     buttons->addStretch();
     static const char *const kinds[] = {"VaneButton_Text_Major", "", ""};
     for (int kind = 2; kind >= 0; --kind) {
-        auto *b = new VaneButton(2, this);
+        auto *b = new VaneButton(VaneButton::StandardSize, this);
         b->setFixedHeight(32);
         b->setMinimumWidth(88);
         if (*kinds[kind])

@@ -7,6 +7,9 @@ class HOST_API VaneButton : public QPushButton
 {
     Q_OBJECT
 public:
+    // The kit's size types; their meaning is the kit's.
+    enum SizeType { CheckBoxSize = 1, StandardSize = 2 };
+
     explicit VaneButton(int sizeType, QWidget *parent = nullptr);
     ~VaneButton() override;
 

@@ -10,6 +10,8 @@ class HOST_API VaneContentDlg : public VaneDialog
 {
     Q_OBJECT
 public:
+    enum ButtonKind { FirstButton = 0, SecondButton = 1, ThirdButton = 2 };
+
     explicit VaneContentDlg(int iconType, QWidget *parent = nullptr);
     ~VaneContentDlg() override;
 

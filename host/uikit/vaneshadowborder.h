@@ -10,6 +10,10 @@ class HOST_API VaneShadowBorder : public QWidget
 {
     Q_OBJECT
 public:
+    // The kit's painting methods and fundamental styles; their meaning is the kit's.
+    enum PaintingMethod { DialogPainting = 3 };
+    enum FundamentalStyle { DialogStyle = 3 };
+
     VaneShadowBorder(QWidget *parent, QWidget *host, bool flag, int value);
     ~VaneShadowBorder() override;
 

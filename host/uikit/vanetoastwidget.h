@@ -8,6 +8,9 @@ class HOST_API VaneToastWidget : public VaneWidgetContainerWindow
 {
     Q_OBJECT
 public:
+    // The kit's message types; their meaning is the kit's.
+    enum MessageType { NoticeMessage = 2 };
+
     explicit VaneToastWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::Tool);
     ~VaneToastWidget() override;
 
