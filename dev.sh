@@ -29,6 +29,19 @@ run_tests() { # dir
     (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$JOBS")
 }
 
+# The C++ sources git knows, for formatting.
+cxx_sources() { git -C "$ROOT" ls-files --cached --others --exclude-standard -- '*.h' '*.cpp'; }
+
+check_format() {
+    local bad
+    bad="$(cd "$ROOT" && cxx_sources | xargs clang-format --dry-run 2>&1 | grep -o '^[^:]*:[0-9]*' | cut -d: -f1 | sort -u)"
+    if [[ -n "$bad" ]]; then
+        echo "dev.sh: these files are not formatted (./dev.sh format fixes them):"
+        echo "$bad"
+        exit 1
+    fi
+}
+
 cmd="${1:-help}"
 shift || true
 case "$cmd" in
@@ -76,8 +89,12 @@ build)
     need_packages
     configure_build "$ROOT/build"
     ;;
+format)
+    need_packages
+    (cd "$ROOT" && cxx_sources | xargs clang-format -i)
+    ;;
 *)
-    echo "usage: ./dev.sh demo|test|build|fuzz"
+    echo "usage: ./dev.sh demo|test|build|fuzz|format"
     exit 2
     ;;
 esac
