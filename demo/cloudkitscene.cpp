@@ -1,23 +1,23 @@
 #include "cloudkitscene.h"
-#include "host/hostfunctions.h"
+#include "demohost.h"
 #include "hostsim/control/host.h"
 #include "hostsim/control/nimbekstub.h"
-#include "demohost.h"
+#include "tests/support/loglines.h"
+#include "tests/support/nimbekkit.h"
 
 void CloudKitScene::run(DemoHost *host)
 {
     m_host = host;
-    nimbekstub::Control kit(hostsim::pluginsDir() + QStringLiteral("/nimbekapi/") +
-                            corvo::getLibFileName(QStringLiteral("nimbekapi")));
+    nimbekstub::Control &kit = nimbekkit::kit();
     if (!kit.library.isLoaded()) {
-        host->print(QStringLiteral("the stand-in cloud kit is not laid out: %1").arg(kit.library.errorString()));
+        host->print(
+            QStringLiteral("the stand-in cloud kit is not laid out: %1").arg(kit.library.errorString()));
         emit finished();
         return;
     }
-    kit.setAgreement("zel_ai_service", 201);
-    kit.setAgreement("zel_ai_service_privacy", 202);
+    nimbekkit::publishAiAgreements(kit);
     host->print(QStringLiteral("-- the kit publishes zel_ai_service = 201, zel_ai_service_privacy = 202"));
-    m_firstLog = hostsim::logLines().size();
+    m_firstLog = logTexts().size();
     QString requestId;
     QMetaObject::invokeMethod(host->manager(), "queryIsAcceptedProtocol", Q_RETURN_ARG(QString, requestId),
                               Q_ARG(QString, QStringLiteral("zel_ai_service")), Q_ARG(QObject *, this),
@@ -28,9 +28,7 @@ void CloudKitScene::run(DemoHost *host)
 void CloudKitScene::onAnswer(const QString &requestId, bool isSuccess, bool accepted)
 {
     // The module's own log shows the latest-agreement request and its decoded answer.
-    const QList<hostsim::LogLine> lines = hostsim::logLines();
-    for (int i = m_firstLog; i < lines.size(); ++i) {
-        const QString &text = lines.at(i).text;
+    for (const QString &text : logTexts().mid(m_firstLog)) {
         if (text.contains(QLatin1String("LatestProtocol")) || text.contains(QLatin1String("name: ")))
             m_host->print(QStringLiteral("  module log: %1").arg(text));
     }

@@ -1,18 +1,13 @@
 #include "gatescene.h"
-#include "host/hostfunctions.h"
+#include "demohost.h"
 #include "hostsim/control/host.h"
 #include "hostsim/control/nimbekstub.h"
-#include "demohost.h"
+#include "tests/support/nimbekkit.h"
+
+using nimbekkit::kit;
 
 namespace
 {
-nimbekstub::Control &kit()
-{
-    static nimbekstub::Control control(hostsim::pluginsDir() + QStringLiteral("/nimbekapi/") +
-                                       corvo::getLibFileName(QStringLiteral("nimbekapi")));
-    return control;
-}
-
 const char *yesNo(bool on)
 {
     return on ? "yes" : "no";
@@ -29,8 +24,7 @@ void GateScene::run(DemoHost *host)
         return;
     }
     const QByteArray user = host->userId().toUtf8();
-    kit().setAgreement("zel_ai_service", 201);
-    kit().setAgreement("zel_ai_service_privacy", 202);
+    nimbekkit::publishAiAgreements(kit());
     kit().setAccepted(user.constData(), "");
     kit().setCertification(user.constData(), R"({"certification":0})");
     host->print(

@@ -1,4 +1,5 @@
 #include "triggerscene.h"
+#include "demohost.h"
 #include "host/hostplugindependloader.h"
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecontentdlg.h"
@@ -6,8 +7,7 @@
 #include "host/uikit/vaneshadowborder.h"
 #include "hostsim/control/host.h"
 #include "hostsim/control/pluginloader.h"
-#include "demohost.h"
-#include <QApplication>
+#include "tests/support/toplevels.h"
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,11 +21,7 @@ const QString kPlugin = QStringLiteral("kwebzelsarto");
 
 QWidget *visibleTopLevel(const char *className)
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->inherits(className))
-            return w;
-    }
-    return nullptr;
+    return visibleTopLevels(className).value(0);
 }
 } // namespace
 

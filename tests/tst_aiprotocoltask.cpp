@@ -3,6 +3,7 @@
 #include "ipc/knimbekmetatypes.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
+#include "tests/support/rowbuilder.h"
 #include <QSignalSpy>
 
 using Protocols = QMap<QString, QString>;
@@ -12,6 +13,58 @@ namespace
 {
 const QString kService = QStringLiteral("zel_ai_service");
 const QString kPrivacy = QStringLiteral("zel_ai_service_privacy");
+
+// A row of agreementQuery(): the agreements asked for, the task's mode and the kit, then the kit calls made,
+// the completion, and the agreements as the task holds them after. The kit answers normally and accepts
+// nothing unless the row says so; the task ends up with the agreements as asked unless the row says so.
+class QueryRow : public RowBuilder<QueryRow>
+{
+public:
+    QueryRow(const char *name, const Protocols &request)
+        : RowBuilder(name), m_request(request), m_requestedAfter(request)
+    {
+    }
+    ~QueryRow()
+    {
+        QTest::newRow(name()) << m_request << m_onlyQuery << m_replyMode << m_accepted << m_calls << m_err
+                              << m_isSuccess << m_isAccepted << m_requestedAfter;
+    }
+    static void addColumns()
+    {
+        QTest::addColumn<Protocols>("request");
+        QTest::addColumn<bool>("onlyQuery");
+        QTest::addColumn<int>("replyMode");
+        QTest::addColumn<QByteArray>("accepted");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<int>("err");
+        QTest::addColumn<bool>("isSuccess");
+        QTest::addColumn<bool>("isAccepted");
+        QTest::addColumn<Protocols>("requestedAfter");
+    }
+
+    QueryRow &onlyQuery() { return set(m_onlyQuery, true); }
+    QueryRow &kitReplies(nimbekstub::ReplyMode mode) { return set(m_replyMode, int(mode)); }
+    QueryRow &kitAccepts(const char *ids) { return set(m_accepted, QByteArray(ids)); }
+    QueryRow &calls(int count) { return set(m_calls, count); }
+    QueryRow &completes(int err, bool isSuccess)
+    {
+        m_err = err;
+        return set(m_isSuccess, isSuccess);
+    }
+    QueryRow &isAccepted() { return set(m_isAccepted, true); }
+    QueryRow &requestedAfter(const Protocols &protocols) { return set(m_requestedAfter, protocols); }
+
+private:
+    Protocols m_request;
+    bool m_onlyQuery = false;
+    int m_replyMode = nimbekstub::ReplyFromWorker;
+    QByteArray m_accepted;
+    int m_calls = 0;
+    int m_err = 0;
+    bool m_isSuccess = false;
+    bool m_isAccepted = false;
+    Protocols m_requestedAfter;
+};
 } // namespace
 
 class TestAIProtocolTask : public QObject
@@ -53,45 +106,58 @@ void TestAIProtocolTask::hasAllProtocolIds()
 
 void TestAIProtocolTask::agreementQuery_data()
 {
-    QTest::addColumn<Protocols>("request");
-    QTest::addColumn<bool>("onlyQuery");
-    QTest::addColumn<int>("replyMode");
-    QTest::addColumn<QByteArray>("accepted");
-    QTest::addColumn<int>("calls");
-    QTest::addColumn<int>("err");
-    QTest::addColumn<bool>("isSuccess");
-    QTest::addColumn<bool>("isAccepted");
-    QTest::addColumn<Protocols>("requestedAfter");
+    QueryRow::addColumns();
 
     const Protocols known{{kService, "201"}, {kPrivacy, "202"}};
     const Protocols oneMissing{{kService, ""}, {kPrivacy, "202"}};
     const Protocols unknownName{{kService, ""}, {"zel_unknown", ""}};
-    const int normal = nimbekstub::ReplyFromWorker;
-    QTest::newRow("empty map: nothing to ask")
-        << Protocols{} << false << normal << QByteArray() << 0 << 9999 << false << false << Protocols{};
-    QTest::newRow("all ids known: accepted query only")
-        << known << false << normal << QByteArray("201,202") << 1 << 0 << true << true << known;
-    QTest::newRow("all ids known, only-query mode: accepted query still")
-        << known << true << normal << QByteArray("201,202") << 1 << 0 << true << true << known;
-    QTest::newRow("one id missing: latest, then accepted")
-        << oneMissing << false << normal << QByteArray("201,202") << 2 << 0 << true << true << known;
-    QTest::newRow("one id missing, only-query mode: ids filled, not accepted")
-        << oneMissing << true << normal << QByteArray("201,202") << 1 << 0 << true << false << known;
-    QTest::newRow("latest answer leaves out a wanted agreement")
-        << unknownName << false << normal << QByteArray("201") << 1 << 9999 << false << false
-        << Protocols{{kService, "201"}, {"zel_unknown", ""}};
-    QTest::newRow("latest answer leaves out a wanted agreement, only-query mode")
-        << unknownName << true << normal << QByteArray("201") << 1 << 9999 << false << false
-        << Protocols{{kService, "201"}, {"zel_unknown", ""}};
-    QTest::newRow("latest failing: no accepted query")
-        << oneMissing << false << int(nimbekstub::ReplyBadResultData) << QByteArray("201,202") << 1 << 42
-        << false << false << oneMissing;
-    QTest::newRow("accepted answer with no id")
-        << known << false << normal << QByteArray() << 1 << 0 << true << false << known;
-    QTest::newRow("accepted answer with one of two ids")
-        << known << false << normal << QByteArray("202") << 1 << 0 << true << false << known;
-    QTest::newRow("accepted answer failing") << known << false << int(nimbekstub::ReplyFailureState)
-                                             << QByteArray("201,202") << 1 << 42 << false << false << known;
+    QueryRow("empty map: nothing to ask", {}).calls(0).completes(9999, false);
+    QueryRow("all ids known: accepted query only", known)
+        .kitAccepts("201,202")
+        .calls(1)
+        .completes(0, true)
+        .isAccepted();
+    QueryRow("all ids known, only-query mode: accepted query still", known)
+        .onlyQuery()
+        .kitAccepts("201,202")
+        .calls(1)
+        .completes(0, true)
+        .isAccepted();
+    QueryRow("one id missing: latest, then accepted", oneMissing)
+        .kitAccepts("201,202")
+        .calls(2)
+        .completes(0, true)
+        .isAccepted()
+        .requestedAfter(known);
+    QueryRow("one id missing, only-query mode: ids filled, not accepted", oneMissing)
+        .onlyQuery()
+        .kitAccepts("201,202")
+        .calls(1)
+        .completes(0, true)
+        .requestedAfter(known);
+    QueryRow("latest answer leaves out a wanted agreement", unknownName)
+        .kitAccepts("201")
+        .calls(1)
+        .completes(9999, false)
+        .requestedAfter({{kService, "201"}, {"zel_unknown", ""}});
+    QueryRow("latest answer leaves out a wanted agreement, only-query mode", unknownName)
+        .onlyQuery()
+        .kitAccepts("201")
+        .calls(1)
+        .completes(9999, false)
+        .requestedAfter({{kService, "201"}, {"zel_unknown", ""}});
+    QueryRow("latest failing: no accepted query", oneMissing)
+        .kitReplies(nimbekstub::ReplyBadResultData)
+        .kitAccepts("201,202")
+        .calls(1)
+        .completes(42, false);
+    QueryRow("accepted answer with no id", known).calls(1).completes(0, true);
+    QueryRow("accepted answer with one of two ids", known).kitAccepts("202").calls(1).completes(0, true);
+    QueryRow("accepted answer failing", known)
+        .kitReplies(nimbekstub::ReplyFailureState)
+        .kitAccepts("201,202")
+        .calls(1)
+        .completes(42, false);
 }
 
 void TestAIProtocolTask::agreementQuery()

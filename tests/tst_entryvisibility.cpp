@@ -3,6 +3,8 @@
 #include "entry/ksartoentryconfig.h"
 #include "host/hostfunctions.h"
 #include "tests/support/entrytesthelpers.h"
+#include "tests/support/loglines.h"
+#include "tests/support/rowbuilder.h"
 #include <QDir>
 #include <QFile>
 
@@ -22,6 +24,91 @@ QString cachedText(const QString &group)
 {
     return hostsim::settingValue(QStringLiteral("plugins"), entryCacheKey(group)).toString();
 }
+
+// A row of decisions(): one entry, where the configuration puts it, the user and its dependency plug-in,
+// then the decision. A row names what differs from an entry in no switch map and no list, for a signed-in
+// user, without a dependency, decided hidden and not forced.
+class DecisionRow : public RowBuilder<DecisionRow>
+{
+public:
+    DecisionRow(const char *name, const QString &entryId) : RowBuilder(name), m_entryId(entryId) {}
+    ~DecisionRow()
+    {
+        QTest::newRow(name()) << m_entryId << m_switchValue << m_lists << m_signedIn << m_plugin
+                              << m_expectVisible << m_expectForced;
+    }
+    static void addColumns()
+    {
+        QTest::addColumn<QString>("entryId");
+        QTest::addColumn<int>("switchValue"); // -1: not in the switch map
+        QTest::addColumn<QStringList>("lists");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("plugin");
+        QTest::addColumn<bool>("expectVisible");
+        QTest::addColumn<bool>("expectForced");
+    }
+
+    DecisionRow &switchedOn() { return set(m_switchValue, 1); }
+    DecisionRow &switchedOff() { return set(m_switchValue, 0); }
+    DecisionRow &inLists(const QStringList &lists) { return set(m_lists, lists); }
+    DecisionRow &signedOut() { return set(m_signedIn, false); }
+    DecisionRow &dependency(const QString &plugin) { return set(m_plugin, plugin); }
+    DecisionRow &shown() { return set(m_expectVisible, true); }
+    DecisionRow &forced() { return set(m_expectForced, true); }
+
+private:
+    QString m_entryId;
+    int m_switchValue = -1;
+    QStringList m_lists;
+    bool m_signedIn = true;
+    QString m_plugin;
+    bool m_expectVisible = false;
+    bool m_expectForced = false;
+};
+
+// A row of gate(): the stored flag, the call, the user and the dependency, then what is stored and whether
+// it is signalled. A row names what differs from a call without force or login need, for a signed-in user
+// whose dependency is there, on an entry not stored yet.
+class GateRow : public RowBuilder<GateRow>
+{
+public:
+    using RowBuilder::RowBuilder;
+    ~GateRow()
+    {
+        QTest::newRow(name()) << m_preset << m_visible << m_force << m_needLogin << m_signedIn << m_pluginGone
+                              << m_expectStored << m_expectSignal;
+    }
+    static void addColumns()
+    {
+        QTest::addColumn<int>("preset"); // -1: not stored
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<bool>("needLogin");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("pluginGone");
+        QTest::addColumn<bool>("expectStored");
+        QTest::addColumn<bool>("expectSignal");
+    }
+
+    GateRow &presetTo(bool visible) { return set(m_preset, visible ? 1 : 0); }
+    GateRow &asking(bool visible) { return set(m_visible, visible); }
+    GateRow &forced() { return set(m_force, true); }
+    GateRow &needingLogin() { return set(m_needLogin, true); }
+    GateRow &signedOut() { return set(m_signedIn, false); }
+    GateRow &pluginGone() { return set(m_pluginGone, true); }
+    GateRow &stores(bool visible) { return set(m_expectStored, visible); }
+    GateRow &signalled() { return set(m_expectSignal, true); }
+
+private:
+    int m_preset = -1;
+    bool m_visible = false;
+    bool m_force = false;
+    bool m_needLogin = false;
+    bool m_signedIn = true;
+    bool m_pluginGone = false;
+    bool m_expectStored = false;
+    bool m_expectSignal = false;
+};
 } // namespace
 
 class TestEntryVisibility : public QObject
@@ -77,46 +164,39 @@ void TestEntryVisibility::init()
 
 void TestEntryVisibility::decisions_data()
 {
-    QTest::addColumn<QString>("entryId");
-    QTest::addColumn<int>("switchValue"); // -1: not in the switch map
-    QTest::addColumn<QStringList>("lists");
-    QTest::addColumn<bool>("signedIn");
-    QTest::addColumn<QString>("plugin");
-    QTest::addColumn<bool>("expectVisible");
-    QTest::addColumn<bool>("expectForced");
+    DecisionRow::addColumns();
 
-    const QStringList none;
     const QStringList embedded{"embedded"};
-    QTest::newRow("tab-bar switched on") << kTab << 1 << none << true << "" << true << true;
-    QTest::newRow("tab-bar switched on, signed out") << kTab << 1 << none << false << "" << false << true;
-    QTest::newRow("tab-bar switched off falls back to the embedded rule")
-        << kTab << 0 << none << true << "" << true << false;
-    QTest::newRow("tab-bar switched off, embedded") << kTab << 0 << embedded << true << "" << false << false;
-    QTest::newRow("tab-bar in public test list")
-        << kTab << -1 << QStringList{"public", "embedded"} << true << "" << true << true;
-    QTest::newRow("tab-bar in no-login list, signed out")
-        << kTab << -1 << QStringList{"nologin", "embedded"} << false << "" << true << true;
-    QTest::newRow("tab-bar special entry")
-        << kTab << -1 << QStringList{"special", "embedded"} << true << "" << true << true;
-    QTest::newRow("tab-bar special entry, signed out")
-        << kTab << -1 << QStringList{"special"} << false << "" << false << true;
-    QTest::newRow("tab-bar in no list, embedded") << kTab << -1 << embedded << true << "" << false << false;
-    QTest::newRow("other entry switched off, not embedded")
-        << kOther << 0 << none << true << "" << true << false;
-    QTest::newRow("other entry switched on, embedded")
-        << kOther << 1 << embedded << true << "" << false << false;
-    QTest::newRow("other entry in public test list, embedded")
-        << kOther << -1 << QStringList{"public", "embedded"} << true << "" << false << false;
-    QTest::newRow("other entry, signed out") << kOther << -1 << none << false << "" << false << false;
-    QTest::newRow("other entry in no-login list, signed out")
-        << kOther << -1 << QStringList{"nologin"} << false << "" << true << false;
-    QTest::newRow("dependency missing") << kTab << 1 << none << true << "missing" << false << true;
-    QTest::newRow("dependency loaded") << kTab << 1 << none << true << "loaded" << true << true;
-    QTest::newRow("dependency in the add-ons folder") << kTab << 1 << none << true << "addon" << true << true;
-    QTest::newRow("other application's dependency configured")
-        << kCrossTab << 1 << none << true << "cross configured" << true << true;
-    QTest::newRow("other application's dependency not configured")
-        << kCrossTab << 1 << none << true << "cross missing" << false << true;
+    DecisionRow("tab-bar switched on", kTab).switchedOn().shown().forced();
+    DecisionRow("tab-bar switched on, signed out", kTab).switchedOn().signedOut().forced();
+    DecisionRow("tab-bar switched off falls back to the embedded rule", kTab).switchedOff().shown();
+    DecisionRow("tab-bar switched off, embedded", kTab).switchedOff().inLists(embedded);
+    DecisionRow("tab-bar in public test list", kTab).inLists({"public", "embedded"}).shown().forced();
+    DecisionRow("tab-bar in no-login list, signed out", kTab)
+        .inLists({"nologin", "embedded"})
+        .signedOut()
+        .shown()
+        .forced();
+    DecisionRow("tab-bar special entry", kTab).inLists({"special", "embedded"}).shown().forced();
+    DecisionRow("tab-bar special entry, signed out", kTab).inLists({"special"}).signedOut().forced();
+    DecisionRow("tab-bar in no list, embedded", kTab).inLists(embedded);
+    DecisionRow("other entry switched off, not embedded", kOther).switchedOff().shown();
+    DecisionRow("other entry switched on, embedded", kOther).switchedOn().inLists(embedded);
+    DecisionRow("other entry in public test list, embedded", kOther).inLists({"public", "embedded"});
+    DecisionRow("other entry, signed out", kOther).signedOut();
+    DecisionRow("other entry in no-login list, signed out", kOther).inLists({"nologin"}).signedOut().shown();
+    DecisionRow("dependency missing", kTab).switchedOn().dependency("missing").forced();
+    DecisionRow("dependency loaded", kTab).switchedOn().dependency("loaded").shown().forced();
+    DecisionRow("dependency in the add-ons folder", kTab).switchedOn().dependency("addon").shown().forced();
+    DecisionRow("other application's dependency configured", kCrossTab)
+        .switchedOn()
+        .dependency("cross configured")
+        .shown()
+        .forced();
+    DecisionRow("other application's dependency not configured", kCrossTab)
+        .switchedOn()
+        .dependency("cross missing")
+        .forced();
 }
 
 void TestEntryVisibility::decisions()
@@ -185,9 +265,7 @@ void TestEntryVisibility::decisionLogs()
     hostsim::clearLogs();
     mgr->loadDyxCfgData();
 
-    QStringList lines;
-    for (const hostsim::LogLine &line : hostsim::logLines())
-        lines.append(line.text);
+    const QStringList lines = logTexts();
     const QString prefix = "func: KSartoEntryMgr::loadDyxCfgData, info: ";
     const QString gate = "func: KSartoEntryMgr::updateEntryVisible, info: ";
     const QStringList expected{
@@ -266,32 +344,40 @@ void TestEntryVisibility::pluginListLogFollowsChanges()
 
 void TestEntryVisibility::gate_data()
 {
-    QTest::addColumn<int>("preset"); // -1: not stored
-    QTest::addColumn<bool>("visible");
-    QTest::addColumn<bool>("force");
-    QTest::addColumn<bool>("needLogin");
-    QTest::addColumn<bool>("signedIn");
-    QTest::addColumn<bool>("pluginGone");
-    QTest::addColumn<bool>("expectStored");
-    QTest::addColumn<bool>("expectSignal");
+    GateRow::addColumns();
 
-    QTest::newRow("new entry") << -1 << false << false << false << true << false << false << true;
-    QTest::newRow("unchanged") << 1 << true << false << false << true << false << true << false;
-    QTest::newRow("unchanged, forced") << 1 << true << true << false << true << false << true << true;
-    QTest::newRow("changed") << 0 << true << false << false << true << false << true << true;
-    QTest::newRow("needs login, signed out")
-        << -1 << true << false << true << false << false << false << true;
-    QTest::newRow("needs login, signed in") << -1 << true << false << true << true << false << true << true;
-    QTest::newRow("needs no login, signed out")
-        << -1 << true << false << false << false << false << true << true;
-    QTest::newRow("login-gated flag equals the stored one")
-        << 0 << true << false << true << false << false << false << false;
-    QTest::newRow("dependency gone") << -1 << true << false << false << true << true << false << true;
-    QTest::newRow("dependency gone, flag unchanged: not noticed")
-        << 1 << true << false << false << true << true << true << false;
-    QTest::newRow("dependency gone, forced") << 1 << true << true << false << true << true << false << true;
-    QTest::newRow("invisible entry: dependency not looked at")
-        << 1 << false << false << false << true << true << false << true;
+    GateRow("new entry").asking(false).stores(false).signalled();
+    GateRow("unchanged").presetTo(true).asking(true).stores(true);
+    GateRow("unchanged, forced").presetTo(true).asking(true).forced().stores(true).signalled();
+    GateRow("changed").presetTo(false).asking(true).stores(true).signalled();
+    GateRow("needs login, signed out").asking(true).needingLogin().signedOut().stores(false).signalled();
+    GateRow("needs login, signed in").asking(true).needingLogin().stores(true).signalled();
+    GateRow("needs no login, signed out").asking(true).signedOut().stores(true).signalled();
+    GateRow("login-gated flag equals the stored one")
+        .presetTo(false)
+        .asking(true)
+        .needingLogin()
+        .signedOut()
+        .stores(false);
+    GateRow("dependency gone").asking(true).pluginGone().stores(false).signalled();
+    GateRow("dependency gone, flag unchanged: not noticed")
+        .presetTo(true)
+        .asking(true)
+        .pluginGone()
+        .stores(true);
+    GateRow("dependency gone, forced")
+        .presetTo(true)
+        .asking(true)
+        .forced()
+        .pluginGone()
+        .stores(false)
+        .signalled();
+    GateRow("invisible entry: dependency not looked at")
+        .presetTo(true)
+        .asking(false)
+        .pluginGone()
+        .stores(false)
+        .signalled();
 }
 
 void TestEntryVisibility::gate()

@@ -4,9 +4,11 @@
 #include "host/hostconfigstore.h"
 #include "host/uikit/vanetoastwidget.h"
 #include "hostsim/control/configstore.h"
+#include "tests/support/answerrecorder.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
-#include <QApplication>
+#include "tests/support/rowbuilder.h"
+#include "tests/support/toplevels.h"
 #include <QRegularExpression>
 
 using gatetest::kit;
@@ -17,35 +19,62 @@ const QString kToastText = QStringLiteral("Network access is abnormal, please tr
 
 QList<VaneToastWidget *> toasts()
 {
-    QList<VaneToastWidget *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *toast = qobject_cast<VaneToastWidget *>(widget))
-            found.append(toast);
-    }
-    return found;
+    return topLevels<VaneToastWidget>();
 }
-} // namespace
 
-// A host object that answers are invoked on; notes whether the asking call had returned by then.
-class Receiver : public QObject
+// A row of answers(): the query, the host and the kit, then the answer and whether a toast shows. A row
+// names what differs from an agreement query on the internet edition that asks for a toast.
+class AnswerRow : public RowBuilder<AnswerRow>
 {
-    Q_OBJECT
 public:
-    struct Answer {
-        QString requestId;
-        bool isSuccess;
-        bool value;
-        bool afterReturn;
-    };
-    QList<Answer> answers;
-    bool callReturned = false;
-
-public slots:
-    void onAnswer(const QString &requestId, bool isSuccess, bool value)
+    using RowBuilder::RowBuilder;
+    ~AnswerRow()
     {
-        answers.append({requestId, isSuccess, value, callReturned});
+        QTest::newRow(name()) << m_certification << m_intranet << m_receiverAlive << m_failing << m_showToast
+                              << m_serviceState << m_isSuccess << m_value << m_toast;
     }
+    static void addColumns()
+    {
+        QTest::addColumn<bool>("certification");
+        QTest::addColumn<bool>("intranet");
+        QTest::addColumn<bool>("receiverAlive");
+        QTest::addColumn<bool>("failing");
+        QTest::addColumn<bool>("showToast");
+        QTest::addColumn<QByteArray>("serviceState"); // accepted ids, or the certification record
+        QTest::addColumn<bool>("isSuccess");
+        QTest::addColumn<bool>("value");
+        QTest::addColumn<bool>("toast");
+    }
+
+    AnswerRow &accepted(const char *ids) { return set(m_serviceState, QByteArray(ids)); }
+    AnswerRow &certification(const char *record)
+    {
+        m_certification = true;
+        return set(m_serviceState, QByteArray(record));
+    }
+    AnswerRow &intranet() { return set(m_intranet, true); }
+    AnswerRow &receiverGone() { return set(m_receiverAlive, false); }
+    AnswerRow &failing() { return set(m_failing, true); }
+    AnswerRow &noToastAsked() { return set(m_showToast, false); }
+    AnswerRow &answers(bool isSuccess, bool value)
+    {
+        m_isSuccess = isSuccess;
+        return set(m_value, value);
+    }
+    AnswerRow &toast() { return set(m_toast, true); }
+
+private:
+    bool m_certification = false;
+    bool m_intranet = false;
+    bool m_receiverAlive = true;
+    bool m_failing = false;
+    bool m_showToast = true;
+    QByteArray m_serviceState;
+    bool m_isSuccess = false;
+    bool m_value = false;
+    bool m_toast = false;
 };
+} // namespace
 
 class TestGateProxy : public QObject
 {
@@ -74,42 +103,38 @@ void TestGateProxy::cleanup()
 
 void TestGateProxy::answers_data()
 {
-    QTest::addColumn<bool>("certification");
-    QTest::addColumn<bool>("intranet");
-    QTest::addColumn<bool>("receiverAlive");
-    QTest::addColumn<bool>("failing");
-    QTest::addColumn<bool>("showToast");
-    QTest::addColumn<QByteArray>("serviceState"); // accepted ids, or the certification record
-    QTest::addColumn<bool>("isSuccess");
-    QTest::addColumn<bool>("value");
-    QTest::addColumn<bool>("toast");
+    AnswerRow::addColumns();
 
-    QTest::newRow("agreements accepted")
-        << false << false << true << false << true << QByteArray("201,202") << true << true << false;
-    QTest::newRow("one agreement not accepted")
-        << false << false << true << false << true << QByteArray("201") << true << false << false;
-    QTest::newRow("agreement query failing, toast")
-        << false << false << true << true << true << QByteArray() << false << false << true;
-    QTest::newRow("agreement query failing, no toast asked")
-        << false << false << true << true << false << QByteArray() << false << false << false;
-    QTest::newRow("agreement query failing, receiver gone")
-        << false << false << false << true << true << QByteArray() << false << false << true;
-    QTest::newRow("agreement query failing, intranet")
-        << false << true << true << true << true << QByteArray() << true << true << false;
-    QTest::newRow("certified") << true << false << true << false << true
-                               << QByteArray(R"({"certification":1,"realName":"Han Meimei"})") << true << true
-                               << false;
-    QTest::newRow("not certified") << true << false << true << false << true
-                                   << QByteArray(R"({"certification":0})") << true << false << false;
-    QTest::newRow("certification failing keeps the record's value")
-        << true << false << true << true << true << QByteArray(R"({"certification":1})") << false << true
-        << true;
-    QTest::newRow("certification failing, receiver gone")
-        << true << false << false << true << false << QByteArray(R"({"certification":0})") << false << false
-        << false;
-    QTest::newRow("certification failing, intranet")
-        << true << true << true << true << true << QByteArray(R"({"certification":0})") << true << true
-        << false;
+    AnswerRow("agreements accepted").accepted("201,202").answers(true, true);
+    AnswerRow("one agreement not accepted").accepted("201").answers(true, false);
+    AnswerRow("agreement query failing, toast").failing().answers(false, false).toast();
+    AnswerRow("agreement query failing, no toast asked").failing().noToastAsked().answers(false, false);
+    AnswerRow("agreement query failing, receiver gone")
+        .receiverGone()
+        .failing()
+        .answers(false, false)
+        .toast();
+    AnswerRow("agreement query failing, intranet").intranet().failing().answers(true, true);
+    AnswerRow("certified")
+        .certification(R"({"certification":1,"realName":"Han Meimei"})")
+        .answers(true, true);
+    AnswerRow("not certified").certification(R"({"certification":0})").answers(true, false);
+    AnswerRow("certification failing keeps the record's value")
+        .certification(R"({"certification":1})")
+        .failing()
+        .answers(false, true)
+        .toast();
+    AnswerRow("certification failing, receiver gone")
+        .certification(R"({"certification":0})")
+        .receiverGone()
+        .failing()
+        .noToastAsked()
+        .answers(false, false);
+    AnswerRow("certification failing, intranet")
+        .certification(R"({"certification":0})")
+        .intranet()
+        .failing()
+        .answers(true, true);
 }
 
 void TestGateProxy::answers()
@@ -136,11 +161,11 @@ void TestGateProxy::answers()
     }
 
     KUserCertificationProxy proxy;
-    auto *receiver = new Receiver;
+    auto *receiver = new AnswerRecorder;
     const QString slot = QStringLiteral("onAnswer");
     const QString id = certification ? proxy.queryUserCertification(receiver, slot, showToast)
                                      : proxy.isAcceptedProtocol(receiver, slot, showToast);
-    receiver->callReturned = true;
+    receiver->callReturned();
     QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(id).hasMatch());
     if (!receiverAlive)
         delete receiver;
@@ -160,10 +185,10 @@ void TestGateProxy::answers()
 
     if (receiverAlive) {
         QTRY_COMPARE(receiver->answers.size(), 1);
-        const Receiver::Answer answer = receiver->answers.first();
-        QCOMPARE(answer.requestId, id);
-        QCOMPARE(answer.isSuccess, isSuccess);
-        QCOMPARE(answer.value, value);
+        const AnswerRecorder::Answer answer = receiver->answers.first();
+        QCOMPARE(answer.requestId(), id);
+        QCOMPARE(answer.isSuccess(), isSuccess);
+        QCOMPARE(answer.value(), value);
         QVERIFY(answer.afterReturn);
         delete receiver;
     } else {
@@ -216,16 +241,16 @@ void TestGateProxy::cacheAnswers()
     const int writes = hostsim::configStoreWriteCount();
 
     KUserCertificationProxy proxy;
-    Receiver receiver;
+    AnswerRecorder receiver;
     const QString slot = QStringLiteral("onAnswer");
     const QString id = certification ? proxy.queryUserCertification(&receiver, slot, true)
                                      : proxy.isAcceptedProtocol(&receiver, slot, true);
-    receiver.callReturned = true;
+    receiver.callReturned();
     QVERIFY(receiver.answers.isEmpty());
     QTRY_COMPARE(receiver.answers.size(), 1);
-    const Receiver::Answer answer = receiver.answers.first();
-    QCOMPARE(answer.requestId, id);
-    QVERIFY(answer.isSuccess && answer.value);
+    const AnswerRecorder::Answer answer = receiver.answers.first();
+    QCOMPARE(answer.requestId(), id);
+    QVERIFY(answer.isSuccess() && answer.value());
     QVERIFY(answer.afterReturn);
 
     QCOMPARE(hostsim::reports().size(), 1);
@@ -246,7 +271,7 @@ void TestGateProxy::invalidSlotIsLogged()
 {
     kit().setAccepted(gatetest::kUser, "201,202");
     KUserCertificationProxy proxy;
-    Receiver receiver;
+    AnswerRecorder receiver;
     proxy.isAcceptedProtocol(&receiver, QStringLiteral("noSuchSlot"), true);
     QTRY_COMPARE(hostsim::countLogs(QStringLiteral("info: invokeMethod slotName: noSuchSlot error")), 1);
     QVERIFY(receiver.answers.isEmpty());
@@ -256,7 +281,7 @@ void TestGateProxy::oneToastForTwoFailures()
 {
     kit().setReplyMode(nimbekstub::ReplyBadResultData);
     KUserCertificationProxy proxy;
-    Receiver receiver;
+    AnswerRecorder receiver;
     proxy.isAcceptedProtocol(&receiver, QStringLiteral("onAnswer"), true);
     proxy.queryUserCertification(&receiver, QStringLiteral("onAnswer"), true);
     QTRY_COMPARE(receiver.answers.size(), 2);
@@ -280,7 +305,7 @@ void TestGateProxy::managerFronts()
     kit().setCertification(gatetest::kUser, R"({"certification":1})");
     kit().setReplyMode(nimbekstub::ReplyFromWorker);
     auto *manager = new KSartoEntryMgr;
-    Receiver receiver;
+    AnswerRecorder receiver;
     // Called by name, as the host does, leaving showToast to its default.
     QString acceptedId;
     QVERIFY(QMetaObject::invokeMethod(manager, "queryIsAcceptedProtocol", Q_RETURN_ARG(QString, acceptedId),
@@ -292,9 +317,9 @@ void TestGateProxy::managerFronts()
                                       Q_ARG(QString, QStringLiteral("onAnswer"))));
     QVERIFY(acceptedId != certifiedId);
     QTRY_COMPARE(receiver.answers.size(), 2);
-    for (const Receiver::Answer &answer : qAsConst(receiver.answers)) {
-        QVERIFY(answer.requestId == acceptedId || answer.requestId == certifiedId);
-        QVERIFY(answer.isSuccess && answer.value);
+    for (const AnswerRecorder::Answer &answer : qAsConst(receiver.answers)) {
+        QVERIFY(answer.requestId() == acceptedId || answer.requestId() == certifiedId);
+        QVERIFY(answer.isSuccess() && answer.value());
     }
     QCOMPARE(hostsim::countLogs(QStringLiteral(
                  "KSartoEntryMgr::queryIsAcceptedProtocol : protocolName: any_name, slotName: onAnswer")),

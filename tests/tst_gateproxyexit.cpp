@@ -3,7 +3,7 @@
 #include "gate/kusercertificationproxy.h"
 #include "host/hostapplication.h"
 #include "host/uikit/vanetoastwidget.h"
-#include <QWidget>
+#include "tests/support/toplevels.h"
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -16,10 +16,7 @@ int main(int argc, char **argv)
         // What QCoreApplication::exec does on its way out.
         QMetaObject::invokeMethod(&app, "aboutToQuit", Qt::DirectConnection);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bool toastLeft = false;
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            toastLeft = toastLeft || qobject_cast<VaneToastWidget *>(widget);
-        if (toastLeft) {
+        if (!topLevels<VaneToastWidget>().isEmpty()) {
             std::fprintf(stderr, "the toast outlived the application's quit\n");
             return 1;
         }

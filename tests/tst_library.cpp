@@ -3,8 +3,10 @@
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecontentdlg.h"
 #include "hostsim/control/pluginloader.h"
+#include "tests/support/answerrecorder.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
+#include "tests/support/toplevels.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
@@ -70,23 +72,6 @@ int translatorCount()
 
 } // namespace
 
-// The host's receiver of gate answers.
-class GateReceiver : public QObject
-{
-    Q_OBJECT
-public:
-    int answers = 0;
-    bool lastSuccess = false;
-public slots:
-    void onAnswer(const QString &requestId, bool isSuccess, bool value)
-    {
-        Q_UNUSED(requestId)
-        Q_UNUSED(value)
-        ++answers;
-        lastSuccess = isSuccess;
-    }
-};
-
 // The add-in loaded as a host loads it.
 struct LoadedAddin {
     QLibrary library{SARTO_LIBRARY_PATH};
@@ -100,7 +85,7 @@ struct LoadedAddin {
         manager = get ? get() : nullptr;
         return manager;
     }
-    QString queryCertification(GateReceiver *receiver)
+    QString queryCertification(AnswerRecorder *receiver)
     {
         QString requestId;
         QMetaObject::invokeMethod(manager, "queryUserCertification", Q_RETURN_ARG(QString, requestId),
@@ -131,12 +116,7 @@ namespace
 {
 QList<QPointer<QWidget>> windowsOf(const char *className)
 {
-    QList<QPointer<QWidget>> out;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->inherits(className))
-            out << w;
-    }
-    return out;
+    return guarded(topLevels(className));
 }
 
 void triggerFor(QObject *mgr, const QString &plugin)
@@ -213,11 +193,7 @@ void TestLibrary::unloadTakesLoadingDialogs()
     QObject *mgr = get();
     QVERIFY(QMetaObject::invokeMethod(mgr, "triggerSarto", Q_ARG(QWidget *, nullptr),
                                       Q_ARG(QString, "zel_tabbarAIEntry_visible"), Q_ARG(QVariantMap, {})));
-    QList<QPointer<QWidget>> dialogs;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->inherits("KPlugnLoadWidget"))
-            dialogs << w;
-    }
+    const QList<QPointer<QWidget>> dialogs = windowsOf("KPlugnLoadWidget");
     QCOMPARE(dialogs.size(), 1);
     QVERIFY(dialogs.first()->isVisible());
 
@@ -280,7 +256,7 @@ void TestLibrary::unloadWithQueryHeldInKit()
 {
     gatetest::resetHostAndKit();
     gatetest::kit().setReplyMode(nimbekstub::ReplyHeld);
-    GateReceiver receiver;
+    AnswerRecorder receiver;
     LoadedAddin addin;
     QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
     QVERIFY(!addin.queryCertification(&receiver).isEmpty());
@@ -291,7 +267,7 @@ void TestLibrary::unloadWithQueryHeldInKit()
     QCOMPARE(gatetest::kit().droppedCount(), 1);
     QCOMPARE(gatetest::kit().releaseHeld(), 0);
     QCoreApplication::processEvents();
-    QCOMPARE(receiver.answers, 0);
+    QCOMPARE(receiver.answers.size(), 0);
 }
 
 // The reply reached the module's callback, which posted it on to the GUI thread: the unload takes the
@@ -300,7 +276,7 @@ void TestLibrary::unloadWithReplyPosted()
 {
     gatetest::resetHostAndKit();
     gatetest::kit().setReplyMode(nimbekstub::ReplyInsideCall);
-    GateReceiver receiver;
+    AnswerRecorder receiver;
     LoadedAddin addin;
     QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
     QVERIFY(!addin.queryCertification(&receiver).isEmpty());
@@ -309,7 +285,7 @@ void TestLibrary::unloadWithReplyPosted()
     QVERIFY(addin.library.unload());
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(receiver.answers, 0);
+    QCOMPARE(receiver.answers.size(), 0);
 }
 
 // Nothing of the first image may stay in the host: not its meta-types (the second load's answer would run
@@ -318,7 +294,7 @@ void TestLibrary::reloadAtAnotherAddress()
 {
     gatetest::resetHostAndKit();
     const int translators = translatorCount();
-    GateReceiver receiver;
+    AnswerRecorder receiver;
     QList<Range> firstImage;
     {
         LoadedAddin addin;
@@ -326,8 +302,8 @@ void TestLibrary::reloadAtAnotherAddress()
         // A failed answer installs the module's translation on its way.
         gatetest::kit().setReplyMode(nimbekstub::ReplyFailureState);
         QVERIFY(!addin.queryCertification(&receiver).isEmpty());
-        QTRY_COMPARE(receiver.answers, 1);
-        QVERIFY(!receiver.lastSuccess);
+        QTRY_COMPARE(receiver.answers.size(), 1);
+        QVERIFY(!receiver.answers.last().isSuccess());
         QCOMPARE(translatorCount(), translators + 1);
         firstImage = libraryRanges();
         QVERIFY(!firstImage.isEmpty());
@@ -342,8 +318,8 @@ void TestLibrary::reloadAtAnotherAddress()
     QVERIFY(!overlaps(libraryRanges(), firstImage));
     gatetest::kit().setReplyMode(nimbekstub::ReplyFromWorker);
     QVERIFY(!addin.queryCertification(&receiver).isEmpty());
-    QTRY_COMPARE(receiver.answers, 2);
-    QVERIFY(receiver.lastSuccess);
+    QTRY_COMPARE(receiver.answers.size(), 2);
+    QVERIFY(receiver.answers.last().isSuccess());
     QVERIFY(addin.library.unload());
     QCOMPARE(gatetest::kit().freeCount(), 2);
 }

@@ -1,10 +1,53 @@
 #include "entry/ksartoentrymgr.h"
 #include "host/hostpluginmanager.h"
 #include "tests/support/hostsimtest.h"
+#include "tests/support/rowbuilder.h"
 #include <memory>
 
 using hostsim::Service;
 Q_DECLARE_METATYPE(QList<Service>)
+
+namespace
+{
+// A row of construction(): the host, then what the new manager shows. A row names what differs from a plain
+// host without the configuration centre, signed out, where the manager registers and watches the login.
+class ConstructionRow : public RowBuilder<ConstructionRow>
+{
+public:
+    using RowBuilder::RowBuilder;
+    ~ConstructionRow()
+    {
+        QTest::newRow(name()) << m_dyxcomb << m_intranet << m_signedIn << m_withheld << m_expectEnabled
+                              << m_expectRegistered << m_expectLoginReceivers;
+    }
+    static void addColumns()
+    {
+        QTest::addColumn<bool>("dyxcomb");
+        QTest::addColumn<bool>("intranet");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QList<Service>>("withheld");
+        QTest::addColumn<bool>("expectEnabled");
+        QTest::addColumn<bool>("expectRegistered");
+        QTest::addColumn<int>("expectLoginReceivers");
+    }
+
+    ConstructionRow &intranet() { return set(m_intranet, true); }
+    ConstructionRow &signedIn() { return set(m_signedIn, true); }
+    ConstructionRow &withholding(const QList<Service> &services) { return set(m_withheld, services); }
+    ConstructionRow &enabled() { return set(m_expectEnabled, true); }
+    ConstructionRow &unregistered() { return set(m_expectRegistered, false); }
+    ConstructionRow &loginReceivers(int count) { return set(m_expectLoginReceivers, count); }
+
+private:
+    bool m_dyxcomb = false;
+    bool m_intranet = false;
+    bool m_signedIn = false;
+    QList<Service> m_withheld;
+    bool m_expectEnabled = false;
+    bool m_expectRegistered = true;
+    int m_expectLoginReceivers = 1;
+};
+} // namespace
 
 class TestManager : public QObject
 {
@@ -25,29 +68,24 @@ void TestManager::init()
 
 void TestManager::construction_data()
 {
-    QTest::addColumn<bool>("dyxcomb");
-    QTest::addColumn<bool>("intranet");
-    QTest::addColumn<bool>("signedIn");
-    QTest::addColumn<QList<Service>>("withheld");
-    QTest::addColumn<bool>("expectEnabled");
-    QTest::addColumn<bool>("expectRegistered");
-    QTest::addColumn<int>("expectLoginReceivers");
+    ConstructionRow::addColumns();
 
-    const QList<Service> none;
-    QTest::newRow("plain host, signed out") << false << false << false << none << false << true << 1;
-    QTest::newRow("plain host, signed in") << false << false << true << none << true << true << 1;
-    QTest::newRow("intranet, signed in") << false << true << true << none << true << true << 1;
-    QTest::newRow("no account SDK") << false << false << true << QList<Service>{Service::AccountSdk} << false
-                                    << true << 0;
-    QTest::newRow("no plug-in manager") << false << false << true << QList<Service>{Service::PluginMgrInstance}
-                                        << true << false << 1;
-    QTest::newRow("intranet without message centre")
-        << false << true << false << QList<Service>{Service::LocalMessageCenter} << false << true << 1;
-    QTest::newRow("everything missing")
-        << false << false << true
-        << QList<Service>{Service::AccountSdk, Service::PluginMgrInstance, Service::AppPluginMgr,
-                          Service::DomainMgr, Service::DataCollector, Service::Translator}
-        << false << false << 0;
+    ConstructionRow("plain host, signed out");
+    ConstructionRow("plain host, signed in").signedIn().enabled();
+    ConstructionRow("intranet, signed in").intranet().signedIn().enabled();
+    ConstructionRow("no account SDK").signedIn().withholding({Service::AccountSdk}).loginReceivers(0);
+    ConstructionRow("no plug-in manager")
+        .signedIn()
+        .withholding({Service::PluginMgrInstance})
+        .enabled()
+        .unregistered();
+    ConstructionRow("intranet without message centre").intranet().withholding({Service::LocalMessageCenter});
+    ConstructionRow("everything missing")
+        .signedIn()
+        .withholding({Service::AccountSdk, Service::PluginMgrInstance, Service::AppPluginMgr,
+                      Service::DomainMgr, Service::DataCollector, Service::Translator})
+        .unregistered()
+        .loginReceivers(0);
 }
 
 void TestManager::construction()
@@ -63,7 +101,8 @@ void TestManager::construction()
     hostsim::setFeature(QStringLiteral("Dyxcomb"), dyxcomb);
     hostsim::setIntranet(intranet);
     if (signedIn) {
-        hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, QStringLiteral("u1"), QStringLiteral("sid-1"));
+        hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, QStringLiteral("u1"),
+                            QStringLiteral("sid-1"));
         hostsim::setAccount(QString(), true, QStringLiteral("u1"), QStringLiteral("sid-1"));
     }
     for (Service s : withheld)
@@ -116,7 +155,8 @@ void TestManager::intranetHostLoginNotification()
     hostsim::setIntranet(true);
     KSartoEntryMgr mgr;
     QSignalSpy spy(&mgr, &KSartoEntryMgr::sigEntryEnabledChanged);
-    hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, QStringLiteral("u2"), QStringLiteral("sid-2"));
+    hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, QStringLiteral("u2"),
+                        QStringLiteral("sid-2"));
     hostsim::notifyLocalLoginChanged();
     QCOMPARE(spy.size(), 1);
     QVERIFY(mgr.property("isEntryEnabled").toBool());

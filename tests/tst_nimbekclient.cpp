@@ -1,12 +1,12 @@
 // Loading the cloud-service kit library. Each case runs in its own process (see CMakeLists): the library,
 // once loaded, stays loaded.
-#include "host/hostfunctions.h"
+#include "hostsim/control/nimbekstub.h"
 #include "ipc/knimbekgetlatestprotocolhandler.h"
 #include "ipc/ksartonimbekapiproxy.h"
 #include "ipc/ksartonimbekcallbackwrapper.h"
 #include "module/ksartoentrycontext.h"
-#include "hostsim/control/nimbekstub.h"
 #include "tests/support/hostsimtest.h"
+#include "tests/support/nimbekkit.h"
 #include <QTemporaryDir>
 #include <thread>
 
@@ -15,11 +15,6 @@ using KSartoNimbek::KSartoNimbekApiProxy;
 namespace
 {
 const char kProxy[] = "func: KSartoNimbek::KSartoNimbekApiProxy::";
-
-QString kitPath()
-{
-    return hostsim::pluginsDir() + "/nimbekapi/" + corvo::getLibFileName("nimbekapi");
-}
 
 int countProxyLogs(const char *method, const QString &text)
 {
@@ -102,11 +97,11 @@ void TestNimbekClient::missingExport()
 
 void TestNimbekClient::goodLibrary()
 {
-    nimbekstub::Control kit(kitPath());
+    nimbekstub::Control &kit = nimbekkit::kit();
     KSartoNimbekApiProxy proxy;
-    QCOMPARE(proxy.libraryPath(), QDir::toNativeSeparators(kitPath()));
+    QCOMPARE(proxy.libraryPath(), QDir::toNativeSeparators(nimbekkit::libraryPath()));
     QVERIFY(proxy.init());
-    QCOMPARE(countProxyLogs("loadLib", "path: " + kitPath()), 1);
+    QCOMPARE(countProxyLogs("loadLib", "path: " + nimbekkit::libraryPath()), 1);
     QCOMPARE(countProxyLogs("init", "QLMNimbekApiProxy init successed"), 1);
     QCOMPARE(kit.initCount(), 1);
     QVERIFY(proxy.call("no.such.method", QByteArray(), {}));
@@ -118,7 +113,7 @@ void TestNimbekClient::goodLibrary()
 
 void TestNimbekClient::initTwice()
 {
-    nimbekstub::Control kit(kitPath());
+    nimbekstub::Control &kit = nimbekkit::kit();
     KSartoNimbekApiProxy proxy;
     QVERIFY(proxy.init());
     QVERIFY(proxy.init());
@@ -128,7 +123,7 @@ void TestNimbekClient::initTwice()
 
 void TestNimbekClient::contextOwnsOneProxyUntilQuit()
 {
-    nimbekstub::Control kit(kitPath());
+    nimbekstub::Control &kit = nimbekkit::kit();
     KSartoEntryContext *context = KSartoEntryContext::instance();
     QPointer<KSartoNimbekApiProxy> first = context->apiProxy();
     QVERIFY(first);
@@ -150,7 +145,7 @@ void TestNimbekClient::contextOwnsOneProxyUntilQuit()
 // deferred delete that an unload would leave behind: the proxy's end takes it. One still held stays.
 void TestNimbekClient::proxyTakesWrappersWithIt()
 {
-    nimbekstub::Control kit(kitPath());
+    nimbekstub::Control &kit = nimbekkit::kit();
     QObject handler;
     QPointer<KSartoNimbekApiProxy> proxy = KSartoEntryContext::instance()->apiProxy();
     QVERIFY(proxy);

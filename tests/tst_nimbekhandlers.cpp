@@ -2,16 +2,17 @@
 // reply modes, and each handler's result rule.
 #include "entry/ksartoentrymgr.h"
 #include "gate/kusercertificationmanager.h"
-#include "host/hostfunctions.h"
+#include "hostsim/control/nimbekstub.h"
 #include "ipc/knimbekagreeprotocolhandler.h"
 #include "ipc/knimbekgetacceptedprotocolhandler.h"
 #include "ipc/knimbekgetlatestprotocolhandler.h"
 #include "ipc/knimbekgetusercertificationinfohandler.h"
 #include "ipc/ksartonimbekcallbackwrapper.h"
-#include "hostsim/control/nimbekstub.h"
-#include "tests/support/hostsimtest.h"
-#include "nimbekapi_account_types.h"
 #include "ipc/wire/nimbekcodec.h"
+#include "nimbekapi_account_types.h"
+#include "tests/support/answerrecorder.h"
+#include "tests/support/hostsimtest.h"
+#include "tests/support/nimbekkit.h"
 #include <QThread>
 #include <QTimer>
 
@@ -19,11 +20,6 @@ using namespace KSartoNimbek;
 
 namespace
 {
-
-QString kitPath()
-{
-    return hostsim::pluginsDir() + "/nimbekapi/" + corvo::getLibFileName("nimbekapi");
-}
 
 template <typename T> std::string encoded(const T &message)
 {
@@ -121,21 +117,6 @@ bool kitSettled(nimbekstub::Control &kit)
 
 } // namespace
 
-// A host object the fronts answer: (request id, isSuccess, value).
-class FrontReceiver : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList requestIds;
-public slots:
-    void onAnswer(const QString &requestId, bool isSuccess, bool value)
-    {
-        Q_UNUSED(isSuccess)
-        Q_UNUSED(value)
-        requestIds.append(requestId);
-    }
-};
-
 class TestNimbekHandlers : public QObject
 {
     Q_OBJECT
@@ -175,12 +156,12 @@ private slots:
     void certificationRule();
 
 private:
-    std::unique_ptr<nimbekstub::Control> m_kit;
+    nimbekstub::Control *m_kit = nullptr;
 };
 
 void TestNimbekHandlers::initTestCase()
 {
-    m_kit = std::make_unique<nimbekstub::Control>(kitPath());
+    m_kit = &nimbekkit::kit();
     QVERIFY(m_kit->library.isLoaded());
 }
 
@@ -321,13 +302,12 @@ void TestNimbekHandlers::replyTwiceAnswersTheFrontsOnce()
 {
     // The latest ids must still be unknown, or the agreement query would not ask for them.
     QVERIFY(KUserCertificationManager::instance()->protocolNameToId().isEmpty());
-    m_kit->setAgreement("zel_ai_service", 201);
-    m_kit->setAgreement("zel_ai_service_privacy", 202);
+    nimbekkit::publishAiAgreements(*m_kit);
     m_kit->setAccepted("u1", "201,202");
     m_kit->setCertification("u1", R"({"certification":1})");
     m_kit->setReplyMode(nimbekstub::ReplyTwice);
     KSartoEntryMgr manager;
-    FrontReceiver receiver;
+    AnswerRecorder receiver;
 
     // Called by name, as the host does.
     QString acceptedId;
@@ -335,9 +315,9 @@ void TestNimbekHandlers::replyTwiceAnswersTheFrontsOnce()
                                       Q_ARG(QString, QStringLiteral("zel_ai_service")),
                                       Q_ARG(QObject *, &receiver),
                                       Q_ARG(QString, QStringLiteral("onAnswer"))));
-    QTRY_COMPARE(receiver.requestIds.size(), 1);
+    QTRY_COMPARE(receiver.answers.size(), 1);
     QVERIFY(kitSettled(*m_kit));
-    QCOMPARE(receiver.requestIds, QStringList{acceptedId});
+    QCOMPARE(receiver.requestIds(), QStringList{acceptedId});
     QCOMPARE(hostsim::reports().size(), 1);
     QCOMPARE(hostsim::reports().at(0).fields.value("type"), QString("AcceptedProtocol"));
     // The latest ids once, then the accepted ids once; the settling request is the third call.
@@ -348,9 +328,9 @@ void TestNimbekHandlers::replyTwiceAnswersTheFrontsOnce()
     QVERIFY(QMetaObject::invokeMethod(&manager, "queryUserCertification", Q_RETURN_ARG(QString, certifiedId),
                                       Q_ARG(QObject *, &receiver),
                                       Q_ARG(QString, QStringLiteral("onAnswer"))));
-    QTRY_COMPARE(receiver.requestIds.size(), 2);
+    QTRY_COMPARE(receiver.answers.size(), 2);
     QVERIFY(kitSettled(*m_kit));
-    QCOMPARE(receiver.requestIds, (QStringList{acceptedId, certifiedId}));
+    QCOMPARE(receiver.requestIds(), (QStringList{acceptedId, certifiedId}));
     QCOMPARE(hostsim::reports().size(), 2);
     QCOMPARE(hostsim::reports().at(1).fields.value("type"), QString("UserCertification"));
 }

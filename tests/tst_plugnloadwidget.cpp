@@ -9,6 +9,8 @@
 #include "hostsim/control/pluginloader.h"
 #include "hostsim/control/uikit.h"
 #include "tests/support/hostsimtest.h"
+#include "tests/support/loglines.h"
+#include "tests/support/toplevels.h"
 #include <cmath>
 #include <limits>
 
@@ -45,11 +47,7 @@ VaneButton *closeButton(QWidget *dialog)
 
 VaneContentDlg *openRetryDialog()
 {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *dlg = qobject_cast<VaneContentDlg *>(w); dlg && dlg->isVisible())
-            return dlg;
-    }
-    return nullptr;
+    return visibleTopLevels<VaneContentDlg>().value(0);
 }
 } // namespace
 
@@ -97,13 +95,7 @@ void TestPlugnLoadWidget::cleanup()
 {
     delete m_dialog.data();
     delete m_loader.data();
-    QList<QPointer<QWidget>> dialogs;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<VaneContentDlg *>(w))
-            dialogs.append(w);
-    }
-    for (const QPointer<QWidget> &w : dialogs)
-        delete w.data();
+    deleteTopLevels<VaneContentDlg>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -272,8 +264,7 @@ void TestPlugnLoadWidget::failureOffersRetry()
         QCOMPARE(labelOf(dialog, "KPlugnLoadWidget_contentLabel")->text(), QStringLiteral("0%"));
         QCOMPARE(hostsim::loadsStarted(kPlugin), loadsBefore + 1);
         QCOMPARE(hostsim::countLogs(QStringLiteral("KPlugnLoadWidget::onLoadFailed : plugin load retry")), 1);
-        QCOMPARE(hostsim::logLines().last().text,
-                 QStringLiteral("KPlugnLoadWidget::onLoadFailed : plugin load retry"));
+        QCOMPARE(logTexts().last(), QStringLiteral("KPlugnLoadWidget::onLoadFailed : plugin load retry"));
     } else {
         QTRY_VERIFY(m_dialog.isNull());
         QCOMPARE(hostsim::loadsStarted(kPlugin), loadsBefore);

@@ -8,7 +8,11 @@
 #include "host/uikit/vaneprogressbar.h"
 #include "hostsim/control/pluginloader.h"
 #include "hostsim/control/uikit.h"
+#include "tests/support/answerrecorder.h"
 #include "tests/support/hostsimtest.h"
+#include "tests/support/loglines.h"
+#include "tests/support/rowbuilder.h"
+#include "tests/support/toplevels.h"
 #include <memory>
 
 using hostsim::Service;
@@ -21,31 +25,12 @@ const QString kFoo = QStringLiteral("kfoosarto");
 
 QList<KPlugnLoadWidget *> visibleDialogs()
 {
-    QList<KPlugnLoadWidget *> out;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *d = qobject_cast<KPlugnLoadWidget *>(w); d && d->isVisible())
-            out.append(d);
-    }
-    return out;
+    return visibleTopLevels<KPlugnLoadWidget>();
 }
 
 QList<KPlugnLoadWidget *> allDialogs()
 {
-    QList<KPlugnLoadWidget *> out;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *d = qobject_cast<KPlugnLoadWidget *>(w))
-            out.append(d);
-    }
-    return out;
-}
-
-bool hasLog(const QString &text)
-{
-    for (const hostsim::LogLine &line : hostsim::logLines()) {
-        if (line.text == text)
-            return true;
-    }
-    return false;
+    return topLevels<KPlugnLoadWidget>();
 }
 
 QString triggerLog(const QString &level, const QString &message)
@@ -78,17 +63,63 @@ void manualLoader(const QString &plugin)
     manual.stepMs = -1;
     hostsim::setLoaderScript(plugin, manual);
 }
-} // namespace
 
-// Receives the download answer by slot name.
-class DownloadReceiver : public QObject
+// A row of outcomes(), named by what differs from the word processor with its assistant configured: the
+// host and its loaders, the trigger's parameters, then what the trigger does.
+class OutcomeRow : public RowBuilder<OutcomeRow>
 {
-    Q_OBJECT
 public:
-    int answers = 0;
-public slots:
-    void onDownloaded() { ++answers; }
+    OutcomeRow(const char *name, const QVariantMap &params) : RowBuilder(name), m_params(params) {}
+    ~OutcomeRow()
+    {
+        QTest::newRow(name()) << m_appId << m_configured << m_tixResourceFeature << m_readyPlugin
+                              << m_probeAnswer << m_loadsAtOnce << m_params << m_expectLog << m_expectShown
+                              << m_expectDialog << m_expectLoader;
+    }
+    static void addColumns()
+    {
+        QTest::addColumn<QString>("appId");
+        QTest::addColumn<QStringList>("configured"); // plug-ins the plug-in manager knows
+        QTest::addColumn<bool>("tixResourceFeature");
+        QTest::addColumn<QString>("readyPlugin"); // HostAppObject::isPluginReady
+        QTest::addColumn<int>("probeAnswer");
+        QTest::addColumn<bool>("loadsAtOnce");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QString>("expectLog");
+        QTest::addColumn<bool>("expectShown");
+        QTest::addColumn<bool>("expectDialog");
+        QTest::addColumn<QString>("expectLoader");
+    }
+
+    OutcomeRow &app(const QString &appId, const QStringList &configured)
+    {
+        m_configured = configured;
+        return set(m_appId, appId);
+    }
+    OutcomeRow &configured(const QStringList &plugins) { return set(m_configured, plugins); }
+    OutcomeRow &tixResourceFeature() { return set(m_tixResourceFeature, true); }
+    OutcomeRow &ready(const QString &plugin) { return set(m_readyPlugin, plugin); }
+    OutcomeRow &probeAnswers(int state) { return set(m_probeAnswer, state); }
+    OutcomeRow &loadsAtOnce() { return set(m_loadsAtOnce, true); }
+    OutcomeRow &logs(const QString &line) { return set(m_expectLog, line); }
+    OutcomeRow &shows() { return set(m_expectShown, true); }
+    OutcomeRow &opensDialog() { return set(m_expectDialog, true); }
+    OutcomeRow &makesLoader(const QString &plugin) { return set(m_expectLoader, plugin); }
+
+private:
+    QString m_appId = QStringLiteral("zel");
+    QStringList m_configured{QStringLiteral("kzelsarto")};
+    bool m_tixResourceFeature = false;
+    QString m_readyPlugin;
+    int m_probeAnswer = -1;
+    bool m_loadsAtOnce = false;
+    QVariantMap m_params;
+    QString m_expectLog;
+    bool m_expectShown = false;
+    bool m_expectDialog = false;
+    QString m_expectLoader;
 };
+} // namespace
 
 class TestTrigger : public QObject
 {
@@ -138,30 +169,13 @@ void TestTrigger::init()
 void TestTrigger::cleanup()
 {
     m_mgr.reset();
-    // Deleting a dialog deletes its shadow window, another top-level widget: hold them guarded.
-    QList<QPointer<QWidget>> dialogs;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<KPlugnLoadWidget *>(w) || qobject_cast<VaneContentDlg *>(w))
-            dialogs.append(w);
-    }
-    for (const QPointer<QWidget> &w : dialogs)
-        delete w.data();
+    deleteTopLevels<KPlugnLoadWidget, VaneContentDlg>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestTrigger::outcomes_data()
 {
-    QTest::addColumn<QString>("appId");
-    QTest::addColumn<QStringList>("configured"); // plug-ins the plug-in manager knows
-    QTest::addColumn<bool>("tixResourceFeature");
-    QTest::addColumn<QString>("readyPlugin"); // HostAppObject::isPluginReady
-    QTest::addColumn<int>("probeAnswer");
-    QTest::addColumn<bool>("loadsAtOnce");
-    QTest::addColumn<QVariantMap>("params");
-    QTest::addColumn<QString>("expectLog");
-    QTest::addColumn<bool>("expectShown");
-    QTest::addColumn<bool>("expectDialog");
-    QTest::addColumn<QString>("expectLoader");
+    OutcomeRow::addColumns();
 
     const QStringList zel{"kzelsarto"};
     const QVariantMap plain = request(QString(), QString());
@@ -174,50 +188,58 @@ void TestTrigger::outcomes_data()
     skipTop.insert("skip_download_plugin", true);
     const QString info = QStringLiteral("info");
 
-    QTest::newRow("assistant not configured")
-        << "zel" << QStringList() << false << QString() << -1 << false << plain
-        << triggerLog("error", "The sarto plugin: kzelsarto is not configured!") << false << false
-        << QString();
-    QTest::newRow("skip download in custom_params")
-        << "zel" << zel << false << QString() << -1 << false << skip
-        << triggerLog(info, "skipDownload and emit sigShowZELSartoAI") << true << false << QString();
-    QTest::newRow("skip download false loads") << "zel" << zel << false << QString() << -1 << false
-                                               << skipFalse << QString() << false << true << kWeb;
-    QTest::newRow("skip download at top level is ignored")
-        << "zel" << zel << false << QString() << -1 << false << skipTop << QString() << false << true << kWeb;
-    QTest::newRow("presentation shows at once")
-        << "qor" << QStringList{"kqorsarto"} << false << QString() << -1 << false << foo
-        << triggerLog(info, "emit sigShowQORSartoAI") << true << false << QString();
-    QTest::newRow("presentation assistant missing")
-        << "qor" << zel << false << QString() << -1 << false << foo
-        << triggerLog("error", "The sarto plugin: kqorsarto is not configured!") << false << false
-        << QString();
-    QTest::newRow("spreadsheet resource required and missing")
-        << "tix" << QStringList{"ktixsarto"} << true << QString() << -1 << false << plain
-        << triggerLog("error", "The ktixsartoresource is not configured!") << false << false << QString();
-    QTest::newRow("spreadsheet resource present, plug-in ready")
-        << "tix" << QStringList{"ktixsarto", "ktixsartoresource"} << true << kFoo << -1 << false << foo
-        << triggerLog(info, "emit sigShowQORSartoAI") << true << false << QString();
-    QTest::newRow("spreadsheet without the feature, plug-in ready")
-        << "tix" << QStringList{"ktixsarto"} << false << kFoo << -1 << false << foo
-        << triggerLog(info, "emit sigShowQORSartoAI") << true << false << QString();
-    QTest::newRow("spreadsheet, another plug-in ready")
-        << "tix" << QStringList{"ktixsarto"} << false << kWeb << -1 << false << foo << QString() << false
-        << true << kFoo;
-    QTest::newRow("probe finds it loaded")
-        << "zel" << zel << false << QString() << 3 << false << plain
-        << triggerLog(info, "emit sigShowZELSartoAI") << true << false << kWeb;
-    QTest::newRow("load finishes at once")
-        << "zel" << zel << false << QString() << -1 << true << foo
-        << triggerLog(info, "emit sigShowZELSartoAI") << true << false << kFoo;
-    QTest::newRow("plugin_name without ai_func_key loads the default")
-        << "zel" << zel << false << QString() << -1 << false << request(kFoo, QString()) << QString() << false
-        << true << kWeb;
-    QTest::newRow("ai_func_key without plugin_name loads the default")
-        << "zel" << zel << false << QString() << -1 << false << request(QString(), "summarise") << QString()
-        << false << true << kWeb;
-    QTest::newRow("plugin_name with ai_func_key loads it")
-        << "zel" << zel << false << QString() << -1 << false << foo << QString() << false << true << kFoo;
+    OutcomeRow("assistant not configured", plain)
+        .configured({})
+        .logs(triggerLog("error", "The sarto plugin: kzelsarto is not configured!"));
+    OutcomeRow("skip download in custom_params", skip)
+        .logs(triggerLog(info, "skipDownload and emit sigShowZELSartoAI"))
+        .shows();
+    OutcomeRow("skip download false loads", skipFalse).opensDialog().makesLoader(kWeb);
+    OutcomeRow("skip download at top level is ignored", skipTop).opensDialog().makesLoader(kWeb);
+    OutcomeRow("presentation shows at once", foo)
+        .app("qor", {"kqorsarto"})
+        .logs(triggerLog(info, "emit sigShowQORSartoAI"))
+        .shows();
+    OutcomeRow("presentation assistant missing", foo)
+        .app("qor", zel)
+        .logs(triggerLog("error", "The sarto plugin: kqorsarto is not configured!"));
+    OutcomeRow("spreadsheet resource required and missing", plain)
+        .app("tix", {"ktixsarto"})
+        .tixResourceFeature()
+        .logs(triggerLog("error", "The ktixsartoresource is not configured!"));
+    OutcomeRow("spreadsheet resource present, plug-in ready", foo)
+        .app("tix", {"ktixsarto", "ktixsartoresource"})
+        .tixResourceFeature()
+        .ready(kFoo)
+        .logs(triggerLog(info, "emit sigShowQORSartoAI"))
+        .shows();
+    OutcomeRow("spreadsheet without the feature, plug-in ready", foo)
+        .app("tix", {"ktixsarto"})
+        .ready(kFoo)
+        .logs(triggerLog(info, "emit sigShowQORSartoAI"))
+        .shows();
+    OutcomeRow("spreadsheet, another plug-in ready", foo)
+        .app("tix", {"ktixsarto"})
+        .ready(kWeb)
+        .opensDialog()
+        .makesLoader(kFoo);
+    OutcomeRow("probe finds it loaded", plain)
+        .probeAnswers(3)
+        .logs(triggerLog(info, "emit sigShowZELSartoAI"))
+        .shows()
+        .makesLoader(kWeb);
+    OutcomeRow("load finishes at once", foo)
+        .loadsAtOnce()
+        .logs(triggerLog(info, "emit sigShowZELSartoAI"))
+        .shows()
+        .makesLoader(kFoo);
+    OutcomeRow("plugin_name without ai_func_key loads the default", request(kFoo, QString()))
+        .opensDialog()
+        .makesLoader(kWeb);
+    OutcomeRow("ai_func_key without plugin_name loads the default", request(QString(), "summarise"))
+        .opensDialog()
+        .makesLoader(kWeb);
+    OutcomeRow("plugin_name with ai_func_key loads it", foo).opensDialog().makesLoader(kFoo);
 }
 
 void TestTrigger::outcomes()
@@ -385,9 +407,9 @@ void TestTrigger::closingAbandonsTheWaitAtOnce()
     QFETCH(bool, download);
     QFETCH(bool, escape);
     QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
-    DownloadReceiver receiver;
+    AnswerRecorder receiver;
     if (download)
-        QVERIFY(!m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onDownloaded")));
+        QVERIFY(!m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onAnswer")));
     else
         m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"),
                             request(QString(), QString()));
@@ -402,7 +424,7 @@ void TestTrigger::closingAbandonsTheWaitAtOnce()
     QTRY_VERIFY(dialog.isNull());
     QCoreApplication::processEvents();
     QVERIFY(shown.isEmpty());
-    QCOMPARE(receiver.answers, 0);
+    QCOMPARE(receiver.answers.size(), 0);
     QTRY_COMPARE(hostsim::liveLoaders(plugin), 0);
 }
 
@@ -519,8 +541,7 @@ void TestTrigger::queuedTriggerWhileRetryDialogOpen()
     QTRY_VERIFY(first.isNull());
     QCOMPARE(hostsim::loadsStarted(kWeb), 1);
     QCOMPARE(visibleDialogs().size(), 1);
-    for (QWidget *w : QApplication::topLevelWidgets())
-        QVERIFY(!(qobject_cast<VaneContentDlg *>(w) && w->isVisible()));
+    QVERIFY(visibleTopLevels<VaneContentDlg>().isEmpty());
     hostsim::emitLoaderSuccess(kFoo);
     QCOMPARE(shown.count(), 1);
 }
@@ -567,8 +588,8 @@ void TestTrigger::downloadAnswers()
     m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
 
     QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
-    DownloadReceiver receiver;
-    QCOMPARE(m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onDownloaded")), expectResult);
+    AnswerRecorder receiver;
+    QCOMPARE(m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onAnswer")), expectResult);
     QVERIFY(shown.isEmpty());
     if (!expectLog.isEmpty())
         QVERIFY(hasLog(expectLog));
@@ -582,22 +603,22 @@ void TestTrigger::downloadAnswers()
 
 void TestTrigger::downloadAnswersReceiverQueued()
 {
-    DownloadReceiver first, second;
-    QVERIFY(!m_mgr->downloadSartoPlugin(&first, QStringLiteral("onDownloaded")));
-    QVERIFY(!m_mgr->downloadSartoPlugin(&second, QStringLiteral("onDownloaded")));
+    AnswerRecorder first, second;
+    QVERIFY(!m_mgr->downloadSartoPlugin(&first, QStringLiteral("onAnswer")));
+    QVERIFY(!m_mgr->downloadSartoPlugin(&second, QStringLiteral("onAnswer")));
     QCOMPARE(allDialogs().size(), 1);
     QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
     hostsim::emitLoaderSuccess(kTaskPanel);
-    QCOMPARE(first.answers, 0);
-    QTRY_COMPARE(first.answers, 1);
-    QTRY_COMPARE(second.answers, 1);
+    QCOMPARE(first.answers.size(), 0);
+    QTRY_COMPARE(first.answers.size(), 1);
+    QTRY_COMPARE(second.answers.size(), 1);
     QVERIFY(shown.isEmpty());
 }
 
 void TestTrigger::downloadSkipsGoneReceiver()
 {
-    auto *receiver = new DownloadReceiver;
-    QVERIFY(!m_mgr->downloadSartoPlugin(receiver, QStringLiteral("onDownloaded")));
+    auto *receiver = new AnswerRecorder;
+    QVERIFY(!m_mgr->downloadSartoPlugin(receiver, QStringLiteral("onAnswer")));
     delete receiver;
     hostsim::emitLoaderSuccess(kTaskPanel);
     QCoreApplication::processEvents();
@@ -606,7 +627,7 @@ void TestTrigger::downloadSkipsGoneReceiver()
 
 void TestTrigger::downloadLogsBadSlot()
 {
-    DownloadReceiver receiver;
+    AnswerRecorder receiver;
     QVERIFY(!m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("noSuchSlot")));
     hostsim::emitLoaderSuccess(kTaskPanel);
     QVERIFY(hasLog(QStringLiteral(
@@ -634,8 +655,8 @@ void TestTrigger::downloadRaisesTriggerDialog()
             QTest::mouseClick(b, Qt::LeftButton);
     }
     QVERIFY(!triggerDialog->isVisible());
-    DownloadReceiver receiver;
-    QVERIFY(!m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onDownloaded")));
+    AnswerRecorder receiver;
+    QVERIFY(!m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onAnswer")));
 
     // Only brought to the front.
     QCOMPARE(allDialogs(), (QList<KPlugnLoadWidget *>{triggerDialog.data()}));
@@ -647,19 +668,19 @@ void TestTrigger::downloadRaisesTriggerDialog()
          taskPanelFirst ? QStringList{kTaskPanel, kWeb} : QStringList{kWeb, kTaskPanel})
         hostsim::emitLoaderSuccess(plugin);
     QCOMPARE(shown.count(), 1);
-    QTRY_COMPARE(receiver.answers, 1);
+    QTRY_COMPARE(receiver.answers.size(), 1);
     QTRY_VERIFY(triggerDialog.isNull());
     QCoreApplication::processEvents();
     QCOMPARE(shown.count(), 1);
-    QCOMPARE(receiver.answers, 1);
+    QCOMPARE(receiver.answers.size(), 1);
     QTRY_COMPARE(hostsim::liveLoaders(kWeb) + hostsim::liveLoaders(kTaskPanel), 0);
 }
 
 void TestTrigger::triggerReplacesDownloadDialog()
 {
     QSignalSpy shown(m_mgr.get(), &KSartoEntryMgr::sigShowZELSartoAI);
-    DownloadReceiver receiver;
-    QVERIFY(!m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onDownloaded")));
+    AnswerRecorder receiver;
+    QVERIFY(!m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onAnswer")));
     QPointer<KPlugnLoadWidget> downloadDialog = visibleDialogs().value(0);
     m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(QString(), QString()));
     QVERIFY(!downloadDialog || !downloadDialog->isVisible());
@@ -668,7 +689,7 @@ void TestTrigger::triggerReplacesDownloadDialog()
 
     // The download caller waits on without a dialog of its own.
     hostsim::emitLoaderSuccess(kTaskPanel);
-    QTRY_COMPARE(receiver.answers, 1);
+    QTRY_COMPARE(receiver.answers.size(), 1);
     QVERIFY(shown.isEmpty());
     QCOMPARE(visibleDialogs().size(), 1);
     hostsim::emitLoaderSuccess(kWeb);
@@ -676,15 +697,15 @@ void TestTrigger::triggerReplacesDownloadDialog()
     QTRY_VERIFY(allDialogs().isEmpty());
     hostsim::emitLoaderSuccess(kTaskPanel);
     QCoreApplication::processEvents();
-    QCOMPARE(receiver.answers, 1);
+    QCOMPARE(receiver.answers.size(), 1);
     QTRY_COMPARE(hostsim::liveLoaders(kWeb) + hostsim::liveLoaders(kTaskPanel), 0);
 }
 
 void TestTrigger::translationInstalledOnce()
 {
     hostsim::setServiceAvailable(Service::Translator, false);
-    DownloadReceiver receiver;
-    m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onDownloaded"));
+    AnswerRecorder receiver;
+    m_mgr->downloadSartoPlugin(&receiver, QStringLiteral("onAnswer"));
     QCOMPARE(hostsim::translationInstallCount(), 0);
     hostsim::emitLoaderSuccess(kTaskPanel);
     QTRY_VERIFY(allDialogs().isEmpty());

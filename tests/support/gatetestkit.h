@@ -1,28 +1,15 @@
 #pragma once
-// Shared set-up of the gate's tests: the stand-in cloud-service kit, as the module loads it, with the two AI
-// agreements and a signed-in user.
-#include "host/hostfunctions.h"
-#include "hostsim/control/host.h"
-#include "hostsim/control/nimbekstub.h"
-#include <memory>
+// Shared set-up of the gate's tests: the stand-in cloud-service kit with the two AI agreements, and a
+// signed-in user.
+#include "nimbekkit.h"
 
 namespace gatetest
 {
 
 constexpr const char *kUser = "u-3003";
 constexpr const char *kSession = "sid-gate-secret";
-constexpr int kServiceId = 201;
-constexpr int kPrivacyId = 202;
 
-inline nimbekstub::Control &kit()
-{
-    static std::unique_ptr<nimbekstub::Control> control;
-    if (!control)
-        control =
-            std::make_unique<nimbekstub::Control>(hostsim::pluginsDir() + QStringLiteral("/nimbekapi/") +
-                                                  corvo::getLibFileName(QStringLiteral("nimbekapi")));
-    return *control;
-}
+using nimbekkit::kit;
 
 // Back to a signed-in user, the kit knowing both AI agreements and nothing accepted.
 inline void resetHostAndKit()
@@ -30,8 +17,7 @@ inline void resetHostAndKit()
     hostsim::reset();
     hostsim::signIn(QString::fromLatin1(kUser), QString::fromLatin1(kSession));
     kit().reset();
-    kit().setAgreement("zel_ai_service", kServiceId);
-    kit().setAgreement("zel_ai_service_privacy", kPrivacyId);
+    nimbekkit::publishAiAgreements(kit());
 }
 
 } // namespace gatetest
