@@ -2,9 +2,10 @@
 // same configuration, at growing entry counts. Every list grows with the entry count; decision logs off.
 #include "entry/ksartoentrymgr.h"
 #include "host/hostapplication.h"
-#include "hostsim/control/host.h"
 #include "hostsim/control/configcentre.h"
+#include "hostsim/control/host.h"
 #include "tests/support/entryconfigfixture.h"
+#include "tests/support/ksartoentrymgrtestaccess.h"
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -82,10 +83,10 @@ Setup &setupFor(int count)
 void BM_LoadDyxCfgData(benchmark::State &state)
 {
     Setup &s = setupFor(int(state.range(0)));
-    s.mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*s.mgr);
     int n = 0;
     for (auto _ : state) {
-        s.mgr->loadDyxCfgData();
+        KSartoEntryMgrTestAccess::loadDyxCfgData(*s.mgr);
         if (++n % 16 == 0)
             hostsim::clearLogs();
     }
@@ -106,10 +107,10 @@ void BM_ParseConfigJson(benchmark::State &state)
 void BM_CacheReplay(benchmark::State &state)
 {
     Setup &s = setupFor(int(state.range(0)));
-    s.mgr->loadDyxCfgData(); // writes the cache of this size
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*s.mgr); // writes the cache of this size
     hostsim::clearLogs();
     for (auto _ : state)
-        s.mgr->loadEntryVisibleFromCache();
+        KSartoEntryMgrTestAccess::loadEntryVisibleFromCache(*s.mgr);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

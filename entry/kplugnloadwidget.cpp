@@ -54,7 +54,24 @@ void KPlugnLoadWidget::initUI()
     setAreaDragable(false);
     setDefaultCloseBtnVisible(false);
     setShadowContentsMargins(QMargins(0, 0, 0, 0));
+    initShadow();
 
+    m_mainLayout = new QVBoxLayout(this);
+    m_mainLayout->setContentsMargins(VaneStyle::dpiScaledMargins(QMargins(24, 24, 24, 24)));
+    m_mainLayout->setSpacing(0);
+    m_mainLayout->addLayout(buildTitleRow());
+    m_mainLayout->addSpacing(scaled(2));
+    m_mainLayout->addWidget(buildProgressRow());
+    m_mainLayout->addWidget(buildContentRow());
+    m_mainLayout->addStretch();
+    m_mainLayout->addLayout(buildBottomRow());
+
+    setFixedSize(VaneStyle::dpiScaledSize(QSize(400, 174)));
+    onSkinChanged();
+}
+
+void KPlugnLoadWidget::initShadow()
+{
     auto *shadow = new VaneShadowBorder(this, this, false, 10);
     shadow->setPaintingMethod(VaneShadowBorder::DialogPainting);
     shadow->setRetainZOrderToParent(true);
@@ -70,11 +87,10 @@ void KPlugnLoadWidget::initUI()
     shadow->setShadowOffset(QPoint(scaled(shadowX), scaled(shadowY)));
     shadow->setShadowWidth(scaled(blurRadius));
     shadow->setShadowColor(shadowColor);
+}
 
-    m_mainLayout = new QVBoxLayout(this);
-    m_mainLayout->setContentsMargins(VaneStyle::dpiScaledMargins(QMargins(24, 24, 24, 24)));
-    m_mainLayout->setSpacing(0);
-
+QHBoxLayout *KPlugnLoadWidget::buildTitleRow()
+{
     m_errorIcon = new QLabel(this);
     m_errorIcon->setFixedSize(VaneStyle::dpiScaledSize(QSize(24, 24)));
     m_errorIcon->setPixmap(QIcon(QStringLiteral(":/vaneui/apploaderror.svg"))
@@ -100,7 +116,11 @@ void KPlugnLoadWidget::initUI()
     m_titleLayout->addWidget(m_titleLabel);
     m_titleLayout->addStretch();
     m_titleLayout->addWidget(m_closeBtn);
+    return m_titleLayout;
+}
 
+QWidget *KPlugnLoadWidget::buildProgressRow()
+{
     m_progressContainer = new QWidget(this);
     auto *progressLayout = new QVBoxLayout(m_progressContainer);
     progressLayout->setContentsMargins(0, 0, 0, 0);
@@ -114,11 +134,19 @@ void KPlugnLoadWidget::initUI()
     progressLayout->addSpacing(scaled(18));
     progressLayout->addWidget(m_progressBar);
     progressLayout->addSpacing(scaled(8));
+    return m_progressContainer;
+}
 
+VaneLabel *KPlugnLoadWidget::buildContentRow()
+{
     m_contentLabel = new VaneLabel(this);
     m_contentLabel->applyThemeClass(QStringLiteral("KPlugnLoadWidget_contentLabel"));
     m_contentLabel->setText(tr("0%"));
+    return m_contentLabel;
+}
 
+QHBoxLayout *KPlugnLoadWidget::buildBottomRow()
+{
     m_bottomBtn = new VaneButton(VaneButton::StandardSize, this);
     m_bottomBtn->setFixedHeight(scaled(32));
     m_bottomBtn->setMinimumWidth(scaled(88));
@@ -137,16 +165,7 @@ void KPlugnLoadWidget::initUI()
     bottomRow->addLayout(bottomLabels);
     bottomRow->addStretch();
     bottomRow->addWidget(m_bottomBtn);
-
-    m_mainLayout->addLayout(m_titleLayout);
-    m_mainLayout->addSpacing(scaled(2));
-    m_mainLayout->addWidget(m_progressContainer);
-    m_mainLayout->addWidget(m_contentLabel);
-    m_mainLayout->addStretch();
-    m_mainLayout->addLayout(bottomRow);
-
-    setFixedSize(VaneStyle::dpiScaledSize(QSize(400, 174)));
-    onSkinChanged();
+    return bottomRow;
 }
 
 void KPlugnLoadWidget::initConnections()

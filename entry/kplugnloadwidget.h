@@ -1,6 +1,8 @@
 #pragma once
 // The small frameless dialog that follows the host's loading of an assistant plug-in: progress, success,
-// a retry after a failure, "background loading", close, and dragging with the mouse.
+// a retry after a failure, "background loading", close, and dragging with the mouse. Its shape is the one
+// every dialog of the module follows: a VaneDialog that deletes itself on close and that its owner watches
+// through QPointer, initUI made of one builder per row, initConnections/releaseConnections, a closed flag.
 #include "host/uikit/vanedialog.h"
 #include <QList>
 #include <QMetaObject>
@@ -51,6 +53,11 @@ protected:
 
 private:
     void initUI();
+    void initShadow();
+    QHBoxLayout *buildTitleRow();
+    QWidget *buildProgressRow();
+    VaneLabel *buildContentRow();
+    QHBoxLayout *buildBottomRow();
     void initConnections();
     void releaseConnections();
     void onRetryAnswered(VaneContentDlg *dlg, int result, const char *madeBy);

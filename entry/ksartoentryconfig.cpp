@@ -2,6 +2,7 @@
 #include "host/hostfunctions.h"
 #include "host/hostjsonhelper.h"
 #include "host/hostsettings.h"
+#include "kjsontext.h"
 #include "module/ksartoentrylog.h"
 #include <QJsonDocument>
 #include <algorithm>
@@ -61,42 +62,6 @@ QJsonValue valueToJson(const KDyxcombValue &value)
     }
 }
 
-// The ASCII characters that the JSON writer escapes.
-struct AsciiEscapes {
-    bool at[0x80];
-    constexpr AsciiEscapes() : at()
-    {
-        for (uint c = 0; c < 0x80; ++c)
-            at[c] = c < 0x20 || c == '"' || c == '\\';
-    }
-};
-constexpr AsciiEscapes kAsciiEscapes;
-
-// The JSON text of a string, as the host's JSON writer gives it; the writer itself is asked only for the
-// rare text that needs escaping.
-void appendJsonString(QString &out, const QString &text)
-{
-    const int n = text.size();
-    const QChar *chars = text.constData();
-    bool needsWriter = false;
-    for (int i = 0; i < n && !needsWriter; ++i) {
-        const uint c = chars[i].unicode();
-        needsWriter = c < 0x80 ? kAsciiEscapes.at[c] : c - 0xd800u < 0x800u;
-    }
-    if (needsWriter) {
-        const QString array = HostJsonHelper::convertQJsonToString(QJsonArray{text});
-        out.append(array.midRef(1, array.size() - 2));
-        return;
-    }
-    // Written in place: the callers reserve, so this seldom grows the text.
-    const int at = out.size();
-    out.resize(at + n + 2);
-    QChar *d = out.data() + at;
-    d[0] = QLatin1Char('"');
-    std::copy(chars, chars + n, d + 1);
-    d[n + 1] = QLatin1Char('"');
-}
-
 // One switch of the switch tree and the leaf that named it.
 struct SwitchAssignment {
     QString entry;
@@ -153,22 +118,6 @@ bool mergeInKeyOrder(QMap<QString, T> &map, const std::vector<SwitchAssignment> 
 }
 
 } // namespace
-
-QString KSartoEntryConfig::boolMapToJsonText(const QStringList &sortedKeys,
-                                             const QHash<QString, bool> &values)
-{
-    QString text;
-    text.reserve(sortedKeys.size() * 40 + 2);
-    text.append(QLatin1Char('{'));
-    for (const QString &key : sortedKeys) {
-        if (text.size() > 1)
-            text.append(QLatin1Char(','));
-        appendJsonString(text, key);
-        text.append(values.value(key) ? QLatin1String(":true") : QLatin1String(":false"));
-    }
-    text.append(QLatin1Char('}'));
-    return text;
-}
 
 QStringList KSartoEntryConfig::readDyxEntryList(int childId)
 {
@@ -379,19 +328,19 @@ namespace
 void appendSwitchLine(QString &out, const QString &entry, bool on)
 {
     out.append(QLatin1Char('{'));
-    appendJsonString(out, entry);
+    KJsonText::appendJsonString(out, entry);
     out.append(on ? QLatin1String(":true}") : QLatin1String(":false}"));
 }
 
 void appendPluginLine(QString &out, const QString &entry, const QStringList &plugins)
 {
     out.append(QLatin1Char('{'));
-    appendJsonString(out, entry);
+    KJsonText::appendJsonString(out, entry);
     out.append(QLatin1String(":["));
     for (int i = 0; i < plugins.size(); ++i) {
         if (i > 0)
             out.append(QLatin1Char(','));
-        appendJsonString(out, plugins.at(i));
+        KJsonText::appendJsonString(out, plugins.at(i));
     }
     out.append(QLatin1String("]}"));
 }

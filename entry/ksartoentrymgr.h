@@ -1,26 +1,20 @@
 #pragma once
 // The one long-lived object through which the host reaches the module: its signals, slots and invokable
-// methods are the host and page contract, called by name through the meta-object.
-#include <QHash>
-#include <QMap>
+// methods are the host and page contract, called by name through the meta-object. One class, split by
+// concern across ksartoentrymgr{,_entries,_trigger,_fronts}.cpp, its state in ksartoentrymgr_p.h.
 #include <QObject>
-#include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 #include <utility>
-#include <vector>
 
 class QWidget;
-class KSartoEntryAiTips;
-class KUserCheckAIServer;
 class HostPluginDependLoader;
 class KPlugnLoadWidget;
-class KUserCertificationProxy;
-class KUserAgreementManager;
-class KCotStatusManager;
-class KSartoDownloadTaskMgr;
 class KAnswerChannel;
+struct KSartoEntryMgrEntries;
+struct KSartoEntryMgrTrigger;
+struct KSartoEntryMgrFronts;
 
 class KSartoEntryMgr : public QObject
 {
@@ -114,32 +108,31 @@ public:
     Q_INVOKABLE QVariantMap getAIBrandCfgMap();
     Q_INVOKABLE void getGlobalCotSwitchVisibleAsync();
 
-    // Entry configuration and visibility, called inside the module (not part of the host contract).
+private:
+    // Tests and the load benchmark reach the private operations below through this one friend, defined in
+    // tests/support/ksartoentrymgrtestaccess.h; the module and the host never use it.
+    friend struct KSartoEntryMgrTestAccess;
+
+    // ---- Life cycle and login (ksartoentrymgr.cpp)
+    void connectAccountSignals();
+    void applyLoginState(bool throughSignal);
+
+    // ---- Entry configuration and visibility (ksartoentrymgr_entries.cpp)
     bool initDyxcom();
+    bool getAiTipsSwitchOn();
     void loadDyxCfgData();
     // The one gate through which every entry's flag is stored and signalled.
     void updateEntryVisible(const QString &entryId, bool visible, bool forceSendSig, bool needLogin);
-    bool isPluginCfgOrAvailable(const QString &entryId, const QString &plugin);
-    void loadEntryVisibleFromCache();
-    void hideCachedEntries();
-    void refreshPrimaryEntries();
-    bool getAiTipsSwitchOn();
-
-private:
-    void connectAccountSignals();
-    void applyLoginState(bool throughSignal);
     // A decision of a load or a cache replay: kept for the primary entries' refresh, then handed to the gate.
     void decideEntryVisible(const QString &entryId, bool visible, bool forceSendSig, bool needLogin);
     void turnOffUndecidedEntries(const QStringList &clearedVisibleIds);
+    bool isPluginCfgOrAvailable(const QString &entryId, const QString &plugin);
     bool isEntryHiddenByHost(const QString &entryId) const;
+    void loadEntryVisibleFromCache();
+    void hideCachedEntries();
+    void refreshPrimaryEntries();
 
-    struct EntryDecision {
-        bool visible;
-        bool needLogin;
-    };
-
-    // Assistant trigger and plug-in loading.
-    struct DownloadWaiter;
+    // ---- Assistant trigger and plug-in loading (ksartoentrymgr_trigger.cpp)
     HostPluginDependLoader *ensureDependLoader(const QString &pluginName);
     HostPluginDependLoader *switchDependLoader(const QString &pluginName);
     bool startDependLoad(HostPluginDependLoader *loader);
@@ -155,38 +148,8 @@ private:
     void notifyDownloadReceiver(const KAnswerChannel &channel, const char *madeBy);
     void installTranslationOnce();
 
-    bool m_translationInstalled = false;
-    bool m_loggedIn = false;
-    bool m_aiTipsSwitchOn = true;
-    bool m_betaLabelLoaded = false;
-    int m_intranetModelDisplay = 2;
-    KSartoEntryAiTips *m_aiTips = nullptr;
-    KUserCheckAIServer *m_checkAIServer = nullptr;
-    // One dependency loader per plug-in (by lower-case name), kept while a dialog, a waiter or its own
-    // load follows it; the loading dialog follows the latest request.
-    QMap<QString, QPointer<HostPluginDependLoader>> m_dependLoaders;
-    QSet<QString> m_loadingPlugins;
-    std::vector<DownloadWaiter> m_downloadWaiters;
-    // The current dialog; a closed one is nobody's current dialog, though it lives until its deferred delete.
-    QPointer<KPlugnLoadWidget> m_loadWidget;
-    // Every loading dialog made that still lives, replaced and closed ones too: they go with the manager.
-    QList<QPointer<KPlugnLoadWidget>> m_loadDialogs;
-    QString m_loadWidgetPlugin;
-    // The dialog's identity for its destroyed(): a widget emits it before its guarded pointers clear.
-    const QObject *m_loadWidgetObject = nullptr;
-    QString m_pendingTriggerPlugin;
-    KUserCertificationProxy *m_certProxy = nullptr;
-    QHash<QString, bool> m_entryMap;
-    QMap<QString, QStringList> m_entryDependPlugins;
-    QString m_entryDependPluginsText; // the map's log text; null until first made
-    QVariantMap m_pendingTriggerParams;
-    QVariantMap m_aiSartoMap;
-    QVariantMap m_betaMap;
-    QStringList m_intranetAIEntryList;
-    QHash<QString, EntryDecision> m_entryDecisions;
-    QString m_entryCacheText; // the entry map as cached; empty after a change
-    QPointer<KUserAgreementManager> m_agreementMgr;
-    KCotStatusManager *m_cotStatusMgr = nullptr;
-    QVariantMap m_brandMap;
-    KSartoDownloadTaskMgr *m_downloadTaskMgr = nullptr;
+    // ---- State by concern (ksartoentrymgr_p.h)
+    const std::unique_ptr<KSartoEntryMgrEntries> m_entries;
+    const std::unique_ptr<KSartoEntryMgrTrigger> m_trigger;
+    const std::unique_ptr<KSartoEntryMgrFronts> m_fronts;
 };

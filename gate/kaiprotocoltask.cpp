@@ -13,11 +13,6 @@ constexpr int kNothingToAsk = 9999;
 // The error codes of an answer taken back because the user changed, as for a reply the kit gave for another
 // user.
 constexpr int kUserChangedError = 0;
-
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
 } // namespace
 
 bool hasAllProtocolIds(const QMap<QString, QString> &protocols)
@@ -74,7 +69,8 @@ void KAIProtocolTask::queryAccepted()
 void KAIProtocolTask::onRpcComplete(int err, bool isSuccess, QList<QVariantMap> agreements)
 {
     SARTO_INFO(QStringLiteral("err: %1, isSuccess: %2, m_isOnlyQueryProtocol: %3")
-                   .arg(QString::number(err), flag(isSuccess), flag(m_isOnlyQueryProtocol)));
+                   .arg(QString::number(err), KSartoEntryUtil::flagText(isSuccess),
+                        KSartoEntryUtil::flagText(m_isOnlyQueryProtocol)));
     if (checkUserChanged()) {
         emit sigComplete(kUserChangedError, false);
         return;
@@ -114,7 +110,8 @@ void KAIProtocolTask::foldInAgreements(const QList<QVariantMap> &agreements)
 
 void KAIProtocolTask::onGetAcceptedProtocolRpcComplete(int err, bool isSuccess, QStringList ids)
 {
-    SARTO_INFO(QStringLiteral("err: %1, isSuccess: %2").arg(QString::number(err), flag(isSuccess)));
+    SARTO_INFO(QStringLiteral("err: %1, isSuccess: %2")
+                   .arg(QString::number(err), KSartoEntryUtil::flagText(isSuccess)));
     if (checkUserChanged()) {
         emit sigComplete(kUserChangedError, false);
         return;
@@ -146,7 +143,8 @@ void KAIProtocolTask::onUserCertificationInfoComplete(int kNetworkError, int qNe
                                                       Json::Value info)
 {
     SARTO_INFO(QStringLiteral("isSuccess: %1, kNetworkError: %2, qNetworkError: %3")
-                   .arg(flag(isSuccess), QString::number(kNetworkError), QString::number(qNetworkError)));
+                   .arg(KSartoEntryUtil::flagText(isSuccess), QString::number(kNetworkError),
+                        QString::number(qNetworkError)));
     if (checkUserChanged()) {
         emit sigUserCertificationInfoComplete(kUserChangedError, kUserChangedError, false, Json::Value());
         return;

@@ -1,9 +1,9 @@
 #include "kusercertificationmanager.h"
 #include "host/hostaccountsdk.h"
 #include "host/hostapplication.h"
-#include "module/ksartoentrylog.h"
 #include "kaiprotocoltask.h"
 #include "kgatecache.h"
+#include "module/ksartoentrylog.h"
 #include <QSet>
 #include <memory>
 
@@ -20,11 +20,6 @@ bool certificationState(const Json::Value &info, int *state)
         return false;
     *state = member.asInt();
     return true;
-}
-
-void logNotAvailable(const char *prettyFunction)
-{
-    sartoLog(prettyFunction, KLogLevel::Warning, QStringLiteral("not available in this build"));
 }
 
 } // namespace
@@ -156,29 +151,28 @@ bool KUserCertificationManager::isUserLogin()
     return account && account->isLoggedIn();
 }
 
-// The gate's dialogs are not part of this build yet.
 void KUserCertificationManager::showProtocolWidgetImpl(QWidget *parent, QString source)
 {
     Q_UNUSED(parent)
     Q_UNUSED(source)
-    logNotAvailable(__PRETTY_FUNCTION__);
+    SARTO_NOT_AVAILABLE();
 }
 
 void KUserCertificationManager::showUserCertificationWidgetImpl(QWidget *parent, QString source)
 {
     Q_UNUSED(parent)
     Q_UNUSED(source)
-    logNotAvailable(__PRETTY_FUNCTION__);
+    SARTO_NOT_AVAILABLE();
 }
 
 void KUserCertificationManager::broadcastCertificationInfo(bool isFinish)
 {
     Q_UNUSED(isFinish)
-    logNotAvailable(__PRETTY_FUNCTION__);
+    SARTO_NOT_AVAILABLE();
 }
 
 void KUserCertificationManager::onIdentityFinished(bool isFinish)
 {
     Q_UNUSED(isFinish)
-    logNotAvailable(__PRETTY_FUNCTION__);
+    SARTO_NOT_AVAILABLE();
 }

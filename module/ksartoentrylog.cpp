@@ -58,3 +58,8 @@ void sartoLogPlain(const QString &tag, const QString &text)
 {
     HostLogger::writeInfo(tag, text);
 }
+
+void sartoLogNotAvailable(const char *prettyFunction)
+{
+    sartoLog(prettyFunction, KLogLevel::Warning, QStringLiteral("not available in this build"));
+}

@@ -16,3 +16,7 @@ QString sartoQualifiedName(const char *prettyFunction);
 #define SARTO_INFO(msg) sartoLog(__PRETTY_FUNCTION__, KLogLevel::Info, (msg))
 #define SARTO_WARNING(msg) sartoLog(__PRETTY_FUNCTION__, KLogLevel::Warning, (msg))
 #define SARTO_ERROR(msg) sartoLog(__PRETTY_FUNCTION__, KLogLevel::Error, (msg))
+
+// The warning "not available in this build", under the name of the operation that only answers that.
+void sartoLogNotAvailable(const char *prettyFunction);
+#define SARTO_NOT_AVAILABLE() sartoLogNotAvailable(__PRETTY_FUNCTION__)

@@ -2,8 +2,8 @@
 #include "host/hostaccountsdk.h"
 #include "host/hostapplication.h"
 #include "host/hostfunctions.h"
-#include "host/hostservices.h"
 #include "host/hostjsonhelper.h"
+#include "host/hostservices.h"
 #include "host/hostsettings.h"
 #include "kaddonmodule.h"
 #include "ksartoentrylog.h"
@@ -15,7 +15,8 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace KSartoEntryUtil {
+namespace KSartoEntryUtil
+{
 
 HostAccountSdk *accountSdk()
 {
@@ -26,7 +27,7 @@ HostAccountSdk *accountSdk()
 HostAccount *sartoAccount()
 {
     HostAccountSdk *sdk = accountSdk();
-    return sdk ? sdk->getAccount(QStringLiteral("ktaskpanelsarto")) : nullptr;
+    return sdk ? sdk->getAccount(QString::fromLatin1(kSartoClientId)) : nullptr;
 }
 
 QString currentUserId()
@@ -65,7 +66,8 @@ bool isUsingVrnsidEnabled()
     return enabled;
 }
 
-void reportAIAccessRequest(const QString &type, bool ipc, int state, const std::map<std::string, std::string> &errors)
+void reportAIAccessRequest(const QString &type, bool ipc, int state,
+                           const std::map<std::string, std::string> &errors)
 {
     HostApplication *app = HostApplication::instance();
     HostDataCollector *dc = app ? app->getDcInfo() : nullptr;
@@ -77,12 +79,17 @@ void reportAIAccessRequest(const QString &type, bool ipc, int state, const std::
     };
     QHash<QString, QString> fields;
     fields.insert(QStringLiteral("type"), type);
-    fields.insert(QStringLiteral("ipc"), ipc ? QStringLiteral("1") : QStringLiteral("0"));
+    fields.insert(QStringLiteral("ipc"), flagText(ipc));
     fields.insert(QStringLiteral("state"), QString::number(state));
     fields.insert(QStringLiteral("app_name"), QCoreApplication::applicationName());
     fields.insert(QStringLiteral("knetworkerror"), errorField("kNetworkError"));
     fields.insert(QStringLiteral("qnetworkerror"), errorField("qNetworkError"));
     dc->postGeneralEvent(QStringLiteral("ai_access_request"), fields, 0, 0, 1, true);
+}
+
+QString flagText(bool flag)
+{
+    return flag ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 QPoint cursorScreenPosition(const QList<QRect> &screens, const QRect &defaultScreen, const QPoint &cursor,
@@ -95,7 +102,8 @@ QPoint cursorScreenPosition(const QList<QRect> &screens, const QRect &defaultScr
             break;
     }
     // Integer division truncates toward zero, as the placement has always done.
-    return {rect.left() + (rect.width() - widget.width()) / 2, rect.top() + (rect.height() - widget.height()) / 5};
+    return {rect.left() + (rect.width() - widget.width()) / 2,
+            rect.top() + (rect.height() - widget.height()) / 5};
 }
 
 void moveToCursorScreen(QWidget *widget)
@@ -121,11 +129,12 @@ std::string qStringToStdString(const QString &text)
     return text.toStdString();
 }
 
-namespace {
+namespace
+{
 bool isPlainFileName(const QString &name)
 {
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
-           name != QLatin1String("..");
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
 }
 } // namespace
 
@@ -139,8 +148,8 @@ QString addonLibraryPath(const QString &addonName, const QString &libraryBaseNam
         SARTO_WARNING(QStringLiteral("refused add-on name %1 / %2").arg(addonName, base));
         return {};
     }
-    const QString path =
-        QStringLiteral("%1/addons/%2/%3").arg(corvo::dirs::frameworks(), addonName, corvo::getLibFileName(base));
+    const QString path = QStringLiteral("%1/addons/%2/%3")
+                             .arg(corvo::dirs::frameworks(), addonName, corvo::getLibFileName(base));
     return QFileInfo::exists(path) ? path : QString();
 }
 

@@ -11,12 +11,16 @@ class QWidget;
 class HostAccount;
 class HostAccountSdk;
 class HostCloudSkinProxy;
-namespace Json {
+namespace Json
+{
 class Value;
 }
 
-namespace KSartoEntryUtil {
-// The assistant's account (client id "ktaskpanelsarto"), or null.
+namespace KSartoEntryUtil
+{
+// The assistant's client id: its account's key in the account SDK and the name of its task-pane plug-in.
+constexpr char kSartoClientId[] = "ktaskpanelsarto";
+// The assistant's account (client id kSartoClientId), or null.
 HostAccount *sartoAccount();
 HostAccountSdk *accountSdk();
 // The suite account's user id while signed in, else empty.
@@ -30,6 +34,8 @@ void moveToCursorScreen(QWidget *widget);
 // Where moveToCursorScreen puts a widget of the given size.
 QPoint cursorScreenPosition(const QList<QRect> &screens, const QRect &defaultScreen, const QPoint &cursor,
                             const QSize &widget);
+// "1" or "0", as flags are written in log lines and reports.
+QString flagText(bool flag);
 QString stdStringToQString(const std::string &text);
 std::string qStringToStdString(const QString &text);
 QString addonLibraryPath(const QString &addonName, const QString &libraryBaseName);

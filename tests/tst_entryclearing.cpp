@@ -1,6 +1,7 @@
 // The first load that finds entries already stored empties the map once per process: each case runs in
 // its own process. Entries shown before and left undecided by that load are turned off through the gate.
 #include "tests/support/entrytesthelpers.h"
+#include "tests/support/ksartoentrymgrtestaccess.h"
 
 class TestEntryClearing : public QObject
 {
@@ -39,7 +40,7 @@ void TestEntryClearing::firstLoadClearsOnce()
     QVERIFY(hostsim::loadDyxcombJson(cfg.toJson()));
 
     QSignalSpy spy(mgr.get(), &KSartoEntryMgr::sigEntryVisibleChanged);
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     // "a" is signalled although unchanged; "b" was shown and is no longer decided: turned off.
     QCOMPARE(emittedEntries(spy), (QStringList{"zel_a_visible:1", "zel_d_visible:1", "zel_b_visible:0"}));
     QVERIFY(!mgr->getEntryVisible("zel_b_visible"));
@@ -49,11 +50,11 @@ void TestEntryClearing::firstLoadClearsOnce()
 
     // Never again in this process, for this manager or another.
     spy.clear();
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     QVERIFY(spy.isEmpty());
     auto other = managerFromCache(R"({"zel_a_visible":true})");
     QSignalSpy otherSpy(other.get(), &KSartoEntryMgr::sigEntryVisibleChanged);
-    other->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*other);
     QCOMPARE(emittedEntries(otherSpy), QStringList{"zel_d_visible:1"});
 }
 
@@ -62,7 +63,7 @@ void TestEntryClearing::clearingThenCacheReplay()
     auto mgr = managerFromCache(R"({"zel_a_visible":true,"zel_b_visible":true})");
     hostsim::setSettingValue("plugins", entryCacheKey("u1"), R"({"zel_a_visible":true})");
     QSignalSpy spy(mgr.get(), &KSartoEntryMgr::sigEntryVisibleChanged);
-    mgr->loadDyxCfgData(); // no main switch data: the cache is replayed
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr); // no main switch data: the cache is replayed
     QCOMPARE(emittedEntries(spy), (QStringList{"zel_a_visible:1", "zel_b_visible:0"}));
 }
 
@@ -74,7 +75,7 @@ void TestEntryClearing::clearingThenSwitchOff()
     cfg.allEntries = QStringList{"zel_a_visible"};
     QVERIFY(hostsim::loadDyxcombJson(cfg.toJson()));
     QSignalSpy spy(mgr.get(), &KSartoEntryMgr::sigEntryVisibleChanged);
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     QCOMPARE(emittedEntries(spy), (QStringList{"zel_a_visible:0", "zel_b_visible:0", "zel_c_visible:0"}));
     for (const char *id : {"zel_a_visible", "zel_b_visible", "zel_c_visible"})
         QVERIFY(!mgr->getEntryVisible(id));
@@ -88,7 +89,7 @@ void TestEntryClearing::decisionLogsOffByDefault()
     QVERIFY(hostsim::loadDyxcombJson(cfg.toJson()));
     auto mgr = newEntryManager();
     hostsim::clearLogs();
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     QVERIFY(!mgr->getEntryVisible("unknown_x_visible"));
     QCOMPARE(hostsim::countLogs("main switch is on."), 1);
     QCOMPARE(hostsim::countLogs("all entry list : [zel_tabbarAIEntry_visible]"), 1);

@@ -4,6 +4,7 @@
 #include "host/hostjsonhelper.h"
 #include "hostsim/control/configcentre.h"
 #include "tests/support/hostsimtest.h"
+#include "tests/support/ksartoentrymgrtestaccess.h"
 #include <QFile>
 #include <QJsonDocument>
 
@@ -258,7 +259,7 @@ void TestEntryConfig::getAiTipsSwitchOn()
     KSartoEntryMgr mgr;
     QVERIFY(loadFixture(QStringLiteral("aitips.json"), QTest::currentDataTag()));
     hostsim::clearLogs();
-    QCOMPARE(mgr.getAiTipsSwitchOn(), expected);
+    QCOMPARE(KSartoEntryMgrTestAccess::getAiTipsSwitchOn(mgr), expected);
     QCOMPARE(hostsim::countLogs("func: KSartoEntryMgr::getAiTipsSwitchOn, info: "
                                 "KSartoEntryMgr::getAiTipsSwitchOn : ai tips config pull was failed"),
              expectLog ? 1 : 0);

@@ -3,6 +3,7 @@
 #include "entry/ksartoentryconfig.h"
 #include "host/hostfunctions.h"
 #include "tests/support/entrytesthelpers.h"
+#include "tests/support/ksartoentrymgrtestaccess.h"
 #include "tests/support/loglines.h"
 #include "tests/support/rowbuilder.h"
 #include <QDir>
@@ -154,7 +155,7 @@ void TestEntryVisibility::initTestCase()
     // A load that finds the map filled empties it once per process; use that up here.
     KSartoEntryMgr mgr;
     hostsim::setFeature(QStringLiteral("Dyxcomb"), true);
-    mgr.loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(mgr);
 }
 
 void TestEntryVisibility::init()
@@ -240,13 +241,13 @@ void TestEntryVisibility::decisions()
 
     auto mgr = newEntryManager();
     QSignalSpy spy(mgr.get(), &KSartoEntryMgr::sigEntryVisibleChanged);
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     QCOMPARE(mgr->getEntryVisible(entryId), expectVisible);
     const QString signalled = entryId + (expectVisible ? ":1" : ":0");
     QCOMPARE(emittedEntries(spy), QStringList{signalled});
 
     // An unchanged flag is signalled again only when forced.
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     QCOMPARE(emittedEntries(spy).size(), expectForced ? 2 : 1);
     QCOMPARE(mgr->getEntryVisible(entryId), expectVisible);
 }
@@ -263,7 +264,7 @@ void TestEntryVisibility::decisionLogs()
     loadConfig(cfg);
     auto mgr = newEntryManager();
     hostsim::clearLogs();
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
 
     const QStringList lines = logTexts();
     const QString prefix = "func: KSartoEntryMgr::loadDyxCfgData, info: ";
@@ -300,7 +301,7 @@ void TestEntryVisibility::decisionLogs()
     signInAssistant("u1");
     QVERIFY(QMetaObject::invokeMethod(mgr.get(), "onLoginStatusChanged"));
     hostsim::clearLogs();
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     QCOMPARE(
         hostsim::countLogs("entry:[zel_tabbarAIEntry_visible] depends plugin [kdep] not exist. visible: [0]"),
         1);
@@ -319,7 +320,7 @@ void TestEntryVisibility::pluginListLogFollowsChanges()
     const QString line = "func: KSartoEntryMgr::loadDyxCfgData, info: dyx plugin list : [%1]";
     auto loadLogs = [&mgr, &line](const QString &list) {
         hostsim::clearLogs();
-        mgr->loadDyxCfgData();
+        KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
         return hostsim::countLogs(line.arg(list));
     };
     QCOMPARE(loadLogs(R"({"zel_tabbarAIEntry_visible":["kdep"]})"), 1);
@@ -399,15 +400,15 @@ void TestEntryVisibility::gate()
     if (signedIn)
         signInAssistant("u1");
     auto mgr = newEntryManager();
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     if (preset >= 0)
-        mgr->updateEntryVisible(kOther, preset == 1, false, false);
+        KSartoEntryMgrTestAccess::updateEntryVisible(*mgr, kOther, preset == 1, false, false);
     QCOMPARE(mgr->getEntryVisible(kOther), preset == 1);
     if (pluginGone)
         hostsim::removePlugin("kdep");
 
     QSignalSpy spy(mgr.get(), &KSartoEntryMgr::sigEntryVisibleChanged);
-    mgr->updateEntryVisible(kOther, visible, force, needLogin);
+    KSartoEntryMgrTestAccess::updateEntryVisible(*mgr, kOther, visible, force, needLogin);
     QCOMPARE(mgr->getEntryVisible(kOther), expectStored);
     QCOMPARE(emittedEntries(spy),
              expectSignal ? QStringList{kOther + (expectStored ? ":1" : ":0")} : QStringList());
@@ -434,13 +435,13 @@ void TestEntryVisibility::mainSwitchDataMissing()
     const QString cache = R"({"zel_cached_visible":true})";
     hostsim::setSettingValue("plugins", entryCacheKey("u1"), cache);
     auto mgr = newEntryManager();
-    mgr->updateEntryVisible("zel_cached_visible", false, false, false);
+    KSartoEntryMgrTestAccess::updateEntryVisible(*mgr, "zel_cached_visible", false, false, false);
     if (mainSwitch.isUndefined())
         hostsim::setDyxcombAvailable(false);
 
     QSignalSpy spy(mgr.get(), &KSartoEntryMgr::sigEntryVisibleChanged);
     hostsim::clearLogs();
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     QCOMPARE(hostsim::countLogs("main switch config pull was failed."), 1);
     QCOMPARE(emittedEntries(spy), QStringList{"zel_cached_visible:1"});
     QVERIFY(!mgr->getEntryVisible(kOther));
@@ -470,7 +471,7 @@ void TestEntryVisibility::mainSwitchOff()
     loadConfig(cfg);
     signInAssistant("u1");
     auto mgr = newEntryManager();
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     QVERIFY(mgr->getEntryVisible(kTab) && mgr->getEntryVisible(kOther));
     const QString cache = cachedText("u1");
     QVERIFY(!cache.isEmpty());
@@ -478,7 +479,7 @@ void TestEntryVisibility::mainSwitchOff()
     hostsim::setDyxcombChild(60, 40956, mainSwitch, false);
     QSignalSpy spy(mgr.get(), &KSartoEntryMgr::sigEntryVisibleChanged);
     hostsim::clearLogs();
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     if (!expectLog.isEmpty())
         QCOMPARE(hostsim::countLogs(expectLog), 1);
     QCOMPARE(hostsim::countLogs("main switch is off."), 1);
@@ -492,13 +493,13 @@ void TestEntryVisibility::mainSwitchOffWithoutEntryList()
     hostsim::setSettingValue("plugins", entryCacheKey("u1"), R"({"a_x_visible":true,"b_x_visible":true})");
     auto mgr = newEntryManager();
     QVERIFY(mgr->getEntryVisible("a_x_visible"));
-    mgr->updateEntryVisible("c_only_in_map_visible", true, false, false);
+    KSartoEntryMgrTestAccess::updateEntryVisible(*mgr, "c_only_in_map_visible", true, false, false);
 
     EntryConfigFixture cfg;
     cfg.mainSwitchOn = false;
     loadConfig(cfg);
     QSignalSpy spy(mgr.get(), &KSartoEntryMgr::sigEntryVisibleChanged);
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     QCOMPARE(emittedEntries(spy), (QStringList{"a_x_visible:0", "b_x_visible:0"}));
     QVERIFY(mgr->getEntryVisible("c_only_in_map_visible"));
 }
@@ -514,8 +515,8 @@ void TestEntryVisibility::withoutPluginManager()
     auto mgr = newEntryManager();
     QSignalSpy spy(mgr.get(), &KSartoEntryMgr::sigEntryVisibleChanged);
     hostsim::clearLogs();
-    mgr->updateEntryVisible("zel_cached_visible", false, false, false);
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::updateEntryVisible(*mgr, "zel_cached_visible", false, false, false);
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     QCOMPARE(hostsim::countLogs("HostPluginManager::getInstance() is null"), 1);
     QCOMPARE(emittedEntries(spy), (QStringList{"zel_cached_visible:0", "zel_cached_visible:1"}));
     QVERIFY(!mgr->getEntryVisible(kOther));
@@ -530,8 +531,8 @@ void TestEntryVisibility::pluginManagerStillLoading()
     hostsim::setPluginManagerLoadFinished(false, false);
     hostsim::setFeature("Dyxcomb", true);
     KSartoEntryMgr mgr; // the centre is initialised: the constructor tries a load
-    mgr.loadDyxCfgData();
-    mgr.loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(mgr);
+    KSartoEntryMgrTestAccess::loadDyxCfgData(mgr);
     QCOMPARE(hostsim::countLogs("HostPluginManager::getInstance() fail to load"), 3);
     QVERIFY(!mgr.getEntryVisible(kOther));
 
@@ -579,7 +580,7 @@ void TestEntryVisibility::cacheRoundTrip()
     cfg.noLogin = QStringList{"zel_a_visible", "zel_c_visible"};
     loadConfig(cfg);
     auto mgr = newEntryManager();
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     const QString expected = signedIn
                                  ? R"({"zel_a_visible":true,"zel_b_visible":true,"zel_c_visible":false,)"
                                    R"("zel_tabbarAIEntry_visible":true})"
@@ -603,7 +604,7 @@ void TestEntryVisibility::cacheRoundTrip()
     hostsim::setFeature("Dyxcomb", false);
     KSartoEntryMgr plain;
     QSignalSpy spy(&plain, &KSartoEntryMgr::sigEntryVisibleChanged);
-    plain.loadEntryVisibleFromCache();
+    KSartoEntryMgrTestAccess::loadEntryVisibleFromCache(plain);
     QCOMPARE(emittedEntries(spy), signedIn ? (QStringList{"zel_a_visible:1", "zel_b_visible:1",
                                                           "zel_c_visible:0", "zel_tabbarAIEntry_visible:1"})
                                            : (QStringList{"zel_a_visible:0", "zel_b_visible:0",
@@ -620,7 +621,7 @@ void TestEntryVisibility::cacheWithoutAccount()
     loadConfig(cfg);
     auto mgr = newEntryManager();
     QVERIFY(!mgr->getEntryVisible("zel_a_visible"));
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     QVERIFY(mgr->getEntryVisible("zel_b_visible"));
     QCOMPARE(cachedText("default"), QString(R"({"zel_a_visible":true})"));
 }
@@ -635,7 +636,7 @@ void TestEntryVisibility::cacheReplaySignedOut()
     KSartoEntryMgr mgr;
     QVERIFY(!mgr.getEntryVisible("zel_a_visible"));
     QSignalSpy spy(&mgr, &KSartoEntryMgr::sigEntryVisibleChanged);
-    mgr.loadEntryVisibleFromCache();
+    KSartoEntryMgrTestAccess::loadEntryVisibleFromCache(mgr);
     QVERIFY(spy.isEmpty()); // stored false already: nothing changes
 }
 
@@ -645,7 +646,7 @@ void TestEntryVisibility::unreadableCache()
     hostsim::setSettingValue("plugins", entryCacheKey("u1"), "not json");
     auto mgr = newEntryManager();
     QSignalSpy spy(mgr.get(), &KSartoEntryMgr::sigEntryVisibleChanged);
-    mgr->loadEntryVisibleFromCache();
+    KSartoEntryMgrTestAccess::loadEntryVisibleFromCache(*mgr);
     QVERIFY(spy.isEmpty());
 }
 
@@ -807,8 +808,8 @@ void TestEntryVisibility::hostHides()
     QFETCH(bool, expected);
     hostsim::setAppId(appId);
     auto mgr = newEntryManager();
-    mgr->updateEntryVisible("zel_kmintpageJumpAIGC_visible", true, false, false);
-    mgr->updateEntryVisible(kOther, true, false, false);
+    KSartoEntryMgrTestAccess::updateEntryVisible(*mgr, "zel_kmintpageJumpAIGC_visible", true, false, false);
+    KSartoEntryMgrTestAccess::updateEntryVisible(*mgr, kOther, true, false, false);
     hostsim::setFeature("IsEulerOSInHwpad", euler);
     if (!hide.isEmpty())
         hostsim::setEntryNeedHide(hide, true);
@@ -837,7 +838,7 @@ void TestEntryVisibility::assistantAndBetaMaps()
     loadConfig(cfg);
     auto mgr = newEntryManager();
     QSignalSpy spy(mgr.get(), &KSartoEntryMgr::sigNotifySartoMap);
-    mgr->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
     const QVariantMap expected{{"writer", QVariantMap{{"polish", "writer_polish"}}}};
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.at(0).at(0).toMap(), expected);
@@ -853,7 +854,7 @@ void TestEntryVisibility::assistantAndBetaMaps()
     loadConfig(cfg);
     auto fresh = newEntryManager();
     QSignalSpy freshSpy(fresh.get(), &KSartoEntryMgr::sigNotifySartoMap);
-    fresh->loadDyxCfgData();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*fresh);
     QVERIFY(freshSpy.isEmpty());
 }
 

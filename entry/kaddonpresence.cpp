@@ -1,0 +1,33 @@
+#include "kaddonpresence.h"
+#include "module/ksartoentryutil.h"
+#include <utility>
+
+namespace
+{
+bool lookAt(const QString &plugin)
+{
+    return !KSartoEntryUtil::addonLibraryPath(plugin, QString()).isEmpty();
+}
+} // namespace
+
+KAddonPresence::Scope::Scope(KAddonPresence &presence)
+    : m_presence(presence), m_outerSeen(std::exchange(presence.m_seen, {})),
+      m_outerActive(std::exchange(presence.m_active, true))
+{
+}
+
+KAddonPresence::Scope::~Scope()
+{
+    m_presence.m_seen = std::move(m_outerSeen);
+    m_presence.m_active = m_outerActive;
+}
+
+bool KAddonPresence::isPresent(const QString &plugin)
+{
+    if (!m_active)
+        return lookAt(plugin);
+    auto it = m_seen.find(plugin);
+    if (it == m_seen.end())
+        it = m_seen.insert(plugin, lookAt(plugin));
+    return it.value();
+}

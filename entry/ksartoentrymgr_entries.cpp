@@ -1,0 +1,404 @@
+// The manager's entry configuration and visibility: the watches, the full load, the one gate, the cache
+// replays and the query.
+#include "ksartoentrymgr.h"
+#include "host/hostaccountsdk.h"
+#include "host/hostapplication.h"
+#include "host/hostentrycontrol.h"
+#include "host/hostfunctions.h"
+#include "host/hostpluginmanager.h"
+#include "host/kdyxcomb.h"
+#include "kentrycache.h"
+#include "kentrydecision.h"
+#include "kmembershiptable.h"
+#include "ksartoentryconfig.h"
+#include "ksartoentrymgr_p.h"
+#include "module/ksartoentrylog.h"
+#include "module/ksartoentryutil.h"
+#include <QJsonObject>
+#include <algorithm>
+
+using KSartoEntryUtil::flagText;
+
+namespace
+{
+
+// The detailed decision lines, written only while the log switch is on.
+#define SARTO_SWITCHED_INFO(msg)                                                                             \
+    do {                                                                                                     \
+        if (isLogSwitchOn())                                                                                 \
+            SARTO_INFO(msg);                                                                                 \
+    } while (false)
+
+void switchedPlainLog(const QString &text)
+{
+    if (isLogSwitchOn())
+        sartoLogPlain(QString::fromLatin1(kModuleName), text);
+}
+
+// With their lengths, so that telling a primary entry from another one is mostly a length test.
+const QLatin1String kPrimaryEntries[] = {
+    QLatin1String("zel_tabbarAIEntry_visible"), QLatin1String("rhe_tabbarAIEntry_visible"),
+    QLatin1String("tix_tabbarAIEntry_visible"), QLatin1String("qor_tabbarAIEntry_visible"),
+    QLatin1String("zel_atTypeTriggerAIEntry_visible")};
+
+// Once per process, the first load that finds entries already stored starts from an empty map.
+bool s_entryMapCleared = false;
+
+bool isPrimaryEntry(const QString &entryId)
+{
+    for (const QLatin1String &id : kPrimaryEntries) {
+        if (entryId == id)
+            return true;
+    }
+    return false;
+}
+
+// The log line of each step of the decision rule: %1 the entry id, %2 the flag as it stood then.
+const char *const kDecisionStepLogs[] = {
+    "entry:[%1] dyx visible is on. visible: [%2]",      "entry:[%1] dyx visible is off. visible: [%2]",
+    "entry:[%1] match public test list. visible: [%2]", "entry:[%1] match no login list. visible: [%2]",
+    "entry:[%1] not in no login list. visible: [%2]",   "entry:[%1] match special entry list. visible: [%2]",
+    "entry:[%1] is in embeded list. visible: [%2]"};
+
+} // namespace
+
+bool KSartoEntryMgr::initDyxcom()
+{
+    KDyxcomb *centre = KDyxcomb::getInstance();
+    if (!centre) {
+        sartoLogPlain(
+            QString::fromLatin1(kModuleName),
+            QStringLiteral("%1 : get instance false").arg(QStringLiteral("KSartoEntryMgr::initDyxcom")));
+        return false;
+    }
+    const QMap<QString, int> childIds = KSartoEntryConfig::dyxChildIds();
+    for (const int childId : childIds)
+        centre->addWatch(KSartoEntryConfig::kEntryGroup, childId, this, SLOT(onDyxCfgChange(qint64, qint64)));
+    if (centre->hasInitFinished(KSartoEntryConfig::kEntryGroup)) {
+        loadDyxCfgData();
+        return true;
+    }
+    centre->addInitFinishedWatch(KSartoEntryConfig::kEntryGroup, this, SLOT(onDyxCfgInited()));
+    return false;
+}
+
+void KSartoEntryMgr::onDyxCfgInited()
+{
+    switchedPlainLog(
+        QStringLiteral("%1 : dyxcomb notify inited").arg(QStringLiteral("KSartoEntryMgr::onDyxCfgInited")));
+    loadDyxCfgData();
+}
+
+void KSartoEntryMgr::onDyxCfgChange(qlonglong, qlonglong childId)
+{
+    SARTO_SWITCHED_INFO(QStringLiteral("childId %1 changed").arg(childId));
+    loadDyxCfgData();
+}
+
+void KSartoEntryMgr::onPluginManagerLoadFinished()
+{
+    if (HostPluginManager *pluginMgr = HostPluginManager::getInstance())
+        disconnect(pluginMgr, &HostPluginManager::loadFinished, this,
+                   &KSartoEntryMgr::onPluginManagerLoadFinished);
+    SARTO_INFO(QStringLiteral("%1 reloadDyxCfgData")
+                   .arg(QStringLiteral("KSartoEntryMgr::onPluginManagerLoadFinished")));
+    loadDyxCfgData();
+}
+
+bool KSartoEntryMgr::getAiTipsSwitchOn()
+{
+    KDyxcomb *centre = KDyxcomb::getInstance();
+    const KDyxcombDataPtr node =
+        centre ? centre->getData(KSartoEntryConfig::kEntryGroup, KSartoEntryConfig::kAiTipsSwitchId)
+               : KDyxcombDataPtr();
+    if (!node || !node->isValid())
+        return true;
+    for (const KDyxcombDataPtr &child : node->children()) {
+        if (!child || !child->isValid())
+            continue;
+        const KDyxcombValueMap properties = child->properties();
+        const auto it = properties.constFind(QStringLiteral("isAiTipsSwitchOn"));
+        if (it != properties.cend())
+            return it.value() && it.value()->boolValue;
+    }
+    SARTO_INFO(QStringLiteral("%1 : ai tips config pull was failed")
+                   .arg(QStringLiteral("KSartoEntryMgr::getAiTipsSwitchOn")));
+    return true;
+}
+
+void KSartoEntryMgr::loadDyxCfgData()
+{
+    HostPluginManager *pluginMgr = HostPluginManager::getInstance();
+    if (!pluginMgr) {
+        SARTO_SWITCHED_INFO(QStringLiteral("HostPluginManager::getInstance() is null"));
+        loadEntryVisibleFromCache();
+        return;
+    }
+    if (!pluginMgr->isLoadFinished()) {
+        SARTO_SWITCHED_INFO(QStringLiteral("HostPluginManager::getInstance() fail to load"));
+        connect(pluginMgr, &HostPluginManager::loadFinished, this,
+                &KSartoEntryMgr::onPluginManagerLoadFinished, Qt::UniqueConnection);
+        loadEntryVisibleFromCache();
+        return;
+    }
+
+    // The host may still show entries that were visible before the clearing; whatever this load leaves
+    // undecided is turned off through the gate at every exit below.
+    QStringList clearedVisible;
+    if (!s_entryMapCleared && !m_entries->map.isEmpty()) {
+        for (auto it = m_entries->map.cbegin(); it != m_entries->map.cend(); ++it) {
+            if (it.value())
+                clearedVisible.append(it.key());
+        }
+        std::sort(clearedVisible.begin(), clearedVisible.end());
+        m_entries->map.clear();
+        m_entries->cacheText.clear();
+        s_entryMapCleared = true;
+    }
+
+    KDyxcomb *centre = KDyxcomb::getInstance();
+    const KDyxcombDataPtr mainSwitch =
+        centre ? centre->getData(KSartoEntryConfig::kEntryGroup, KSartoEntryConfig::kMainSwitchId)
+               : KDyxcombDataPtr();
+    if (!mainSwitch || !mainSwitch->isValid()) {
+        SARTO_INFO(QStringLiteral("main switch config pull was failed."));
+        loadEntryVisibleFromCache();
+        turnOffUndecidedEntries(clearedVisible);
+        return;
+    }
+    bool switchOn = false;
+    const QList<KDyxcombDataPtr> switchChildren = mainSwitch->children();
+    if (switchChildren.isEmpty()) {
+        SARTO_INFO(QStringLiteral("main switch's child module not found."));
+    } else if (switchChildren.first()) {
+        const KDyxcombValuePtr value =
+            switchChildren.first()->properties().value(QStringLiteral("isMainSwitchOn"));
+        switchOn = value && value->boolValue;
+    }
+
+    if (!switchOn) {
+        SARTO_INFO(QStringLiteral("main switch is off."));
+        const QStringList allEntries =
+            KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kAllEntryListId);
+        if (allEntries.isEmpty()) {
+            hideCachedEntries();
+        } else {
+            for (const QString &entryId : allEntries)
+                decideEntryVisible(entryId, false, false, true);
+        }
+        turnOffUndecidedEntries(clearedVisible);
+        return;
+    }
+
+    SARTO_INFO(QStringLiteral("main switch is on."));
+    const QChar sep(QLatin1Char(';'));
+    const QStringList allEntries = KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kAllEntryListId);
+    SARTO_INFO(QStringLiteral("all entry list : [%1]").arg(allEntries.join(sep)));
+    const QStringList embeddedList = KSartoEntryConfig::readEmbeddedEntryList();
+    SARTO_INFO(QStringLiteral("embedded list : [%1]").arg(embeddedList.join(sep)));
+    QMap<QString, bool> switchMap;
+    bool pluginMapChanged = false;
+    KSartoEntryConfig::readDyxSwitchLists(switchMap, m_entries->dependPlugins, &pluginMapChanged);
+    SARTO_INFO(
+        QStringLiteral("dyx visible list : [%1]").arg(KSartoEntryConfig::switchMapToLogText(switchMap, sep)));
+    // The map seldom changes between loads; its text is made again only when it does.
+    if (pluginMapChanged || m_entries->dependPluginsText.isNull())
+        m_entries->dependPluginsText = KSartoEntryConfig::pluginMapToLogText(m_entries->dependPlugins, sep);
+    SARTO_INFO(QStringLiteral("dyx plugin list : [%1]").arg(m_entries->dependPluginsText));
+    const QStringList publicTestList =
+        KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kPublicTestListId);
+    SARTO_INFO(QStringLiteral("public test list : [%1]").arg(publicTestList.join(sep)));
+    const QSet<QString> specialEntries = KSartoEntryConfig::readSpecialEntryList();
+    const QStringList noLoginList = KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kNoLoginListId);
+    SARTO_INFO(QStringLiteral("no login list : [%1]").arg(noLoginList.join(sep)));
+
+    KSartoEntryConfig::loadSartoMap(m_entries->aiSartoMap);
+    if (!m_entries->aiSartoMap.isEmpty())
+        emit sigNotifySartoMap(m_entries->aiSartoMap);
+    KSartoEntryConfig::loadBetaLabelConfig(m_entries->betaMap, m_entries->betaLabelLoaded);
+
+    // Every membership of an entry in one lookup.
+    KMembershipTable memberships(switchMap.size() + embeddedList.size() + publicTestList.size() +
+                                 noLoginList.size() + specialEntries.size());
+    for (auto it = switchMap.cbegin(); it != switchMap.cend(); ++it) {
+        if (it.value())
+            memberships.add(it.key(), KEntryDecision::SwitchedOn);
+    }
+    for (const QString &id : embeddedList)
+        memberships.add(id, KEntryDecision::InEmbedded);
+    for (const QString &id : publicTestList)
+        memberships.add(id, KEntryDecision::InPublicTest);
+    for (const QString &id : noLoginList)
+        memberships.add(id, KEntryDecision::InNoLogin);
+    for (const QString &id : specialEntries)
+        memberships.add(id, KEntryDecision::InSpecial);
+
+    const KAddonPresence::Scope addonPresence(m_entries->addonPresence);
+    for (const QString &entryId : allEntries) {
+        const KEntryDecision::Result decision = KEntryDecision::decide(entryId, memberships.flags(entryId));
+        if (isLogSwitchOn()) {
+            for (int i = 0; i < decision.stepCount; ++i) {
+                const KEntryDecision::Step &step = decision.steps[i];
+                SARTO_INFO(QString::fromLatin1(kDecisionStepLogs[int(step.reason)])
+                               .arg(entryId, flagText(step.visible)));
+            }
+        }
+        decideEntryVisible(entryId, decision.visible, decision.forceSendSig, decision.needLogin);
+    }
+
+    m_entries->aiTipsSwitchOn = getAiTipsSwitchOn();
+
+    turnOffUndecidedEntries(clearedVisible);
+    if (HostAccount *account = KSartoEntryUtil::sartoAccount()) {
+        // The text changes only with the map.
+        if (m_entries->cacheText.isEmpty())
+            m_entries->cacheText = KEntryCache::encode(m_entries->map);
+        KEntryCache::write(KEntryCache::group(account), m_entries->cacheText);
+    }
+}
+
+void KSartoEntryMgr::decideEntryVisible(const QString &entryId, bool visible, bool forceSendSig,
+                                        bool needLogin)
+{
+    // Only the primary entries are refreshed from their decision.
+    if (isPrimaryEntry(entryId))
+        m_entries->decisions.insert(entryId, {visible, needLogin});
+    updateEntryVisible(entryId, visible, forceSendSig, needLogin);
+}
+
+void KSartoEntryMgr::turnOffUndecidedEntries(const QStringList &clearedVisibleIds)
+{
+    for (const QString &entryId : clearedVisibleIds) {
+        if (!m_entries->map.contains(entryId))
+            decideEntryVisible(entryId, false, false, false);
+    }
+}
+
+void KSartoEntryMgr::updateEntryVisible(const QString &entryId, bool visible, bool forceSendSig,
+                                        bool needLogin)
+{
+    const bool loginOk = !needLogin || m_entries->loggedIn;
+    if (!loginOk)
+        SARTO_SWITCHED_INFO(
+            QStringLiteral("entry:[%1] not match user login. visible: [%2]").arg(entryId, flagText(false)));
+    bool value = visible && loginOk;
+    const auto stored = m_entries->map.constFind(entryId);
+    if (stored != m_entries->map.cend() && stored.value() == value && !forceSendSig)
+        return;
+    if (value) {
+        const QStringList plugins = m_entries->dependPlugins.value(entryId);
+        for (const QString &plugin : plugins) {
+            if (!isPluginCfgOrAvailable(entryId, plugin)) {
+                value = false;
+                SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] depends plugin [%2] not exist. visible: [%3]")
+                                        .arg(entryId, plugin, flagText(value)));
+                break;
+            }
+        }
+    }
+    SARTO_SWITCHED_INFO(QStringLiteral("entry:[%1] visible:[%2] forceSendSig:[%3]")
+                            .arg(entryId, flagText(value), flagText(forceSendSig)));
+    // A forced store of an unchanged flag leaves the map as it is.
+    if (stored == m_entries->map.cend() || stored.value() != value) {
+        m_entries->cacheText.clear();
+        m_entries->map.insert(entryId, value);
+    }
+    emit sigEntryVisibleChanged(entryId, value);
+}
+
+bool KSartoEntryMgr::isPluginCfgOrAvailable(const QString &entryId, const QString &plugin)
+{
+    if (m_entries->addonPresence.isPresent(plugin))
+        return true;
+    HostPluginManager *pluginMgr = HostPluginManager::getInstance();
+    if (!pluginMgr || !pluginMgr->isLoadFinished()) {
+        SARTO_INFO(QStringLiteral("HostPluginManager fail to load"));
+        return false;
+    }
+    const QString entryApp = entryId.left(entryId.indexOf(QLatin1Char('_'))).toLower();
+    if (HostApplication::instance() &&
+        entryApp.compare(QCoreApplication::applicationName().toLower(), Qt::CaseInsensitive) != 0) {
+        const bool configed = ambrel::pluginconfig::isPluginConfiged(plugin, entryApp);
+        if (!configed)
+            SARTO_SWITCHED_INFO(QStringLiteral("%1 %2 cross host plugin is not config").arg(entryId, plugin));
+        return configed;
+    }
+    const bool exists = pluginMgr->getPlugin(plugin) != nullptr;
+    if (!exists)
+        SARTO_SWITCHED_INFO(QStringLiteral("%1 %2 plugin is not config").arg(entryId, plugin));
+    return exists;
+}
+
+bool KSartoEntryMgr::isEntryHiddenByHost(const QString &entryId) const
+{
+    if (corvo::features::support(QStringLiteral("IsEulerOSInHwpad")) &&
+        entryId == QLatin1String("zel_kmintpageJumpAIGC_visible"))
+        return true;
+    return corvo::entrycontrol::isEntryNeedHide(
+        QStringLiteral("cmd/%1/KSarto").arg(KSartoEntryConfig::currentAppId()));
+}
+
+bool KSartoEntryMgr::getEntryVisible(const QString &entryId)
+{
+    if (isEntryHiddenByHost(entryId))
+        return false;
+    const auto stored = m_entries->map.constFind(entryId);
+    if (stored != m_entries->map.cend())
+        return stored.value();
+    switchedPlainLog(QStringLiteral("%1, id[%2] not in the list")
+                         .arg(QStringLiteral("KSartoEntryMgr::getEntryVisible"), entryId));
+    return false;
+}
+
+void KSartoEntryMgr::loadEntryVisibleFromCache()
+{
+    HostAccount *account = KSartoEntryUtil::sartoAccount();
+    if (!account)
+        return;
+    const QString group = KEntryCache::group(account);
+    const QString text = KEntryCache::read(group);
+    SARTO_SWITCHED_INFO(QStringLiteral("use user cache %1, %2").arg(group, text));
+    const QJsonObject cached = KEntryCache::decode(text);
+    for (auto it = cached.begin(); it != cached.end(); ++it)
+        decideEntryVisible(it.key(), it.value().toBool(false), false, true);
+}
+
+void KSartoEntryMgr::hideCachedEntries()
+{
+    HostAccount *account = KSartoEntryUtil::sartoAccount();
+    if (!account)
+        return;
+    const QJsonObject cached = KEntryCache::decode(KEntryCache::read(KEntryCache::group(account)));
+    for (auto it = cached.begin(); it != cached.end(); ++it)
+        decideEntryVisible(it.key(), false, false, true);
+}
+
+void KSartoEntryMgr::refreshPrimaryEntries()
+{
+    for (const QLatin1String &id : kPrimaryEntries) {
+        const QString entryId = id;
+        // From the last decision, not from the stored flag: that one has been through the login test.
+        const auto decided = m_entries->decisions.constFind(entryId);
+        if (decided == m_entries->decisions.cend())
+            updateEntryVisible(entryId, getEntryVisible(entryId), false, true);
+        else
+            updateEntryVisible(entryId, decided->visible && !isEntryHiddenByHost(entryId), false,
+                               decided->needLogin);
+    }
+}
+
+void KSartoEntryMgr::updateIntranetAIEntryInfo(const QStringList &entries)
+{
+    m_entries->intranetAIEntryList = entries;
+    refreshPrimaryEntries();
+}
+
+void KSartoEntryMgr::getAiSartoMap(QVariantMap &out)
+{
+    out = m_entries->aiSartoMap;
+}
+
+QVariantMap KSartoEntryMgr::getSartoBetaMap()
+{
+    return m_entries->betaMap;
+}

@@ -1,0 +1,224 @@
+// The manager's fronts for the gate, the access checks, the AI settings window, the reasoning display and
+// the brand configuration.
+#include "ksartoentrymgr.h"
+#include "gate/kusercertificationproxy.h"
+#include "ksartoentrymgr_p.h"
+#include "module/ksartoentrylog.h"
+
+void KSartoEntryMgr::emitCertificationFinish(bool result)
+{
+    Q_UNUSED(result)
+    SARTO_NOT_AVAILABLE();
+}
+
+void KSartoEntryMgr::onQuitAISetting()
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+void KSartoEntryMgr::retriveAiTipsData(const QString &)
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+void KSartoEntryMgr::triggerAiFunc(const QString &, const QString &)
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+QString KSartoEntryMgr::queryIsAcceptedProtocol(const QString &protocolName, QObject *receiver,
+                                                const QString &slotName, bool showToast)
+{
+    sartoLogPlain(QString::fromLatin1(kModuleName),
+                  QStringLiteral("%1 : protocolName: %2, slotName: %3")
+                      .arg(sartoQualifiedName(__PRETTY_FUNCTION__), protocolName, slotName));
+    if (!m_fronts->certProxy)
+        m_fronts->certProxy = new KUserCertificationProxy;
+    // The name is only logged: the query always covers the two AI agreements.
+    return m_fronts->certProxy->isAcceptedProtocol(receiver, slotName, showToast);
+}
+
+QString KSartoEntryMgr::showProtocolWidget(QWidget *parent, const QString &source, QObject *receiver,
+                                           const QString &slotName, bool useParent)
+{
+    Q_UNUSED(parent)
+    Q_UNUSED(source)
+    Q_UNUSED(receiver)
+    Q_UNUSED(slotName)
+    Q_UNUSED(useParent)
+    SARTO_NOT_AVAILABLE();
+    return {};
+}
+
+QString KSartoEntryMgr::queryUserCertification(QObject *receiver, const QString &slotName, bool showToast)
+{
+    sartoLogPlain(QString::fromLatin1(kModuleName),
+                  QStringLiteral("%1 : slotName: %2").arg(sartoQualifiedName(__PRETTY_FUNCTION__), slotName));
+    if (!m_fronts->certProxy)
+        m_fronts->certProxy = new KUserCertificationProxy;
+    return m_fronts->certProxy->queryUserCertification(receiver, slotName, showToast);
+}
+
+void KSartoEntryMgr::setIntranetDeepseekConfig(int displayType)
+{
+    Q_UNUSED(displayType)
+    SARTO_NOT_AVAILABLE();
+}
+
+void KSartoEntryMgr::getIntranetDeepseekConfig(int &out)
+{
+    Q_UNUSED(out)
+    SARTO_NOT_AVAILABLE();
+}
+
+bool KSartoEntryMgr::handleUserAitrigger(const QVariantMap &, QObject *, const QString &)
+{
+    SARTO_NOT_AVAILABLE();
+    return false;
+}
+
+bool KSartoEntryMgr::checkAIAccess(const QVariantMap &, QObject *, const QString &)
+{
+    SARTO_NOT_AVAILABLE();
+    return false;
+}
+
+void KSartoEntryMgr::checkAIServerAccess(const QVariantMap &, QObject *, const QString &)
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+void KSartoEntryMgr::notifyCheckAIAccessResult(bool, const QVariantMap &)
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+void KSartoEntryMgr::notifyCheckAIServerAccessResult(bool, const QVariantMap &)
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+QString KSartoEntryMgr::showCertificationWidget(const QString &, QObject *, const QString &)
+{
+    SARTO_NOT_AVAILABLE();
+    return {};
+}
+
+QString KSartoEntryMgr::showAuthPrivilegeWebWidget(const QString &, const QVariantMap &, QObject *,
+                                                   const QString &)
+{
+    SARTO_NOT_AVAILABLE();
+    return {};
+}
+
+void KSartoEntryMgr::retriveAiTips(const QString &)
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+void KSartoEntryMgr::notifyAiTipsResult(bool)
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+bool KSartoEntryMgr::showAISettingWidget(const QVariantMap &)
+{
+    SARTO_NOT_AVAILABLE();
+    return false;
+}
+
+QVariantMap KSartoEntryMgr::getFirstValidTaskPanelFuncEntryInfo()
+{
+    SARTO_NOT_AVAILABLE();
+    return {};
+}
+
+void KSartoEntryMgr::showZELSartoAI(const QVariantMap &)
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+QVariantMap KSartoEntryMgr::queryFunctionInfo(const QString &)
+{
+    SARTO_NOT_AVAILABLE();
+    return {};
+}
+
+void KSartoEntryMgr::signPrivacyAgreement(const QStringList &, QObject *, const QString &)
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+void KSartoEntryMgr::getPrivacyAgreement(const QStringList &, QObject *, const QString &)
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+bool KSartoEntryMgr::revokeUserAgreements(const QVariantMap &, QObject *, const QString &)
+{
+    SARTO_NOT_AVAILABLE();
+    return false;
+}
+
+bool KSartoEntryMgr::hasEverRevokedAgreement()
+{
+    SARTO_NOT_AVAILABLE();
+    return false;
+}
+
+bool KSartoEntryMgr::setHasEverRevokedAgreement(bool)
+{
+    SARTO_NOT_AVAILABLE();
+    return false;
+}
+
+void KSartoEntryMgr::notifyPrivilegeAuthDlgShow()
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+// Reasoning-display status
+
+bool KSartoEntryMgr::getCotStatus(const QString &, const QString &)
+{
+    SARTO_NOT_AVAILABLE();
+    return false;
+}
+
+void KSartoEntryMgr::setCotStatus(const QString &, const QString &, bool)
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+void KSartoEntryMgr::insertCotStatusMgrKeys(const QString &, const QString &, const QString &)
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+void KSartoEntryMgr::getCotVisible(const QString &, const QString &, const QString &)
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+void KSartoEntryMgr::getGlobalCotSwitchVisibleAsync()
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+// Brand configuration
+
+void KSartoEntryMgr::onDownloadTaskFinished()
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+void KSartoEntryMgr::onOnlineCfgChanged()
+{
+    SARTO_NOT_AVAILABLE();
+}
+
+QVariantMap KSartoEntryMgr::getAIBrandCfgMap()
+{
+    SARTO_NOT_AVAILABLE();
+    return {};
+}
