@@ -1,8 +1,9 @@
 #include "cloudkitscene.h"
 #include "host/hostfunctions.h"
-#include "hostsim/control/host.h"
-#include "hostsim/control/nimbekstub.h"
 #include "demohost.h"
+#include "hostsim/control/folders.h"
+#include "hostsim/control/logger.h"
+#include "hostsim/control/nimbekstub.h"
 
 void CloudKitScene::run(DemoHost *host)
 {

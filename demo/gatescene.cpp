@@ -1,8 +1,8 @@
 #include "gatescene.h"
 #include "host/hostfunctions.h"
-#include "hostsim/control/host.h"
-#include "hostsim/control/nimbekstub.h"
 #include "demohost.h"
+#include "hostsim/control/folders.h"
+#include "hostsim/control/nimbekstub.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
+#include "hostsim/control/account.h"
 #include "loginscene.h"
-#include "hostsim/control/host.h"
 #include "demohost.h"
 
 void LoginScene::run(DemoHost *host)

@@ -2,6 +2,15 @@
 // The one-time clearing of the entry map is used up in initTestCase; tst_entryclearing covers it.
 #include "entry/ksartoentryconfig.h"
 #include "host/hostfunctions.h"
+#include "hostsim/control/account.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/configcentre.h"
+#include "hostsim/control/folders.h"
+#include "hostsim/control/localmessages.h"
+#include "hostsim/control/logger.h"
+#include "hostsim/control/plugins.h"
+#include "hostsim/control/reset.h"
+#include "hostsim/control/settings.h"
 #include "tests/support/entrytesthelpers.h"
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,11 @@
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecontentdlg.h"
 #include "host/uikit/vaneprogressbar.h"
-#include "hostsim/control/pluginloader.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/logger.h"
+#include "hostsim/control/plugins.h"
+#include "hostsim/control/reset.h"
+#include "hostsim/control/translators.h"
 #include "hostsim/control/uikit.h"
 #include "tests/support/hostsimtest.h"
 #include <memory>

@@ -2,8 +2,10 @@
 // Shared set-up of the gate's tests: the stand-in cloud-service kit, as the module loads it, with the two AI
 // agreements and a signed-in user.
 #include "host/hostfunctions.h"
-#include "hostsim/control/host.h"
+#include "hostsim/control/account.h"
+#include "hostsim/control/folders.h"
 #include "hostsim/control/nimbekstub.h"
+#include "hostsim/control/reset.h"
 #include <memory>
 
 namespace gatetest
