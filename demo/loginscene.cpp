@@ -1,6 +1,6 @@
-#include "hostsim/control/account.h"
 #include "loginscene.h"
 #include "demohost.h"
+#include "hostsim/control/account.h"
 
 void LoginScene::run(DemoHost *host)
 {

@@ -1,12 +1,12 @@
-#include "hostsim/control/plugins.h"
-#include "hostsim/control/uikit.h"
 #include "triggerscene.h"
+#include "demohost.h"
 #include "host/hostplugindependloader.h"
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecontentdlg.h"
 #include "host/uikit/vanelabel.h"
 #include "host/uikit/vaneshadowborder.h"
-#include "demohost.h"
+#include "hostsim/control/plugins.h"
+#include "hostsim/control/uikit.h"
 #include <QApplication>
 #include <QDir>
 #include <QJsonDocument>

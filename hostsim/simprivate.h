@@ -6,8 +6,7 @@
 #include <QtGlobal>
 #include <type_traits>
 
-template <typename Owner, typename Self>
-class SimPrivate
+template <typename Owner, typename Self> class SimPrivate
 {
 public:
     // Null for an object without a recorded part (none given, or already destroyed).

@@ -86,7 +86,8 @@ void TestHostSim::resetBringsBackEverySlice_data()
     };
 
     row(
-        "application: withheld service", [] { hostsim::setServiceAvailable(hostsim::Service::AccountSdk, false); },
+        "application: withheld service",
+        [] { hostsim::setServiceAvailable(hostsim::Service::AccountSdk, false); },
         [] { return app()->getAccountSDK() != nullptr; });
     row(
         "application: capability", [] { hostsim::setIntranet(true); },
@@ -96,8 +97,10 @@ void TestHostSim::resetBringsBackEverySlice_data()
         [] { return !corvo::features::support(QStringLiteral("Dyxcomb")); });
     row(
         "application: name", [] { hostsim::setAppId(QStringLiteral("rhe")); },
-        [] { return corvo::appName() == QLatin1String("zel") &&
-                   QCoreApplication::applicationName() == QLatin1String("zel"); });
+        [] {
+            return corvo::appName() == QLatin1String("zel") &&
+                   QCoreApplication::applicationName() == QLatin1String("zel");
+        });
     row(
         "domains", [] { hostsim::setDomainUrl(QStringLiteral("account"), QStringLiteral("https://a.test")); },
         [] { return app()->getDomainMgr()->getDomainUrl(QStringLiteral("account")).isEmpty(); });
@@ -109,9 +112,7 @@ void TestHostSim::resetBringsBackEverySlice_data()
         [] { return hostsim::logLines().isEmpty(); });
     row(
         "translators",
-        [] {
-            app()->translator()->installPluginTranslation(QStringLiteral("m"), {}, &kAddressInProgram);
-        },
+        [] { app()->translator()->installPluginTranslation(QStringLiteral("m"), {}, &kAddressInProgram); },
         [] { return hostsim::translationInstallCount() == 0; });
     row(
         "account: signed in", [] { hostsim::setAccount(QString(), true, QStringLiteral("u1")); },
@@ -126,7 +127,8 @@ void TestHostSim::resetBringsBackEverySlice_data()
         "plugins: loading", [] { hostsim::setPluginManagerLoadFinished(false, false); },
         [] { return app()->getPluginMgr()->isLoadFinished(); });
     row(
-        "plugins: config path", [] { hostsim::setPluginConfigPath(QStringLiteral("m"), QStringLiteral("/x")); },
+        "plugins: config path",
+        [] { hostsim::setPluginConfigPath(QStringLiteral("m"), QStringLiteral("/x")); },
         [] { return ambrel::pluginconfig::getPluginPath(QStringLiteral("m"), QString()).isEmpty(); });
     row(
         "plugins: loaders made", [] { HostPluginDependLoader(nullptr, QStringLiteral("p")); },
@@ -143,7 +145,8 @@ void TestHostSim::resetBringsBackEverySlice_data()
     row(
         "configuration store",
         [] {
-            corvo::configstore::flushWrite(QStringLiteral("k"), 1, nullptr, {}, corvo::configstore::WriteOptions{});
+            corvo::configstore::flushWrite(QStringLiteral("k"), 1, nullptr, {},
+                                           corvo::configstore::WriteOptions{});
         },
         [] {
             return hostsim::configStoreWriteCount() == 0 &&

@@ -1,6 +1,6 @@
 #include "simaccountsdk.h"
-#include "hostsim/control/account.h"
 #include "hostsim/application/simapplication.h"
+#include "hostsim/control/account.h"
 #include "hostsim/simresetlist.h"
 #include "simaccounts.h"
 #include <QMutex>

@@ -15,8 +15,7 @@ using hostsim::Service;
 namespace
 {
 // The service, or null while the control API withholds it.
-template <typename T>
-T *handedOut(Service service, T *(*make)())
+template <typename T> T *handedOut(Service service, T *(*make)())
 {
     return SimApplication::instance().available(service) ? make() : nullptr;
 }
@@ -59,7 +58,7 @@ HostPluginManager *HostApplication::getPluginMgr() const
 HostAppMgr *HostApplication::getAppMgr() const
 {
     return SimApplication::instance().available(Service::AppMgr) ? SimApplication::instance().appMgr()
-                                                                  : nullptr;
+                                                                 : nullptr;
 }
 
 HostTranslators *HostApplication::translator() const
@@ -80,7 +79,7 @@ HostLocalMessageCenter *HostApplication::localMessageCenter()
 QWidget *HostApplication::mainWindow()
 {
     return SimApplication::instance().available(Service::MainWindow) ? SimApplication::instance().mainWindow()
-                                                                      : nullptr;
+                                                                     : nullptr;
 }
 
 HostAppObject *HostApplication::appObject(const QString &appId)

@@ -9,7 +9,8 @@ public:
 
     bool checkTarnRunning() const override { return m_running; }
     QObject *tarnEventObject() override { return &m_events; }
-    QString invokeService(const QString &method, const QVariant &arg, int flags, const QString &extra) override;
+    QString invokeService(const QString &method, const QVariant &arg, int flags,
+                          const QString &extra) override;
 
 private:
     bool m_running = true;

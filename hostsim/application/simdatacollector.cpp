@@ -12,8 +12,8 @@ SimDataCollector *SimDataCollector::instance()
     return collector;
 }
 
-void SimDataCollector::postGeneralEvent(const QString &eventName, const QHash<QString, QString> &fields, int a,
-                                        int b, int c, bool d)
+void SimDataCollector::postGeneralEvent(const QString &eventName, const QHash<QString, QString> &fields,
+                                        int a, int b, int c, bool d)
 {
     Q_UNUSED(a)
     Q_UNUSED(b)

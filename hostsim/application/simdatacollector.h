@@ -8,8 +8,8 @@ class SimDataCollector : public HostDataCollector
 public:
     static SimDataCollector *instance();
 
-    void postGeneralEvent(const QString &eventName, const QHash<QString, QString> &fields, int a, int b, int c,
-                          bool d) override;
+    void postGeneralEvent(const QString &eventName, const QHash<QString, QString> &fields, int a, int b,
+                          int c, bool d) override;
 
     QList<hostsim::ReportEvent> reports;
 };

@@ -46,7 +46,8 @@ void SimFolders::layOut()
     QDir().mkpath(base + QStringLiteral("/office/plugins"));
     QDir().mkpath(base + QStringLiteral("/office/resources"));
     // The module's built resources, where the host would install them.
-    copyTree(QStringLiteral(SARTO_BUILD_RESOURCES_DIR), base + QStringLiteral("/office/resources/ksartoentrylite"));
+    copyTree(QStringLiteral(SARTO_BUILD_RESOURCES_DIR),
+             base + QStringLiteral("/office/resources/ksartoentrylite"));
     // Stand-in libraries under the folders the host would hand out for them.
     copyTree(QStringLiteral(SARTO_BUILD_STUBS_DIR) + QStringLiteral("/kzelcloudskin"),
              base + QStringLiteral("/office/frameworks/addons/kzelcloudskin"));

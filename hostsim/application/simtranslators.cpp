@@ -26,7 +26,8 @@ bool SimTranslators::installPluginTranslation(const QString &moduleName, const Q
         return false;
     installs.append(moduleName);
     bool any = false;
-    const QString folder = corvo::dirs::resources(moduleName, addressInModule) + QStringLiteral("/mui/default");
+    const QString folder =
+        corvo::dirs::resources(moduleName, addressInModule) + QStringLiteral("/mui/default");
     for (const QString &name : names) {
         auto *translator = new QTranslator(QCoreApplication::instance());
         if (translator->load(name, folder) && QCoreApplication::installTranslator(translator))

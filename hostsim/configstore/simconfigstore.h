@@ -9,7 +9,8 @@ class SimConfigStore
 public:
     static SimConfigStore &instance();
 
-    QVariant value(const QString &userId, const QString &key, const QVariant &defaultValue = QVariant()) const;
+    QVariant value(const QString &userId, const QString &key,
+                   const QVariant &defaultValue = QVariant()) const;
     void setValue(const QString &userId, const QString &key, const QVariant &value);
     void setFile(const QString &path);
     void reset();

@@ -10,6 +10,7 @@ HostPluginManager::~HostPluginManager() = default;
 
 HostPluginManager *HostPluginManager::getInstance()
 {
-    return SimApplication::instance().available(hostsim::Service::PluginMgrInstance) ? SimPluginManager::instance()
-                                                                                      : nullptr;
+    return SimApplication::instance().available(hostsim::Service::PluginMgrInstance)
+               ? SimPluginManager::instance()
+               : nullptr;
 }

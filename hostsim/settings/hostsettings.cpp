@@ -26,8 +26,13 @@ HostSettingsBase::~HostSettingsBase()
     delete d;
 }
 
-HostPluginsSettings::HostPluginsSettings(bool autoSync) : HostSettingsBase(QStringLiteral("plugins"), autoSync) {}
-HostCommonSettings::HostCommonSettings(bool autoSync) : HostSettingsBase(QStringLiteral("common"), autoSync) {}
+HostPluginsSettings::HostPluginsSettings(bool autoSync)
+    : HostSettingsBase(QStringLiteral("plugins"), autoSync)
+{
+}
+HostCommonSettings::HostCommonSettings(bool autoSync) : HostSettingsBase(QStringLiteral("common"), autoSync)
+{
+}
 
 void HostSettingsBase::beginGroup(const QString &group)
 {

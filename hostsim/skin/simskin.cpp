@@ -23,7 +23,7 @@ public:
         if (!SimSkin::instance().themeAvailable)
             return nullptr;
         HostThemePrivate::of(&m_theme)->properties.insert(QStringLiteral("CommonPalette/is-dark-skin"),
-                                                         SimVaneTheme::instance().isDark() ? 1 : 0);
+                                                          SimVaneTheme::instance().isDark() ? 1 : 0);
         return &m_theme;
     }
 

@@ -113,7 +113,8 @@ void VaneShadowBorderPrivate::follow(VaneShadowBorder *shadow) const
         return;
     const QRect frame = host->frameGeometry();
     const QPoint topLeft = host->isWindow() ? frame.topLeft() : host->mapToGlobal(QPoint(0, 0));
-    shadow->setGeometry(QRect(topLeft, frame.size()).adjusted(-width, -width, width, width).translated(offset));
+    shadow->setGeometry(
+        QRect(topLeft, frame.size()).adjusted(-width, -width, width, width).translated(offset));
     shadow->update();
 }
 

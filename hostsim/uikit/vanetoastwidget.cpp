@@ -6,7 +6,9 @@
 class VaneToastWidgetPrivate : public SimPrivate<VaneToastWidget, VaneToastWidgetPrivate>
 {
 public:
-    explicit VaneToastWidgetPrivate(VaneToastWidget *toast) : SimPrivate(toast), hideTimer(new QTimer(toast)) {}
+    explicit VaneToastWidgetPrivate(VaneToastWidget *toast) : SimPrivate(toast), hideTimer(new QTimer(toast))
+    {
+    }
 
     int messageType = 0;
     bool autoHide = false;
