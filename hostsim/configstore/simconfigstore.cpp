@@ -1,7 +1,6 @@
 #include "simconfigstore.h"
 #include "host/hostconfigstore.h"
 #include "hostsim/control/configstore.h"
-#include "hostsim/simmapfile.h"
 #include "hostsim/simresetlist.h"
 
 namespace
@@ -28,19 +27,16 @@ QVariant SimConfigStore::value(const QString &userId, const QString &key, const 
 void SimConfigStore::setValue(const QString &userId, const QString &key, const QVariant &value)
 {
     m_values.insert(storeKey(userId, key), value);
-    SimMapFile::save(m_file, m_values);
 }
 
 void SimConfigStore::setFile(const QString &path)
 {
-    m_file = path;
-    m_values = SimMapFile::load(m_file);
+    m_values.setPath(path);
 }
 
 void SimConfigStore::reset()
 {
     m_values.clear();
-    m_file.clear();
     writes = 0;
 }
 

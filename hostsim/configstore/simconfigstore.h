@@ -1,8 +1,6 @@
 #pragma once
 // The simulated per-user configuration store: values by user and key, optionally kept in a file.
-#include <QMap>
-#include <QString>
-#include <QVariant>
+#include "hostsim/simmapfile.h"
 
 class SimConfigStore
 {
@@ -20,6 +18,5 @@ public:
 private:
     static QString storeKey(const QString &userId, const QString &key);
 
-    QMap<QString, QVariant> m_values; // storeKey(user, key)
-    QString m_file;
+    SimMapFile m_values; // by storeKey(user, key)
 };

@@ -53,21 +53,21 @@ QString HostSettingsBase::group() const
 QVariant HostSettingsBase::value(const QString &key, const QVariant &defaultValue, bool flag) const
 {
     Q_UNUSED(flag)
-    return SimSettings::instance().value(d->fullKey(key), defaultValue);
+    return SimSettings::instance().values.value(d->fullKey(key), defaultValue);
 }
 
 void HostSettingsBase::setValue(const QString &key, const QVariant &value, bool flag)
 {
     Q_UNUSED(flag)
-    SimSettings::instance().setValue(d->fullKey(key), value);
+    SimSettings::instance().values.insert(d->fullKey(key), value);
 }
 
 void HostSettingsBase::remove(const QString &key)
 {
-    SimSettings::instance().remove(d->fullKey(key));
+    SimSettings::instance().values.remove(d->fullKey(key));
 }
 
 bool HostSettingsBase::contains(const QString &key) const
 {
-    return SimSettings::instance().contains(d->fullKey(key));
+    return SimSettings::instance().values.contains(d->fullKey(key));
 }
