@@ -3,7 +3,11 @@
 #include "entry/ksartoentrymgr.h"
 #include "host/hostapplication.h"
 #include "hostsim/control/configcentre.h"
-#include "hostsim/control/host.h"
+#include "hostsim/control/account.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/logger.h"
+#include "hostsim/control/plugins.h"
+#include "hostsim/control/reset.h"
 #include "tests/support/entryconfigfixture.h"
 #include "tests/support/ksartoentrymgrtestaccess.h"
 #include <QJsonDocument>

@@ -1,7 +1,9 @@
 #include "demohost.h"
 #include "host/hostpluginmanager.h"
-#include "hostsim/control/host.h"
 #include "demoscene.h"
+#include "hostsim/control/account.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/reset.h"
 #include <QJsonArray>
 #include <QLabel>
 #include <QListWidget>

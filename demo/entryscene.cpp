@@ -1,7 +1,8 @@
 #include "entryscene.h"
-#include "hostsim/control/host.h"
-#include "hostsim/control/configcentre.h"
 #include "demohost.h"
+#include "hostsim/control/account.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/configcentre.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>

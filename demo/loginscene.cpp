@@ -1,6 +1,6 @@
 #include "loginscene.h"
-#include "hostsim/control/host.h"
 #include "demohost.h"
+#include "hostsim/control/account.h"
 
 void LoginScene::run(DemoHost *host)
 {

@@ -5,9 +5,10 @@
 #include "host/uikit/vanecontentdlg.h"
 #include "host/uikit/vanelabel.h"
 #include "host/uikit/vaneshadowborder.h"
-#include "hostsim/control/host.h"
-#include "hostsim/control/pluginloader.h"
 #include "tests/support/toplevels.h"
+#include "hostsim/control/plugins.h"
+#include "hostsim/control/uikit.h"
+#include <QApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,7 +69,7 @@ void TriggerScene::followLoader()
             QWidget *dialog = visibleTopLevel("KPlugnLoadWidget");
             QString shown;
             for (VaneLabel *label : dialog ? dialog->findChildren<VaneLabel *>() : QList<VaneLabel *>()) {
-                if (label->themeClass() == QLatin1String("KPlugnLoadWidget_contentLabel"))
+                if (hostsim::themeClass(label) == QLatin1String("KPlugnLoadWidget_contentLabel"))
                     shown = label->text();
             }
             m_host->print(QStringLiteral("attempt %1: progress %2, the dialog shows %3")
@@ -93,11 +94,12 @@ void TriggerScene::answerRetryDialog()
     }
     m_host->print(QStringLiteral("attempt %1 failed").arg(m_attempt++));
     m_host->print(QStringLiteral("retry dialog \"%1\" - \"%2\" [%3]")
-                      .arg(dlg->title(), dlg->content(), dlg->buttonText(0)));
+                      .arg(hostsim::contentDlgTitle(dlg), hostsim::contentDlgContent(dlg),
+                           hostsim::contentDlgButtonText(dlg, 0)));
     if (m_capture == QLatin1String("retry"))
         capture(dlg, "retry dialog");
-    m_host->print(QStringLiteral("-- the user clicks %1").arg(dlg->buttonText(0)));
-    dlg->button(0)->click();
+    m_host->print(QStringLiteral("-- the user clicks %1").arg(hostsim::contentDlgButtonText(dlg, 0)));
+    hostsim::contentDlgButton(dlg, 0)->click();
 }
 
 void TriggerScene::onShowZELSartoAI(const QVariantMap &params)

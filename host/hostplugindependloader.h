@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+class HostPluginDependLoaderPrivate;
+
 // The host's loader of one plug-in and what it depends on: option 1 probes for a local copy, option 0
 // starts downloading and loading; both answer a plug-in state (3: loaded).
 class HOST_API HostPluginDependLoader : public QObject
@@ -12,7 +14,7 @@ public:
     HostPluginDependLoader(QObject *parent, const QString &pluginName);
     ~HostPluginDependLoader() override;
 
-    QString pluginName() const { return m_pluginName; }
+    QString pluginName() const;
     enum FlowControl { StartLoad = 0, ProbeLocal = 1 };
     int loadByIgnoreFlowControl(int option);
     bool isLoaded() const;
@@ -23,9 +25,5 @@ signals:
     void dependLoadFailed();
 
 private:
-    friend class SimPluginLoaderBackend;
-    QString m_pluginName;
-    int m_attempt = 0;
-    int m_step = -1; // the next progress step of a running load, -1 when none runs
-    class QTimer *m_timer = nullptr;
+    HostPluginDependLoaderPrivate *d;
 };

@@ -1,8 +1,9 @@
 #pragma once
 #include "hostglobal.h"
 #include <QString>
-#include <QStringList>
 #include <QVariant>
+
+struct HostSettingsBasePrivate;
 
 // The host's settings stores. Keys live under the groups begun; the flag of a read or write is the
 // host's "per user" switch and is only carried along here.
@@ -22,10 +23,8 @@ protected:
     HostSettingsBase(const QString &store, bool autoSync);
 
 private:
-    QString fullKey(const QString &key) const;
-    QString m_store;
-    QStringList m_groups;
-    bool m_autoSync;
+    Q_DISABLE_COPY(HostSettingsBase)
+    HostSettingsBasePrivate *d;
 };
 
 class HOST_API HostPluginsSettings : public HostSettingsBase

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-class VaneSkin;
+struct HostSkinPrivate;
 
 // A skin of the application; the add-in adds its theme folder as a sub-package.
 class HOST_API HostSkin : public VaneSkin
@@ -18,7 +18,7 @@ public:
     void addSubPackage(const QString &name, const QString &folder, const QString &extra);
 
 private:
-    QStringList m_subPackages;
+    HostSkinPrivate *d;
 };
 
 // Handed out by the cloud-skin module's export "getZelCloudSkinProxy".

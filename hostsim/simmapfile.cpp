@@ -2,24 +2,42 @@
 #include <QDataStream>
 #include <QFile>
 
-void SimMapFile::save(const QString &path, const QMap<QString, QVariant> &values)
+void SimMapFile::insert(const QString &key, const QVariant &value)
 {
-    if (path.isEmpty())
-        return;
+    m_values.insert(key, value);
+    save();
+}
+
+void SimMapFile::remove(const QString &key)
+{
+    m_values.remove(key);
+    save();
+}
+
+void SimMapFile::setPath(const QString &path)
+{
+    m_path = path;
+    m_values.clear();
     QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return;
+    QDataStream in(&f);
+    in >> m_values;
+}
+
+void SimMapFile::clear()
+{
+    m_values.clear();
+    m_path.clear();
+}
+
+void SimMapFile::save() const
+{
+    if (m_path.isEmpty())
+        return;
+    QFile f(m_path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     QDataStream out(&f);
-    out << values;
-}
-
-QMap<QString, QVariant> SimMapFile::load(const QString &path)
-{
-    QMap<QString, QVariant> values;
-    QFile f(path);
-    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
-        return values;
-    QDataStream in(&f);
-    in >> values;
-    return values;
+    out << m_values;
 }

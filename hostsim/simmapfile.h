@@ -1,6 +1,6 @@
 #pragma once
-// Persistence of the simulated stores: a whole value map in one file, so a later process reads back what
-// an earlier one wrote. An empty path means memory only.
+// The value map of a simulated store, kept whole in one file when the store has one, so a later process
+// reads back what an earlier one wrote. Without a file it lives in memory only.
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -8,7 +8,22 @@
 class SimMapFile
 {
 public:
-    static void save(const QString &path, const QMap<QString, QVariant> &values);
-    // Empty when the path is empty or the file cannot be read.
-    static QMap<QString, QVariant> load(const QString &path);
+    QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const
+    {
+        return m_values.value(key, defaultValue);
+    }
+    bool contains(const QString &key) const { return m_values.contains(key); }
+    // Each change writes the whole map to the file.
+    void insert(const QString &key, const QVariant &value);
+    void remove(const QString &key);
+    // Replaces the values with what the file holds (nothing when it cannot be read); empty: memory only.
+    void setPath(const QString &path);
+    // No values, no file.
+    void clear();
+
+private:
+    void save() const;
+
+    QMap<QString, QVariant> m_values;
+    QString m_path;
 };

@@ -1,5 +1,8 @@
 // Each case runs in its own process (see CMakeLists): resources are installed once per process.
 #include "host/hostskin.h"
+#include "hostsim/control/folders.h"
+#include "hostsim/control/skin.h"
+#include "hostsim/control/translators.h"
 #include "module/ksartoentrycontext.h"
 #include "tests/support/hostsimtest.h"
 #include <QFile>

@@ -1,5 +1,11 @@
 // The first load that finds entries already stored empties the map once per process: each case runs in
 // its own process. Entries shown before and left undecided by that load are turned off through the gate.
+#include "hostsim/control/account.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/configcentre.h"
+#include "hostsim/control/logger.h"
+#include "hostsim/control/reset.h"
+#include "hostsim/control/settings.h"
 #include "tests/support/entrytesthelpers.h"
 #include "tests/support/ksartoentrymgrtestaccess.h"
 

@@ -2,7 +2,10 @@
 #include "entry/ksartoentryconfig.h"
 #include "entry/ksartoentrymgr.h"
 #include "host/hostjsonhelper.h"
+#include "hostsim/control/application.h"
 #include "hostsim/control/configcentre.h"
+#include "hostsim/control/logger.h"
+#include "hostsim/control/reset.h"
 #include "tests/support/hostsimtest.h"
 #include "tests/support/ksartoentrymgrtestaccess.h"
 #include <QFile>

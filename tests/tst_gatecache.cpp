@@ -1,7 +1,11 @@
 #include "gate/kgatecache.h"
 #include "host/hostconfigstore.h"
 #include "host/hostjsonhelper.h"
+#include "hostsim/control/account.h"
 #include "hostsim/control/configstore.h"
+#include "hostsim/control/jsonhelper.h"
+#include "hostsim/control/logger.h"
+#include "hostsim/control/reset.h"
 #include "tests/support/hostsimtest.h"
 #include <QTemporaryDir>
 #include <algorithm>

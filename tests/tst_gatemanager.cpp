@@ -2,7 +2,10 @@
 #include "gate/kusercertificationmanager.h"
 #include "host/hostconfigstore.h"
 #include "host/hostjsonhelper.h"
+#include "hostsim/control/account.h"
+#include "hostsim/control/application.h"
 #include "hostsim/control/configstore.h"
+#include "hostsim/control/logger.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
 #include <QProcess>

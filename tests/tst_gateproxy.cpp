@@ -3,8 +3,13 @@
 #include "gate/kusercertificationproxy.h"
 #include "host/hostconfigstore.h"
 #include "host/uikit/vanetoastwidget.h"
+#include "hostsim/control/account.h"
+#include "hostsim/control/application.h"
 #include "hostsim/control/configstore.h"
 #include "tests/support/answerrecorder.h"
+#include "hostsim/control/logger.h"
+#include "hostsim/control/reports.h"
+#include "hostsim/control/uikit.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
 #include "tests/support/rowbuilder.h"
@@ -202,18 +207,18 @@ void TestGateProxy::answers()
     QCOMPARE(shown.size(), toast ? 1 : 0);
     if (toast) {
         VaneToastWidget *t = shown.first();
-        QCOMPARE(t->defaultText(), kToastText);
+        QCOMPARE(hostsim::defaultText(t), kToastText);
         QVERIFY(t->isVisible());
         QCOMPARE(t->parentWidget(), nullptr);
         QCOMPARE(t->windowType(), Qt::Tool);
         QVERIFY(t->testAttribute(Qt::WA_DeleteOnClose));
-        QCOMPARE(t->messageType(), 2);
-        QVERIFY(t->autoHide());
-        QVERIFY(!t->autoVisible());
-        QCOMPARE(t->showOffDuration(), t->showUpDuration());
-        QVERIFY(t->isDefaultCloseButtonVisible());
-        QCOMPARE(t->anchorWidget(), nullptr);
-        QCOMPARE(t->toastAlignment(), Qt::AlignHCenter | Qt::AlignVCenter);
+        QCOMPARE(hostsim::toastMessageType(t), 2);
+        QVERIFY(hostsim::toastAutoHide(t));
+        QVERIFY(!hostsim::toastAutoVisible(t));
+        QCOMPARE(hostsim::toastShowOffDuration(t), t->showUpDuration());
+        QVERIFY(hostsim::isToastCloseButtonVisible(t));
+        QCOMPARE(hostsim::toastAnchor(t), nullptr);
+        QCOMPARE(hostsim::toastAlignment(t), Qt::AlignHCenter | Qt::AlignVCenter);
     }
 }
 
@@ -287,7 +292,7 @@ void TestGateProxy::oneToastForTwoFailures()
     QTRY_COMPARE(receiver.answers.size(), 2);
     const QList<VaneToastWidget *> shown = toasts();
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.first()->showCount(), 2);
+    QCOMPARE(hostsim::toastShowCount(shown.first()), 2);
     // Once it has closed, the next failure makes a new one.
     QPointer<VaneToastWidget> first = shown.first();
     first->close();
@@ -296,7 +301,7 @@ void TestGateProxy::oneToastForTwoFailures()
     QVERIFY(toasts().isEmpty());
     proxy.showToast(QStringLiteral("again"));
     QCOMPARE(toasts().size(), 1);
-    QCOMPARE(toasts().first()->defaultText(), QStringLiteral("again"));
+    QCOMPARE(hostsim::defaultText(toasts().first()), QStringLiteral("again"));
 }
 
 void TestGateProxy::managerFronts()

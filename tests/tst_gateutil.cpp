@@ -1,5 +1,8 @@
 #include "gate/kgateutil.h"
-#include "hostsim/control/configstore.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/reports.h"
+#include "hostsim/control/reset.h"
+#include "hostsim/control/skin.h"
 #include "tests/support/hostsimtest.h"
 #include <QRegularExpression>
 

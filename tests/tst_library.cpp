@@ -2,8 +2,10 @@
 #include "host/hostpluginmanager.h"
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecontentdlg.h"
-#include "hostsim/control/pluginloader.h"
 #include "tests/support/answerrecorder.h"
+#include "hostsim/control/account.h"
+#include "hostsim/control/plugins.h"
+#include "hostsim/control/uikit.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
 #include "tests/support/toplevels.h"
@@ -239,7 +241,8 @@ void TestLibrary::unloadWithTheRetryDialogOpen()
         // The host closes what stayed on screen.
         for (const QPointer<QWidget> &w : retry) {
             if (w)
-                QTest::mouseClick(static_cast<VaneContentDlg *>(w.data())->button(0), Qt::LeftButton);
+                QTest::mouseClick(hostsim::contentDlgButton(static_cast<VaneContentDlg *>(w.data()), 0),
+                                  Qt::LeftButton);
         }
     });
     hostsim::emitLoaderFailed("kwebzelsarto");

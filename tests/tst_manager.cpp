@@ -1,5 +1,9 @@
 #include "entry/ksartoentrymgr.h"
 #include "host/hostpluginmanager.h"
+#include "hostsim/control/account.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/localmessages.h"
+#include "hostsim/control/reset.h"
 #include "tests/support/hostsimtest.h"
 #include "tests/support/rowbuilder.h"
 #include <memory>

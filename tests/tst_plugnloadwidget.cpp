@@ -6,7 +6,11 @@
 #include "host/uikit/vanecontentdlg.h"
 #include "host/uikit/vanelabel.h"
 #include "host/uikit/vaneprogressbar.h"
-#include "hostsim/control/pluginloader.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/logger.h"
+#include "hostsim/control/plugins.h"
+#include "hostsim/control/reset.h"
+#include "hostsim/control/skin.h"
 #include "hostsim/control/uikit.h"
 #include "tests/support/hostsimtest.h"
 #include "tests/support/loglines.h"
@@ -21,7 +25,7 @@ const QString kPlugin = QStringLiteral("kwebzelsarto");
 VaneLabel *labelOf(QWidget *dialog, const QString &themeClass)
 {
     for (VaneLabel *label : dialog->findChildren<VaneLabel *>()) {
-        if (label->themeClass() == themeClass)
+        if (hostsim::themeClass(label) == themeClass)
             return label;
     }
     return nullptr;
@@ -116,14 +120,14 @@ void TestPlugnLoadWidget::builtAsShown()
     QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(dialog->shadowMargins(), QMargins(0, 0, 0, 0));
     QCOMPARE(dialog->themeClass(), QStringLiteral("KPlugnLoadWidget"));
-    QVERIFY(!dialog->isAreaDragable());
-    QVERIFY(!dialog->isDefaultCloseBtnVisible());
+    QVERIFY(!hostsim::isAreaDragable(dialog));
+    QVERIFY(!hostsim::isDefaultCloseBtnVisible(dialog));
 
     QCOMPARE(labelOf(dialog, "KPlugnLoadWidget_titleLabel")->text(), QStringLiteral("Loading ZEL AI"));
     QCOMPARE(labelOf(dialog, "KPlugnLoadWidget_contentLabel")->text(), QStringLiteral("0%"));
     VaneButton *bottom = buttonWithText(dialog, QStringLiteral("Background loading"));
     QVERIFY(bottom);
-    QCOMPARE(bottom->themeClass(), QStringLiteral("VaneButton_Text_Major"));
+    QCOMPARE(hostsim::themeClass(bottom), QStringLiteral("VaneButton_Text_Major"));
     QCOMPARE(bottom->height(), 32);
     VaneButton *close = closeButton(dialog);
     QVERIFY(close && !close->icon().isNull());
@@ -238,11 +242,11 @@ void TestPlugnLoadWidget::failureOffersRetry()
     QWidget *parent = nullptr;
     hostsim::setContentDlgExecHook([&](VaneContentDlg *dlg) {
         loadingHidden = !dialog->isVisible();
-        title = dlg->title();
-        content = dlg->content();
-        retryText = dlg->buttonText(0);
-        retryVisible = dlg->isButtonVisible(0);
-        cancelVisible = dlg->isButtonVisible(2);
+        title = hostsim::contentDlgTitle(dlg);
+        content = hostsim::contentDlgContent(dlg);
+        retryText = hostsim::contentDlgButtonText(dlg, 0);
+        retryVisible = hostsim::isContentDlgButtonVisible(dlg, 0);
+        cancelVisible = hostsim::isContentDlgButtonVisible(dlg, 2);
         parent = dlg->parentWidget();
         return answer;
     });
@@ -306,7 +310,7 @@ void TestPlugnLoadWidget::retryAnsweredAfterTheFailureReturned()
     QVERIFY(retry->isModal());
     QVERIFY(!dialog->isVisible());
 
-    QTest::mouseClick(retry->button(0), Qt::LeftButton);
+    QTest::mouseClick(hostsim::contentDlgButton(retry, 0), Qt::LeftButton);
     QVERIFY(dialog->isVisible());
     QCOMPARE(hostsim::loadsStarted(kPlugin), loadsBefore + 1);
     QTRY_VERIFY(retry.isNull());

@@ -2,6 +2,8 @@
 #include "host/hostglobal.h"
 #include <QPushButton>
 
+class VaneButtonPrivate;
+
 // The UI kit's button of a kit size type, drawn from its theme class (flat icon button without one).
 class HOST_API VaneButton : public QPushButton
 {
@@ -13,15 +15,12 @@ public:
     explicit VaneButton(int sizeType, QWidget *parent = nullptr);
     ~VaneButton() override;
 
-    int sizeType() const { return m_sizeType; }
     void applyThemeClass(const QString &themeClass);
-    QString themeClass() const { return m_themeClass; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    int m_sizeType;
-    QString m_themeClass;
+    VaneButtonPrivate *d;
 };

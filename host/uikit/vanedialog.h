@@ -4,6 +4,8 @@
 #include <QMargins>
 #include <QString>
 
+class VaneDialogPrivate;
+
 // Base of the UI kit's dialogs: themed background, optional drag area and default close button.
 class HOST_API VaneDialog : public QDialog
 {
@@ -13,21 +15,18 @@ public:
     ~VaneDialog() override;
 
     void applyThemeClass(const QString &themeClass, bool recursive);
-    QString themeClass() const { return m_themeClass; }
+    QString themeClass() const;
     void setAreaDragable(bool dragable);
-    bool isAreaDragable() const { return m_areaDragable; }
     void setDefaultCloseBtnVisible(bool visible);
-    bool isDefaultCloseBtnVisible() const { return m_defaultCloseBtnVisible; }
     void setShadowContentsMargins(const QMargins &margins);
-    QMargins shadowContentsMargins() const { return m_shadowContentsMargins; }
     virtual QMargins shadowMargins() const;
+
+    int exec() override;
+    void open() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString m_themeClass;
-    bool m_areaDragable = true;
-    bool m_defaultCloseBtnVisible = true;
-    QMargins m_shadowContentsMargins;
+    VaneDialogPrivate *d;
 };

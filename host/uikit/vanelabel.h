@@ -2,6 +2,8 @@
 #include "host/hostglobal.h"
 #include <QLabel>
 
+class VaneLabelPrivate;
+
 // The UI kit's label: font and colour come from its theme class.
 class HOST_API VaneLabel : public QLabel
 {
@@ -11,9 +13,7 @@ public:
     ~VaneLabel() override;
 
     void applyThemeClass(const QString &themeClass);
-    QString themeClass() const { return m_themeClass; }
 
 private:
-    void applyTheme();
-    QString m_themeClass;
+    VaneLabelPrivate *d;
 };

@@ -2,6 +2,8 @@
 #include "host/hostglobal.h"
 #include <QProgressBar>
 
+struct VaneProgressBarPrivate;
+
 // The UI kit's slim progress bar, drawn from its theme class.
 class HOST_API VaneProgressBar : public QProgressBar
 {
@@ -11,14 +13,11 @@ public:
     ~VaneProgressBar() override;
 
     void applyThemeClass(const QString &themeClass);
-    QString themeClass() const { return m_themeClass; }
     void setProgressingAnimation(int animation);
-    int progressingAnimation() const { return m_animation; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString m_themeClass;
-    int m_animation = 0;
+    VaneProgressBarPrivate *d;
 };

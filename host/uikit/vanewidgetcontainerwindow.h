@@ -3,7 +3,7 @@
 #include "host/hostglobal.h"
 #include <QWidget>
 
-class QLabel;
+class VaneWidgetContainerWindowPrivate;
 
 class HOST_API VaneWidgetContainerWindow : public QWidget
 {
@@ -13,8 +13,7 @@ public:
     ~VaneWidgetContainerWindow() override;
 
     void setDefaultText(const QString &text);
-    QString defaultText() const;
 
 private:
-    QLabel *m_defaultLabel = nullptr;
+    VaneWidgetContainerWindowPrivate *d;
 };

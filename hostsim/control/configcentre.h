@@ -13,6 +13,8 @@
 //                value
 //   "children"   array of nodes; a null element is a null child
 // The lookup by child id alone finds the child in group 60 first, then in the lowest group holding it.
+// After hostsim::reset(): an instance, no data, every group initialised, no watches, nothing configured or
+// hidden.
 #include "hostsimglobal.h"
 #include <QJsonObject>
 #include <QJsonValue>
@@ -20,10 +22,6 @@
 
 namespace hostsim
 {
-
-// Back to the default: an instance, no data, every group initialised, no watches, nothing configured or
-// hidden.
-HOSTSIM_API void resetEntryConfig();
 
 // Whether KDyxcomb::getInstance() answers an instance.
 HOSTSIM_API void setDyxcombAvailable(bool available);

@@ -1,11 +1,8 @@
 #pragma once
-// Control API of the simulated host for the per-user configuration store and the skin's theme.
+// Control API of the simulated per-user configuration store.
 #include "hostsimglobal.h"
-#include "uikit.h"
 #include <QString>
 #include <QVariant>
-
-class VaneSkin;
 
 namespace hostsim
 {
@@ -17,16 +14,5 @@ HOSTSIM_API void setConfigStoreFile(const QString &path);
 HOSTSIM_API QVariant configStoreValue(const QString &userId, const QString &key);
 HOSTSIM_API void setConfigStoreValue(const QString &userId, const QString &key, const QVariant &value);
 HOSTSIM_API int configStoreWriteCount();
-
-// The cloud-skin module's skin manager and its current theme (the skin itself: setDarkSkin).
-HOSTSIM_API void setSkinManagerAvailable(bool available);
-HOSTSIM_API void setThemeAvailable(bool available);
-
-// The JsonCpp helper lets the parser's exceptions through instead of returning false, as a host's helper
-// may: the module must cope either way.
-HOSTSIM_API void setJsonHelperPassesExceptions(bool passes);
-
-// For the cloud-skin stand-in: the skin manager it hands out, or null while withheld.
-HOSTSIM_API VaneSkin *skinManager();
 
 } // namespace hostsim

@@ -1,21 +1,57 @@
 #pragma once
-// Control API of the simulated UI kit: skin, DPI scale and the message dialog's modal run.
+// Control API of the simulated UI kit: the DPI scale, the modal run of its dialogs, and what its widgets
+// were given (the kit itself has no getters for it).
 #include "hostsimglobal.h"
+#include <QString>
+#include <QtGlobal>
 #include <functional>
 
+class QWidget;
+class VaneButton;
 class VaneContentDlg;
+class VaneDialog;
+class VaneLabel;
+class VaneToastWidget;
+class VaneWidgetContainerWindow;
 
 namespace hostsim
 {
-// Switches the skin and tells every application skin (skinChanged) and every kit widget.
-HOSTSIM_API void setDarkSkin(bool dark);
+
 HOSTSIM_API void setDpiScale(double scale);
-// While set, VaneContentDlg::exec calls the hook instead of running a nested event loop and returns
-// its answer, and VaneContentDlg::open calls it instead of showing the dialog and ends the dialog with
-// its answer; the dialog is fully built and may be inspected or clicked in the hook.
+
+// While set, exec() of every VaneDialog calls the hook instead of running a nested event loop and returns
+// its answer, and open() calls it instead of showing the dialog and ends the dialog with its answer; the
+// dialog is fully built and may be inspected or clicked in the hook.
+HOSTSIM_API void setDialogExecHook(std::function<int(VaneDialog *)> hook);
+// The same for the message dialog alone (taking precedence there); other dialogs run as without a hook.
 HOSTSIM_API void setContentDlgExecHook(std::function<int(VaneContentDlg *)> hook);
-// Runs of exec and open.
+// Runs of exec and open: of every VaneDialog, and of the message dialog alone.
+HOSTSIM_API int dialogExecCount();
 HOSTSIM_API int contentDlgExecCount();
-// Light skin, scale 1, no hook, no count; hostsim::reset() calls it.
-HOSTSIM_API void resetUiKit();
+
+// What the module set on kit widgets. Each answers the default for an object that is none.
+HOSTSIM_API QString themeClass(const VaneLabel *label);
+HOSTSIM_API QString themeClass(const VaneButton *button);
+HOSTSIM_API bool isAreaDragable(const VaneDialog *dialog);
+HOSTSIM_API bool isDefaultCloseBtnVisible(const VaneDialog *dialog);
+
+// The message dialog's texts and buttons (kinds 0, 1, 2).
+HOSTSIM_API QString contentDlgTitle(const VaneContentDlg *dialog);
+HOSTSIM_API QString contentDlgContent(const VaneContentDlg *dialog);
+HOSTSIM_API QString contentDlgButtonText(const VaneContentDlg *dialog, int kind);
+HOSTSIM_API bool isContentDlgButtonVisible(const VaneContentDlg *dialog, int kind);
+HOSTSIM_API VaneButton *contentDlgButton(const VaneContentDlg *dialog, int kind);
+
+// The container window's default text line, and how a toast was set up and shown.
+HOSTSIM_API QString defaultText(const VaneWidgetContainerWindow *window);
+HOSTSIM_API int toastMessageType(const VaneToastWidget *toast);
+HOSTSIM_API bool toastAutoHide(const VaneToastWidget *toast);
+HOSTSIM_API bool toastAutoVisible(const VaneToastWidget *toast);
+HOSTSIM_API int toastShowOffDuration(const VaneToastWidget *toast);
+HOSTSIM_API bool isToastCloseButtonVisible(const VaneToastWidget *toast);
+// The anchor and alignment of the last showToast, and the number of its calls.
+HOSTSIM_API QWidget *toastAnchor(const VaneToastWidget *toast);
+HOSTSIM_API Qt::Alignment toastAlignment(const VaneToastWidget *toast);
+HOSTSIM_API int toastShowCount(const VaneToastWidget *toast);
+
 } // namespace hostsim

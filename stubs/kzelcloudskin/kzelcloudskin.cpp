@@ -1,7 +1,6 @@
 // Stand-in for the suite's cloud-skin module: hands out a skin proxy that records sub-packages.
 #include "host/hostskin.h"
-#include "hostsim/control/host.h"
-#include "hostsim/control/configstore.h"
+#include "hostsim/control/skin.h"
 
 namespace {
 class CloudSkinProxy : public HostCloudSkinProxy

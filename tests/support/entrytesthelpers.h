@@ -2,8 +2,10 @@
 // Shared by the entry visibility suites: a manager on a configuration centre that has not finished
 // initialising (so nothing loads before the test looks), and the signals it sent, in order.
 #include "entry/ksartoentrymgr.h"
-#include "hostsim/control/configcentre.h"
 #include "entryconfigfixture.h"
+#include "hostsim/control/account.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/configcentre.h"
 #include "hostsimtest.h"
 #include <memory>
 

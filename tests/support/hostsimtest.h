@@ -1,7 +1,6 @@
 #pragma once
 // Test main for suites that run inside the simulated host: a HostApplication instead of a QApplication.
 #include "host/hostapplication.h"
-#include "hostsim/control/host.h"
 #include <QtTest>
 
 #define HOSTSIM_TEST_MAIN(TestObject)                                                                         \

@@ -1,6 +1,6 @@
 #pragma once
 // The simulated host's log as texts, for checks on whole lines and their order (countLogs matches parts).
-#include "hostsim/control/host.h"
+#include "hostsim/control/logger.h"
 #include <QStringList>
 
 inline QStringList logTexts()

@@ -2,7 +2,7 @@
 // The stand-in cloud-service kit where the simulated host lays it out, and the two AI agreements it
 // publishes.
 #include "host/hostfunctions.h"
-#include "hostsim/control/host.h"
+#include "hostsim/control/folders.h"
 #include "hostsim/control/nimbekstub.h"
 
 namespace nimbekkit

@@ -1,0 +1,37 @@
+#pragma once
+// The simulated UI kit's theme: values per theme class for the light and the dark skin, the DPI scale, and
+// the notification kit widgets follow when the skin changes.
+#include "host/uikit/vanedrawhelper.h"
+#include <QHash>
+#include <QObject>
+#include <QVariant>
+
+class SimVaneTheme : public QObject
+{
+    Q_OBJECT
+public:
+    static SimVaneTheme &instance();
+
+    bool isDark() const { return m_isDark; }
+    void setDark(bool dark);
+    double dpiScale() const { return m_dpiScale; }
+    void setDpiScale(double scale) { m_dpiScale = scale; }
+    void reset();
+
+    // A class that lacks the property falls back to the kit's "default" class, then to the default given.
+    int hint(const QString &themeClass, VaneThemeProp prop, int defaultValue) const;
+    QColor color(const QString &themeClass, VaneThemeProp prop, const QColor &defaultValue) const;
+
+signals:
+    void changed();
+
+private:
+    SimVaneTheme();
+    QVariant value(const QString &themeClass, VaneThemeProp prop) const;
+
+    using Table = QHash<QString, QHash<int, QVariant>>;
+    Table m_lightTable;
+    Table m_darkTable;
+    bool m_isDark = false;
+    double m_dpiScale = 1.0;
+};

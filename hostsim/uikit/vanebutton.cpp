@@ -1,0 +1,91 @@
+#include "host/uikit/vanebutton.h"
+#include "hostsim/control/uikit.h"
+#include "hostsim/simprivate.h"
+#include "simvanetheme.h"
+#include <QPainter>
+#include <QPainterPath>
+
+class VaneButtonPrivate : public SimPrivate<VaneButton, VaneButtonPrivate>
+{
+public:
+    VaneButtonPrivate(VaneButton *button, int size) : SimPrivate(button), sizeType(size) {}
+
+    const int sizeType;
+    QString themeClass;
+};
+
+VaneButton::VaneButton(int sizeType, QWidget *parent)
+    : QPushButton(parent), d(new VaneButtonPrivate(this, sizeType))
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    // Kit buttons keep the width of their content (or the minimum width they are given).
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&SimVaneTheme::instance(), &SimVaneTheme::changed, this, qOverload<>(&QWidget::update));
+}
+
+VaneButton::~VaneButton()
+{
+    delete d;
+}
+
+void VaneButton::applyThemeClass(const QString &themeClass)
+{
+    d->themeClass = themeClass;
+    update();
+}
+
+QSize VaneButton::sizeHint() const
+{
+    QFont f = font();
+    f.setPixelSize(SimVaneTheme::instance().hint(d->themeClass, Prop_FontSize, 12));
+    const int textWidth = text().isEmpty() ? 0 : QFontMetrics(f).horizontalAdvance(text()) + 32;
+    const int iconWidth = icon().isNull() ? 0 : iconSize().width() + 8;
+    return QSize(qMax(textWidth + iconWidth, minimumWidth()), 32);
+}
+
+void VaneButton::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    const SimVaneTheme &theme = SimVaneTheme::instance();
+    const bool hover = underMouse();
+    const bool down = isDown();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // A themed button has a surface; a plain one is a flat icon button that shows one on hover only.
+    QColor surface;
+    if (!d->themeClass.isEmpty())
+        surface = theme.color(d->themeClass,
+                              down    ? Prop_Pressed
+                              : hover ? Prop_Hover
+                                      : Prop_Background,
+                              QColor());
+    else if (down || hover)
+        surface = theme.color(QString(), down ? Prop_Pressed : Prop_Hover, QColor());
+    if (surface.isValid()) {
+        const qreal radius = qMin(theme.hint(d->themeClass, Prop_Radius, 4), 4);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), radius, radius);
+        p.fillPath(path, surface);
+    }
+
+    if (!icon().isNull()) {
+        const QIcon::Mode mode = down ? QIcon::Selected : hover ? QIcon::Active : QIcon::Normal;
+        const QSize s = iconSize();
+        const QRect target(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
+        icon().paint(&p, target, Qt::AlignCenter, mode);
+    }
+    if (!text().isEmpty()) {
+        QFont f = font();
+        f.setPixelSize(theme.hint(d->themeClass, Prop_FontSize, 12));
+        p.setFont(f);
+        p.setPen(theme.color(d->themeClass, Prop_Text, Qt::black));
+        p.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignCenter, text());
+    }
+}
+
+QString hostsim::themeClass(const VaneButton *button)
+{
+    return VaneButtonPrivate::valueOf(button, &VaneButtonPrivate::themeClass, QString());
+}

@@ -1,0 +1,271 @@
+// The simulated host's own contract, which every other suite leans on: one reset brings back every slice, and
+// the dialog hooks answer a modal run at once.
+#include "host/hostaccountsdk.h"
+#include "host/hostapplication.h"
+#include "host/hostconfigstore.h"
+#include "host/hostentrycontrol.h"
+#include "host/hostfunctions.h"
+#include "host/hostjsonhelper.h"
+#include "host/hostplugindependloader.h"
+#include "host/hostpluginmanager.h"
+#include "host/hostservices.h"
+#include "host/hostsettings.h"
+#include "host/kdyxcomb.h"
+#include "host/uikit/vanecontentdlg.h"
+#include "host/uikit/vanedrawhelper.h"
+#include "host/uikit/vanestyle.h"
+#include "hostsim/control/account.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/configcentre.h"
+#include "hostsim/control/configstore.h"
+#include "hostsim/control/domains.h"
+#include "hostsim/control/jsonhelper.h"
+#include "hostsim/control/logger.h"
+#include "hostsim/control/plugins.h"
+#include "hostsim/control/reports.h"
+#include "hostsim/control/reset.h"
+#include "hostsim/control/settings.h"
+#include "hostsim/control/skin.h"
+#include "hostsim/control/translators.h"
+#include "hostsim/control/uikit.h"
+#include "tests/support/hostsimtest.h"
+#include <QPointer>
+#include <functional>
+
+namespace
+{
+
+// A change to one slice, and whether that slice shows its default again.
+struct SliceChange {
+    std::function<void()> change;
+    std::function<bool()> isDefault;
+};
+
+// An address inside this program, by which the translators find the calling module.
+const int kAddressInProgram = 0;
+
+HostApplication *app()
+{
+    return HostApplication::instance();
+}
+
+// A dialog of the module's kind: a VaneDialog subclass that builds itself in its constructor.
+class BuiltDialog : public VaneDialog
+{
+public:
+    BuiltDialog() { setObjectName(QStringLiteral("built")); }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(SliceChange)
+
+class TestHostSim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void resetBringsBackEverySlice_data();
+    void resetBringsBackEverySlice();
+    void dialogHookAnswersEveryDialog_data();
+    void dialogHookAnswersEveryDialog();
+    void contentDlgHookOnlyForTheMessageDialog();
+    void openHookMayDeleteTheDialog();
+};
+
+void TestHostSim::init()
+{
+    hostsim::reset();
+}
+
+void TestHostSim::resetBringsBackEverySlice_data()
+{
+    QTest::addColumn<SliceChange>("slice");
+    const auto row = [](const char *name, std::function<void()> change, std::function<bool()> isDefault) {
+        QTest::newRow(name) << SliceChange{std::move(change), std::move(isDefault)};
+    };
+
+    row(
+        "application: withheld service",
+        [] { hostsim::setServiceAvailable(hostsim::Service::AccountSdk, false); },
+        [] { return app()->getAccountSDK() != nullptr; });
+    row(
+        "application: capability", [] { hostsim::setIntranet(true); },
+        [] { return !ambrel::isSupported(kHostIntranetEdition); });
+    row(
+        "application: feature", [] { hostsim::setFeature(QStringLiteral("Dyxcomb"), true); },
+        [] { return !corvo::features::support(QStringLiteral("Dyxcomb")); });
+    row(
+        "application: name", [] { hostsim::setAppId(QStringLiteral("rhe")); },
+        [] {
+            return corvo::appName() == QLatin1String("zel") &&
+                   QCoreApplication::applicationName() == QLatin1String("zel");
+        });
+    row(
+        "domains", [] { hostsim::setDomainUrl(QStringLiteral("account"), QStringLiteral("https://a.test")); },
+        [] { return app()->getDomainMgr()->getDomainUrl(QStringLiteral("account")).isEmpty(); });
+    row(
+        "reports", [] { app()->getDcInfo()->postGeneralEvent(QStringLiteral("ev"), {}, 0, 0, 0, false); },
+        [] { return hostsim::reports().isEmpty(); });
+    row(
+        "logger", [] { HostLogger::writeInfo(QStringLiteral("tag"), QStringLiteral("line")); },
+        [] { return hostsim::logLines().isEmpty(); });
+    row(
+        "translators",
+        [] { app()->translator()->installPluginTranslation(QStringLiteral("m"), {}, &kAddressInProgram); },
+        [] { return hostsim::translationInstallCount() == 0; });
+    row(
+        "account: signed in", [] { hostsim::setAccount(QString(), true, QStringLiteral("u1")); },
+        [] { return !app()->getAccountSDK()->getAccount(QString())->isLoggedIn(); });
+    row(
+        "account: removed", [] { hostsim::removeAccount(QStringLiteral("ktaskpanelsarto")); },
+        [] { return app()->getAccountSDK()->getAccount(QStringLiteral("ktaskpanelsarto")) != nullptr; });
+    row(
+        "plugins: state", [] { hostsim::setPluginState(QStringLiteral("p"), kHostPluginLoaded); },
+        [] { return app()->getPluginMgr()->getPlugin(QStringLiteral("p")) == nullptr; });
+    row(
+        "plugins: loading", [] { hostsim::setPluginManagerLoadFinished(false, false); },
+        [] { return app()->getPluginMgr()->isLoadFinished(); });
+    row(
+        "plugins: config path",
+        [] { hostsim::setPluginConfigPath(QStringLiteral("m"), QStringLiteral("/x")); },
+        [] { return ambrel::pluginconfig::getPluginPath(QStringLiteral("m"), QString()).isEmpty(); });
+    row(
+        "plugins: loaders made", [] { HostPluginDependLoader(nullptr, QStringLiteral("p")); },
+        [] { return hostsim::loadersMade(QStringLiteral("p")) == 0; });
+    row(
+        "plugins: ready", [] { hostsim::setAppPluginReady(QStringLiteral("p"), true); },
+        [] { return !app()->appObject(QString())->isPluginReady(QStringLiteral("p")); });
+    row(
+        "configuration centre", [] { hostsim::setDyxcombAvailable(false); },
+        [] { return KDyxcomb::getInstance() != nullptr; });
+    row(
+        "entry policy", [] { hostsim::setEntryNeedHide(QStringLiteral("cmd"), true); },
+        [] { return !corvo::entrycontrol::isEntryNeedHide(QStringLiteral("cmd")); });
+    row(
+        "configuration store",
+        [] {
+            corvo::configstore::flushWrite(QStringLiteral("k"), 1, nullptr, {},
+                                           corvo::configstore::WriteOptions{});
+        },
+        [] {
+            return hostsim::configStoreWriteCount() == 0 &&
+                   !hostsim::configStoreValue(QString(), QStringLiteral("k")).isValid();
+        });
+    row(
+        "settings", [] { HostPluginsSettings(false).setValue(QStringLiteral("k"), 1); },
+        [] { return !hostsim::settingValue(QStringLiteral("plugins"), QStringLiteral("k")).isValid(); });
+    row(
+        "skin: dark", [] { hostsim::setDarkSkin(true); }, [] { return !VaneDrawHelper::isDarkSkin(); });
+    row(
+        "skin: manager", [] { hostsim::setSkinManagerAvailable(false); },
+        [] { return hostsim::skinManager() != nullptr; });
+    row(
+        "skin: sub-packages", [] { hostsim::recordSkinSubPackage(QStringLiteral("m")); },
+        [] { return hostsim::skinSubPackageCount() == 0; });
+    row(
+        "ui kit: scale", [] { hostsim::setDpiScale(2); }, [] { return VaneStyle::dpiScaled(10) == 10; });
+    row(
+        "ui kit: dialog hook", [] { hostsim::setDialogExecHook([](VaneDialog *) { return 7; }); },
+        [] {
+            BuiltDialog dialog;
+            dialog.open();
+            return dialog.isVisible() && hostsim::dialogExecCount() == 1;
+        });
+    row(
+        "json helper", [] { hostsim::setJsonHelperPassesExceptions(true); },
+        [] {
+            Json::Value value;
+            try {
+                return !HostJsonHelper::parseJsonString(value, QString(2000, QLatin1Char('[')));
+            } catch (...) {
+                return false;
+            }
+        });
+}
+
+void TestHostSim::resetBringsBackEverySlice()
+{
+    QFETCH(SliceChange, slice);
+    QVERIFY(slice.isDefault());
+    slice.change();
+    QVERIFY(!slice.isDefault());
+    hostsim::reset();
+    QVERIFY(slice.isDefault());
+}
+
+void TestHostSim::dialogHookAnswersEveryDialog_data()
+{
+    QTest::addColumn<bool>("contentDlg");
+    QTest::addColumn<bool>("viaOpen");
+    QTest::newRow("VaneDialog subclass, exec") << false << false;
+    QTest::newRow("VaneDialog subclass, open") << false << true;
+    QTest::newRow("message dialog, exec") << true << false;
+    QTest::newRow("message dialog, open") << true << true;
+}
+
+void TestHostSim::dialogHookAnswersEveryDialog()
+{
+    QFETCH(bool, contentDlg);
+    QFETCH(bool, viaOpen);
+    std::unique_ptr<VaneDialog> dialog(contentDlg ? static_cast<VaneDialog *>(new VaneContentDlg(0))
+                                                  : new BuiltDialog);
+    bool built = false;
+    hostsim::setDialogExecHook([&](VaneDialog *d) {
+        built = d == dialog.get() && (contentDlg ? qobject_cast<VaneContentDlg *>(d) != nullptr
+                                                 : d->objectName() == QLatin1String("built"));
+        return 5;
+    });
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    if (viaOpen) {
+        dialog->open();
+    } else {
+        QCOMPARE(dialog->exec(), 5);
+    }
+    // Answered on the caller's stack, with the dialog fully built.
+    QVERIFY(built);
+    QCOMPARE(dialog->result(), 5);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(finished.size(), viaOpen ? 1 : 0);
+    QCOMPARE(hostsim::dialogExecCount(), 1);
+    QCOMPARE(hostsim::contentDlgExecCount(), contentDlg ? 1 : 0);
+}
+
+void TestHostSim::contentDlgHookOnlyForTheMessageDialog()
+{
+    int contentAnswers = 0;
+    hostsim::setContentDlgExecHook([&](VaneContentDlg *) {
+        ++contentAnswers;
+        return 3;
+    });
+    // Without a dialog hook, any other dialog runs as it would: open() shows it.
+    BuiltDialog plain;
+    plain.open();
+    QVERIFY(plain.isVisible());
+    plain.reject();
+    VaneContentDlg message(0);
+    QCOMPARE(message.exec(), 3);
+    QCOMPARE(contentAnswers, 1);
+
+    // With both, the message dialog keeps its own hook.
+    hostsim::setDialogExecHook([](VaneDialog *) { return 4; });
+    QCOMPARE(message.exec(), 3);
+    QCOMPARE(plain.exec(), 4);
+    QCOMPARE(contentAnswers, 2);
+    QCOMPARE(hostsim::dialogExecCount(), 4);
+    QCOMPARE(hostsim::contentDlgExecCount(), 2);
+}
+
+void TestHostSim::openHookMayDeleteTheDialog()
+{
+    QPointer<VaneDialog> dialog = new BuiltDialog;
+    hostsim::setDialogExecHook([](VaneDialog *d) {
+        delete d;
+        return 1;
+    });
+    dialog->open();
+    QVERIFY(dialog.isNull());
+}
+
+HOSTSIM_TEST_MAIN(TestHostSim)
+#include "tst_hostsim.moc"
