@@ -53,6 +53,7 @@ demo)
 test)
     "$ROOT/tools/check-layers.sh"
     need_packages
+    check_format
     configure_build "$ROOT/build"
     run_tests "$ROOT/build"
     configure_build "$ROOT/build-asan" -DSARTO_SANITIZE=ON

@@ -2,9 +2,9 @@
 // same configuration, at growing entry counts. Every list grows with the entry count; decision logs off.
 #include "entry/ksartoentrymgr.h"
 #include "host/hostapplication.h"
-#include "hostsim/control/configcentre.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/application.h"
+#include "hostsim/control/configcentre.h"
 #include "hostsim/control/logger.h"
 #include "hostsim/control/plugins.h"
 #include "hostsim/control/reset.h"

@@ -1,11 +1,11 @@
 #include "cloudkitscene.h"
 #include "demohost.h"
-#include "hostsim/control/nimbekstub.h"
-#include "tests/support/loglines.h"
-#include "tests/support/nimbekkit.h"
 #include "host/hostfunctions.h"
 #include "hostsim/control/folders.h"
 #include "hostsim/control/logger.h"
+#include "hostsim/control/nimbekstub.h"
+#include "tests/support/loglines.h"
+#include "tests/support/nimbekkit.h"
 
 void CloudKitScene::run(DemoHost *host)
 {

@@ -1,6 +1,6 @@
 #include "demohost.h"
-#include "host/hostpluginmanager.h"
 #include "demoscene.h"
+#include "host/hostpluginmanager.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/application.h"
 #include "hostsim/control/reset.h"

@@ -1,9 +1,9 @@
 #include "gatescene.h"
 #include "demohost.h"
-#include "hostsim/control/nimbekstub.h"
-#include "tests/support/nimbekkit.h"
 #include "host/hostfunctions.h"
 #include "hostsim/control/folders.h"
+#include "hostsim/control/nimbekstub.h"
+#include "tests/support/nimbekkit.h"
 
 using nimbekkit::kit;
 

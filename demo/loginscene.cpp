@@ -8,7 +8,8 @@ void LoginScene::run(DemoHost *host)
     hostsim::signOut();
     host->print(QStringLiteral("-- the user signs in again"));
     hostsim::signIn(host->userId(), host->sessionId());
-    host->print(QStringLiteral("isEntryEnabled (signed in): %1")
-                    .arg(host->manager() && host->manager()->property("isEntryEnabled").toBool() ? "true" : "false"));
+    host->print(
+        QStringLiteral("isEntryEnabled (signed in): %1")
+            .arg(host->manager() && host->manager()->property("isEntryEnabled").toBool() ? "true" : "false"));
     emit finished();
 }

@@ -1,10 +1,10 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
-#include "host/hostapplication.h"
+#include "cloudkitscene.h"
 #include "demohost.h"
 #include "entryscene.h"
-#include "cloudkitscene.h"
-#include "loginscene.h"
 #include "gatescene.h"
+#include "host/hostapplication.h"
+#include "loginscene.h"
 #include "triggerscene.h"
 #include <QCommandLineParser>
 #include <QDir>
@@ -31,7 +31,8 @@ int main(int argc, char **argv)
     QCommandLineOption offscreenOpt(QStringLiteral("offscreen"), QStringLiteral("Render without a display."));
     QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("Save the window as PNG."),
                                QStringLiteral("file"));
-    QCommandLineOption stayOpt(QStringLiteral("stay"), QStringLiteral("Keep the window open after a screenshot."));
+    QCommandLineOption stayOpt(QStringLiteral("stay"),
+                               QStringLiteral("Keep the window open after a screenshot."));
     QCommandLineOption captureOpt(QStringLiteral("capture"),
                                   QStringLiteral("What --screenshot captures: loading (the plug-in loading "
                                                  "dialog), retry (its retry dialog) or window."),

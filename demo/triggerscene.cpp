@@ -5,9 +5,9 @@
 #include "host/uikit/vanecontentdlg.h"
 #include "host/uikit/vanelabel.h"
 #include "host/uikit/vaneshadowborder.h"
-#include "tests/support/toplevels.h"
 #include "hostsim/control/plugins.h"
 #include "hostsim/control/uikit.h"
+#include "tests/support/toplevels.h"
 #include <QApplication>
 #include <QDir>
 #include <QJsonDocument>

@@ -41,7 +41,8 @@ Json::Value getCacheCertification()
         parsed = false;
     }
     // The record is personal data: only its certification state goes into the log.
-    SARTO_INFO(QStringLiteral("read cache: [%1]").arg(parsed ? KSartoEntryUtil::certificationLogText(info) : QString()));
+    SARTO_INFO(QStringLiteral("read cache: [%1]")
+                   .arg(parsed ? KSartoEntryUtil::certificationLogText(info) : QString()));
     return parsed ? info : Json::Value();
 }
 

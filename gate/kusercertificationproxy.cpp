@@ -2,13 +2,13 @@
 #include "host/hostfunctions.h"
 #include "host/hostjsonhelper.h"
 #include "host/uikit/vanetoastwidget.h"
+#include "kgatecache.h"
+#include "kgateutil.h"
+#include "kusercertificationmanager.h"
 #include "module/kanswerchannel.h"
 #include "module/ksartoentrycontext.h"
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
-#include "kgatecache.h"
-#include "kgateutil.h"
-#include "kusercertificationmanager.h"
 #include <QCoreApplication>
 #include <string>
 

@@ -8,7 +8,8 @@
 class QObject;
 class QNetworkRequest;
 
-namespace pelisdk {
+namespace pelisdk
+{
 // Handed to the account SDK's modal login; the SDK calls it once with the result map.
 struct HOST_API AccountCallbackTask {
     std::function<bool(const QVariantMap &)> callback;
@@ -45,6 +46,7 @@ public:
     virtual HostAccount *getAccount(const QString &clientId) = 0;
     virtual bool login(const QVariantMap &params) = 0;
     // slot in string-connection form, as made by SLOT(...)
-    virtual bool connectToLoginInfoChanged(const QString &clientName, QObject *receiver, const char *slot) = 0;
+    virtual bool connectToLoginInfoChanged(const QString &clientName, QObject *receiver,
+                                           const char *slot) = 0;
     virtual HostAuthProvider *getAuthProvider() = 0;
 };

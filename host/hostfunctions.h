@@ -3,20 +3,25 @@
 #include <QString>
 
 // Free functions of the host's runtime libraries.
-namespace ambrel {
+namespace ambrel
+{
 HOST_API bool isSupported(unsigned int capability);
-namespace pluginconfig {
+namespace pluginconfig
+{
 HOST_API QString getPluginPath(const QString &moduleName, const QString &subPath);
 }
 } // namespace ambrel
 
-namespace corvo {
+namespace corvo
+{
 HOST_API QString appName();
 HOST_API QString getLibFileName(const QString &baseName);
-namespace features {
+namespace features
+{
 HOST_API bool support(const QString &feature);
 }
-namespace dirs {
+namespace dirs
+{
 HOST_API QString resources(const QString &moduleName, const void *addressInModule);
 HOST_API QString frameworks();
 HOST_API QString officeInstallRoot();

@@ -6,7 +6,8 @@
 #include <QString>
 
 // The host's JSON conversions; invalid text gives an empty object or array.
-namespace HostJsonHelper {
+namespace HostJsonHelper
+{
 HOST_API QJsonObject convertStringToQJson(const QString &text);
 HOST_API QJsonArray convertByteArrayToQJsonArray(const QByteArray &bytes);
 HOST_API QString convertQJsonToString(const QJsonObject &object);
@@ -16,7 +17,8 @@ HOST_API QString convertQJsonToString(const QJsonArray &array);
 #include <json/value.h>
 
 // JsonCpp conversions. Text is compact JSON; what convertJsonValueToString writes, parseJsonString reads.
-namespace HostJsonHelper {
+namespace HostJsonHelper
+{
 // False for text that is not JSON or that the parser throws on; out is then null.
 HOST_API bool parseJsonString(Json::Value &out, const QString &text);
 HOST_API QString convertJsonValueToString(const Json::Value &value);

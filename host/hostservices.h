@@ -18,8 +18,8 @@ class HOST_API HostDataCollector
 {
 public:
     virtual ~HostDataCollector();
-    virtual void postGeneralEvent(const QString &eventName, const QHash<QString, QString> &fields, int a, int b,
-                                  int c, bool d) = 0;
+    virtual void postGeneralEvent(const QString &eventName, const QHash<QString, QString> &fields, int a,
+                                  int b, int c, bool d) = 0;
 };
 
 class HOST_API HostTranslators
@@ -50,7 +50,8 @@ public:
     virtual ~HostCloudSvrProxy();
     virtual bool checkTarnRunning() const = 0;
     virtual QObject *tarnEventObject() = 0;
-    virtual QString invokeService(const QString &method, const QVariant &arg, int flags, const QString &extra) = 0;
+    virtual QString invokeService(const QString &method, const QVariant &arg, int flags,
+                                  const QString &extra) = 0;
 };
 
 class HOST_API HostLocalMessageCenter
@@ -61,7 +62,8 @@ public:
     virtual QObject *emitter() = 0;
 };
 
-namespace HostLogger {
+namespace HostLogger
+{
 HOST_API void writeInfo(const QString &tag, const QString &text);
 HOST_API void writeWarning(const QString &tag, const QString &text);
 HOST_API void writeError(const QString &tag, const QString &text);

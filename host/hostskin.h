@@ -1,6 +1,6 @@
 #pragma once
-#include "hostglobal.h"
 #include "host/uikit/vaneskin.h"
+#include "hostglobal.h"
 #include <QObject>
 #include <QString>
 

@@ -1,10 +1,10 @@
 #include "knimbekgetacceptedprotocolhandler.h"
-#include "module/ksartoentrylog.h"
-#include "module/ksartoentryutil.h"
+#include "ipc/wire/nimbekcodec.h"
 #include "knimbekrequest.h"
 #include "ksartonimbekcallbackwrapper.h"
+#include "module/ksartoentrylog.h"
+#include "module/ksartoentryutil.h"
 #include "nimbekapi_account_types.h"
-#include "ipc/wire/nimbekcodec.h"
 
 namespace KSartoNimbek
 {

@@ -1,11 +1,11 @@
 #include "knimbekgetlatestprotocolhandler.h"
 #include "host/hostjsonhelper.h"
-#include "module/ksartoentrylog.h"
-#include "module/ksartoentryutil.h"
+#include "ipc/wire/nimbekcodec.h"
 #include "knimbekrequest.h"
 #include "ksartonimbekcallbackwrapper.h"
+#include "module/ksartoentrylog.h"
+#include "module/ksartoentryutil.h"
 #include "nimbekapi_account_types.h"
-#include "ipc/wire/nimbekcodec.h"
 #include <QJsonArray>
 
 namespace KSartoNimbek

@@ -1,10 +1,10 @@
 #include "knimbekgetusercertificationinfohandler.h"
-#include "module/ksartoentryutil.h"
-#include "module/ksartoentrylog.h"
+#include "ipc/wire/nimbekcodec.h"
 #include "knimbekrequest.h"
 #include "ksartonimbekcallbackwrapper.h"
+#include "module/ksartoentrylog.h"
+#include "module/ksartoentryutil.h"
 #include "nimbekapi_account_types.h"
-#include "ipc/wire/nimbekcodec.h"
 #include <json/reader.h>
 #include <json/writer.h>
 

@@ -1,11 +1,11 @@
 #include "knimbekrequest.h"
+#include "ipc/wire/nimbekcodec.h"
+#include "ksartonimbekapiproxy.h"
+#include "ksartonimbekcallbackwrapper.h"
 #include "module/kanswerchannel.h"
 #include "module/ksartoentrycontext.h"
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
-#include "ksartonimbekapiproxy.h"
-#include "ksartonimbekcallbackwrapper.h"
-#include "ipc/wire/nimbekcodec.h"
 #include <QTimer>
 
 namespace KSartoNimbek

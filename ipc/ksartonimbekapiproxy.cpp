@@ -2,8 +2,8 @@
 #include "host/hostapplication.h"
 #include "host/hostfunctions.h"
 #include "host/hostpluginmanager.h"
-#include "module/ksartoentrylog.h"
 #include "ksartonimbekcallbackwrapper.h"
+#include "module/ksartoentrylog.h"
 #include <QDir>
 #include <QFileInfo>
 

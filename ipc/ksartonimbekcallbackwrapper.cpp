@@ -1,8 +1,8 @@
 #include "ksartonimbekcallbackwrapper.h"
+#include "ipc/wire/nimbekcodec.h"
+#include "knimbekmetatypes.h"
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
-#include "knimbekmetatypes.h"
-#include "ipc/wire/nimbekcodec.h"
 #include <QThread>
 
 namespace KSartoNimbek

@@ -1,9 +1,9 @@
 #pragma once
 // Receives one reply of the cloud-service kit, on whatever thread the kit answers, and hands the decoded
 // envelope to its waiting request handler on the handler's thread, skipping a handler that has gone.
-#include "module/kanswerchannel.h"
 #include "ipc/wire/inimbekapicallback.h"
 #include "ipc/wire/nimbekwiretypes.h"
+#include "module/kanswerchannel.h"
 #include <QObject>
 #include <atomic>
 #include <memory>

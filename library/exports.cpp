@@ -1,7 +1,8 @@
 // The library's entry points: the one manager object, built at load and destroyed at unload.
 #include "entry/ksartoentrymgr.h"
 
-namespace {
+namespace
+{
 KSartoEntryMgr s_manager;
 }
 

@@ -11,7 +11,8 @@
 #include <QMutex>
 #include <QTextStream>
 
-namespace KAddonModule {
+namespace KAddonModule
+{
 
 const AddonModuleInfo &cloudSkinModuleInfo()
 {
@@ -28,7 +29,8 @@ ModuleVersion parseModuleVersion(const QString &text)
     return {parts.at(0).toUInt(), parts.at(1).toUInt(), parts.at(2).toUInt()};
 }
 
-namespace {
+namespace
+{
 ModuleVersion requiredVersionOf(const QString &text)
 {
     // Parsed once per text: in practice one text per process.
@@ -65,7 +67,8 @@ QString checkModuleFile(const QString &folder, const QString &libraryBaseName, c
 
 QString findAddonModulePath(const AddonModuleInfo &info)
 {
-    QString folder = QDir::toNativeSeparators(ambrel::pluginconfig::getPluginPath(info.moduleName, QString()));
+    QString folder =
+        QDir::toNativeSeparators(ambrel::pluginconfig::getPluginPath(info.moduleName, QString()));
     if (folder.isEmpty()) {
         HostApplication *app = HostApplication::instance();
         HostPluginManager *pluginMgr = app ? app->getPluginMgr() : nullptr;

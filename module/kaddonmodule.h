@@ -17,7 +17,8 @@ struct AddonModuleInfo {
     QString tagFileName;
 };
 
-namespace KAddonModule {
+namespace KAddonModule
+{
 const AddonModuleInfo &cloudSkinModuleInfo();
 ModuleVersion parseModuleVersion(const QString &text);
 // The library file in folder when its tag's major version matches, else empty.

@@ -19,16 +19,14 @@ public:
     bool isValid() const { return isAlive() && !m_slotName.isEmpty(); }
 
     // False when the receiver has gone or has no such slot.
-    template <typename... Args>
-    bool answer(const Args &...args) const
+    template <typename... Args> bool answer(const Args &...args) const
     {
         static_assert(sizeof...(Args) <= 4, "at most four answer arguments");
         return invoke({argument(args)...});
     }
 
 private:
-    template <typename T>
-    static QGenericArgument argument(const T &value)
+    template <typename T> static QGenericArgument argument(const T &value)
     {
         return QGenericArgument(QMetaType::typeName(qMetaTypeId<T>()), static_cast<const void *>(&value));
     }

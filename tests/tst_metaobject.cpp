@@ -3,7 +3,8 @@
 #include "gate/kusercertificationmanager.h"
 #include "tests/support/hostsimtest.h"
 
-namespace {
+namespace
+{
 struct Expected {
     QMetaMethod::MethodType type;
     QMetaMethod::Access access;
@@ -60,7 +61,8 @@ const Expected kContract[] = {
     {QMetaMethod::Method, QMetaMethod::Public, "notifyCheckAIAccessResult(bool,QVariantMap)"},
     {QMetaMethod::Method, QMetaMethod::Public, "notifyCheckAIServerAccessResult(bool,QVariantMap)"},
     {QMetaMethod::Method, QMetaMethod::Public, "showCertificationWidget(QString,QObject*,QString)"},
-    {QMetaMethod::Method, QMetaMethod::Public, "showAuthPrivilegeWebWidget(QString,QVariantMap,QObject*,QString)"},
+    {QMetaMethod::Method, QMetaMethod::Public,
+     "showAuthPrivilegeWebWidget(QString,QVariantMap,QObject*,QString)"},
     {QMetaMethod::Method, QMetaMethod::Public, "retriveAiTips(QString)"},
     {QMetaMethod::Method, QMetaMethod::Public, "notifyAiTipsResult(bool)"},
     {QMetaMethod::Method, QMetaMethod::Public, "showAISettingWidget(QVariantMap)"},
@@ -154,30 +156,47 @@ void TestMetaObject::returnTypes_data()
 {
     QTest::addColumn<QString>("signature");
     QTest::addColumn<QString>("returnType");
-    QTest::newRow("downloadSartoPlugin") << "downloadSartoPlugin(QObject*,QString)" << "bool";
-    QTest::newRow("isSartoPluginExist") << "isSartoPluginExist()" << "bool";
+    QTest::newRow("downloadSartoPlugin") << "downloadSartoPlugin(QObject*,QString)"
+                                         << "bool";
+    QTest::newRow("isSartoPluginExist") << "isSartoPluginExist()"
+                                        << "bool";
     QTest::newRow("queryIsAcceptedProtocol") << "queryIsAcceptedProtocol(QString,QObject*,QString,bool)"
                                              << "QString";
     QTest::newRow("showProtocolWidget") << "showProtocolWidget(QWidget*,QString,QObject*,QString,bool)"
                                         << "QString";
-    QTest::newRow("queryUserCertification") << "queryUserCertification(QObject*,QString)" << "QString";
-    QTest::newRow("getEntryVisible") << "getEntryVisible(QString)" << "bool";
-    QTest::newRow("getSartoBetaMap") << "getSartoBetaMap()" << "QVariantMap";
-    QTest::newRow("handleUserAitrigger") << "handleUserAitrigger(QVariantMap,QObject*,QString)" << "bool";
-    QTest::newRow("checkAIAccess") << "checkAIAccess(QVariantMap,QObject*,QString)" << "bool";
-    QTest::newRow("checkAIServerAccess") << "checkAIServerAccess(QVariantMap,QObject*,QString)" << "void";
-    QTest::newRow("showCertificationWidget") << "showCertificationWidget(QString,QObject*,QString)" << "QString";
+    QTest::newRow("queryUserCertification") << "queryUserCertification(QObject*,QString)"
+                                            << "QString";
+    QTest::newRow("getEntryVisible") << "getEntryVisible(QString)"
+                                     << "bool";
+    QTest::newRow("getSartoBetaMap") << "getSartoBetaMap()"
+                                     << "QVariantMap";
+    QTest::newRow("handleUserAitrigger") << "handleUserAitrigger(QVariantMap,QObject*,QString)"
+                                         << "bool";
+    QTest::newRow("checkAIAccess") << "checkAIAccess(QVariantMap,QObject*,QString)"
+                                   << "bool";
+    QTest::newRow("checkAIServerAccess") << "checkAIServerAccess(QVariantMap,QObject*,QString)"
+                                         << "void";
+    QTest::newRow("showCertificationWidget") << "showCertificationWidget(QString,QObject*,QString)"
+                                             << "QString";
     QTest::newRow("showAuthPrivilegeWebWidget")
-        << "showAuthPrivilegeWebWidget(QString,QVariantMap,QObject*,QString)" << "QString";
-    QTest::newRow("showAISettingWidget") << "showAISettingWidget(QVariantMap)" << "bool";
+        << "showAuthPrivilegeWebWidget(QString,QVariantMap,QObject*,QString)"
+        << "QString";
+    QTest::newRow("showAISettingWidget") << "showAISettingWidget(QVariantMap)"
+                                         << "bool";
     QTest::newRow("getFirstValidTaskPanelFuncEntryInfo") << "getFirstValidTaskPanelFuncEntryInfo()"
                                                          << "QVariantMap";
-    QTest::newRow("queryFunctionInfo") << "queryFunctionInfo(QString)" << "QVariantMap";
-    QTest::newRow("revokeUserAgreements") << "revokeUserAgreements(QVariantMap,QObject*,QString)" << "bool";
-    QTest::newRow("hasEverRevokedAgreement") << "hasEverRevokedAgreement()" << "bool";
-    QTest::newRow("setHasEverRevokedAgreement") << "setHasEverRevokedAgreement(bool)" << "bool";
-    QTest::newRow("getCotStatus") << "getCotStatus(QString,QString)" << "bool";
-    QTest::newRow("getAIBrandCfgMap") << "getAIBrandCfgMap()" << "QVariantMap";
+    QTest::newRow("queryFunctionInfo") << "queryFunctionInfo(QString)"
+                                       << "QVariantMap";
+    QTest::newRow("revokeUserAgreements") << "revokeUserAgreements(QVariantMap,QObject*,QString)"
+                                          << "bool";
+    QTest::newRow("hasEverRevokedAgreement") << "hasEverRevokedAgreement()"
+                                             << "bool";
+    QTest::newRow("setHasEverRevokedAgreement") << "setHasEverRevokedAgreement(bool)"
+                                                << "bool";
+    QTest::newRow("getCotStatus") << "getCotStatus(QString,QString)"
+                                  << "bool";
+    QTest::newRow("getAIBrandCfgMap") << "getAIBrandCfgMap()"
+                                      << "QVariantMap";
 }
 
 void TestMetaObject::returnTypes()

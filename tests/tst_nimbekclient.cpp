@@ -1,10 +1,10 @@
 // Loading the cloud-service kit library. Each case runs in its own process (see CMakeLists): the library,
 // once loaded, stays loaded.
-#include "hostsim/control/nimbekstub.h"
 #include "host/hostfunctions.h"
 #include "hostsim/control/application.h"
 #include "hostsim/control/folders.h"
 #include "hostsim/control/logger.h"
+#include "hostsim/control/nimbekstub.h"
 #include "hostsim/control/plugins.h"
 #include "hostsim/control/reset.h"
 #include "ipc/knimbekgetlatestprotocolhandler.h"

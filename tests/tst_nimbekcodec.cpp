@@ -1,7 +1,7 @@
 // The cloud-kit structs on the compact wire: golden bytes, the reading rules, and decodes that must fail.
+#include "ipc/wire/nimbekcodec.h"
 #include "nimbekapi_account_types.h"
 #include "nimbekapi_types.h"
-#include "ipc/wire/nimbekcodec.h"
 #include "tarnipc_types.h"
 #include <QtTest>
 #include <atomic>

@@ -11,15 +11,16 @@
 #include "tests/support/hostsimtest.h"
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWidget>
 
 using hostsim::Service;
 using StringMap = std::map<std::string, std::string>;
 Q_DECLARE_METATYPE(StringMap)
 
-namespace {
+namespace
+{
 void writeFile(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -67,9 +68,8 @@ void TestUtil::placement_data()
     const QRect primary(0, 0, 1920, 1080);
     QTest::newRow("primary screen") << QList<QRect>{primary} << QPoint(10, 10) << QSize(400, 300)
                                     << QPoint(760, 156);
-    QTest::newRow("screen directly to the left")
-        << QList<QRect>{primary, QRect(-1920, 0, 1920, 1080)} << QPoint(-100, 10) << QSize(400, 300)
-        << QPoint(-1160, 156);
+    QTest::newRow("screen directly to the left") << QList<QRect>{primary, QRect(-1920, 0, 1920, 1080)}
+                                                 << QPoint(-100, 10) << QSize(400, 300) << QPoint(-1160, 156);
     QTest::newRow("screen further left than one width")
         << QList<QRect>{primary, QRect(-3840, 0, 1920, 1080)} << QPoint(-3000, 10) << QSize(400, 300)
         << QPoint(-3080, 156);
@@ -99,7 +99,8 @@ void TestUtil::placementOfARealWidget()
     w.resize(200, 100);
     KSartoEntryUtil::moveToCursorScreen(&w);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QCOMPARE(w.pos(), QPoint(screen.left() + (screen.width() - 200) / 2, screen.top() + (screen.height() - 100) / 5));
+    QCOMPARE(w.pos(),
+             QPoint(screen.left() + (screen.width() - 200) / 2, screen.top() + (screen.height() - 100) / 5));
     KSartoEntryUtil::moveToCursorScreen(nullptr); // no widget: nothing
 }
 
@@ -156,11 +157,16 @@ void TestUtil::moduleFolderCandidates_data()
     QTest::addColumn<QString>("pluginPath");
     QTest::addColumn<bool>("withPluginMgr");
     QTest::addColumn<QString>("expected"); // "<addons>", "<outside-good>" or empty
-    QTest::newRow("configured in the add-ons folder") << "<addons>" << "" << true << "<addons>";
-    QTest::newRow("plug-in folder under the install root") << "" << "<root-plugin>" << true << "<addons>";
-    QTest::newRow("configured outside the install root") << "<outside-good>" << "" << true << "<outside-good>";
-    QTest::newRow("outside and empty: add-ons folder") << "<outside-empty>" << "" << true << "<addons>";
-    QTest::newRow("nothing configured, no plug-in manager") << "" << "" << false << "";
+    QTest::newRow("configured in the add-ons folder") << "<addons>"
+                                                      << "" << true << "<addons>";
+    QTest::newRow("plug-in folder under the install root") << ""
+                                                           << "<root-plugin>" << true << "<addons>";
+    QTest::newRow("configured outside the install root") << "<outside-good>"
+                                                         << "" << true << "<outside-good>";
+    QTest::newRow("outside and empty: add-ons folder") << "<outside-empty>"
+                                                       << "" << true << "<addons>";
+    QTest::newRow("nothing configured, no plug-in manager") << ""
+                                                            << "" << false << "";
 }
 
 void TestUtil::moduleFolderCandidates()
@@ -201,11 +207,14 @@ void TestUtil::reportFields_data()
     QTest::addColumn<StringMap>("errors");
     QTest::addColumn<QString>("knetwork");
     QTest::addColumn<QString>("qnetwork");
-    QTest::newRow("empty error map") << false << 0 << StringMap{} << "0" << "0";
-    QTest::newRow("both errors") << true << -3 << StringMap{{"kNetworkError", "12"}, {"qNetworkError", "5"}} << "12"
+    QTest::newRow("empty error map") << false << 0 << StringMap{} << "0"
+                                     << "0";
+    QTest::newRow("both errors") << true << -3 << StringMap{{"kNetworkError", "12"}, {"qNetworkError", "5"}}
+                                 << "12"
                                  << "5";
-    QTest::newRow("one error, unrelated key") << true << 200 << StringMap{{"qNetworkError", "99"}, {"x", "1"}}
-                                              << "0" << "99";
+    QTest::newRow("one error, unrelated key")
+        << true << 200 << StringMap{{"qNetworkError", "99"}, {"x", "1"}} << "0"
+        << "99";
 }
 
 void TestUtil::reportFields()
@@ -220,9 +229,9 @@ void TestUtil::reportFields()
     QCOMPARE(hostsim::reports().size(), 1);
     const hostsim::ReportEvent ev = hostsim::reports().first();
     QCOMPARE(ev.name, QStringLiteral("ai_access_request"));
-    QHash<QString, QString> expected{{"type", "agreement"},       {"ipc", ipc ? "1" : "0"},
-                                     {"state", QString::number(state)}, {"app_name", "tix"},
-                                     {"knetworkerror", knetwork},  {"qnetworkerror", qnetwork}};
+    QHash<QString, QString> expected{
+        {"type", "agreement"}, {"ipc", ipc ? "1" : "0"},    {"state", QString::number(state)},
+        {"app_name", "tix"},   {"knetworkerror", knetwork}, {"qnetworkerror", qnetwork}};
     QCOMPARE(ev.fields, expected);
 
     hostsim::clearReports();
@@ -265,14 +274,22 @@ void TestUtil::addonLibraryPath_data()
     QTest::addColumn<QString>("addon");
     QTest::addColumn<QString>("library");
     QTest::addColumn<bool>("found");
-    QTest::newRow("empty add-on name") << "" << "ksartoclient" << false;
-    QTest::newRow("existing library") << "ksartosdk" << "ksartoclient" << true;
-    QTest::newRow("library named after the add-on") << "ksartoclient" << "" << true;
-    QTest::newRow("missing library") << "ksartosdk" << "other" << false;
-    QTest::newRow("parent folder in the add-on name") << ".." << "ksartoclient" << false;
-    QTest::newRow("path in the add-on name") << "ksartosdk/../ksartosdk" << "ksartoclient" << false;
-    QTest::newRow("path in the library name") << "ksartosdk" << "../ksartosdk/ksartoclient" << false;
-    QTest::newRow("backslash") << "ksartosdk\\x" << "ksartoclient" << false;
+    QTest::newRow("empty add-on name") << ""
+                                       << "ksartoclient" << false;
+    QTest::newRow("existing library") << "ksartosdk"
+                                      << "ksartoclient" << true;
+    QTest::newRow("library named after the add-on") << "ksartoclient"
+                                                    << "" << true;
+    QTest::newRow("missing library") << "ksartosdk"
+                                     << "other" << false;
+    QTest::newRow("parent folder in the add-on name") << ".."
+                                                      << "ksartoclient" << false;
+    QTest::newRow("path in the add-on name") << "ksartosdk/../ksartosdk"
+                                             << "ksartoclient" << false;
+    QTest::newRow("path in the library name") << "ksartosdk"
+                                              << "../ksartosdk/ksartoclient" << false;
+    QTest::newRow("backslash") << "ksartosdk\\x"
+                               << "ksartoclient" << false;
 }
 
 void TestUtil::addonLibraryPath()
@@ -285,7 +302,8 @@ void TestUtil::addonLibraryPath()
     writeFile(addons + "/ksartoclient/libksartoclient.so", "x");
     const QString path = KSartoEntryUtil::addonLibraryPath(addon, library);
     if (found)
-        QCOMPARE(path, QStringLiteral("%1/%2/%3").arg(addons, addon, corvo::getLibFileName(library.isEmpty() ? addon : library)));
+        QCOMPARE(path, QStringLiteral("%1/%2/%3")
+                           .arg(addons, addon, corvo::getLibFileName(library.isEmpty() ? addon : library)));
     else
         QCOMPARE(path, QString());
 }

@@ -2,7 +2,8 @@
 #include "host/hostskin.h"
 #include "hostsim/control/skin.h"
 
-namespace {
+namespace
+{
 class CloudSkinProxy : public HostCloudSkinProxy
 {
 public:

@@ -1,9 +1,9 @@
 // Stand-in for the cloud-service kit: an in-memory account service behind the kit's three exports, answering
 // compact-encoded envelopes from a worker thread of its own, with reply modes that tests and the demo set.
-#include "ipc/wire/inimbekapicallback.h"
-#include "nimbekapi_account_types.h"
 #include "hostsim/control/nimbekstub.h"
+#include "ipc/wire/inimbekapicallback.h"
 #include "ipc/wire/nimbekcodec.h"
+#include "nimbekapi_account_types.h"
 #include <QStringList>
 #include <condition_variable>
 #include <deque>

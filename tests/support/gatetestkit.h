@@ -1,12 +1,12 @@
 #pragma once
 // Shared set-up of the gate's tests: the stand-in cloud-service kit with the two AI agreements, and a
 // signed-in user.
-#include "nimbekkit.h"
 #include "host/hostfunctions.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/folders.h"
 #include "hostsim/control/nimbekstub.h"
 #include "hostsim/control/reset.h"
+#include "nimbekkit.h"
 #include <memory>
 
 namespace gatetest

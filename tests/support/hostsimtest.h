@@ -3,11 +3,11 @@
 #include "host/hostapplication.h"
 #include <QtTest>
 
-#define HOSTSIM_TEST_MAIN(TestObject)                                                                         \
-    int main(int argc, char **argv)                                                                           \
-    {                                                                                                         \
-        HostApplication app(argc, argv);                                                                      \
-        TestObject tc;                                                                                        \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                            \
-        return QTest::qExec(&tc, argc, argv);                                                                 \
+#define HOSTSIM_TEST_MAIN(TestObject)                                                                        \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        HostApplication app(argc, argv);                                                                     \
+        TestObject tc;                                                                                       \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                                \
     }
