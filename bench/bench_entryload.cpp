@@ -123,10 +123,15 @@ struct Setup {
 };
 
 // The centre initialised with the configuration of this size, the user signed in; made once per size.
+std::map<int, Setup> &setups()
+{
+    static std::map<int, Setup> bySize;
+    return bySize;
+}
+
 Setup &setupFor(int count)
 {
-    static std::map<int, Setup> setups;
-    Setup &s = setups[count];
+    Setup &s = setups()[count];
     if (s.json.isEmpty())
         s.json = QJsonDocument(makeConfig(count).toJson()).toJson(QJsonDocument::Compact);
     hostsim::loadDyxcombJson(QJsonDocument::fromJson(s.json).object());
@@ -363,8 +368,7 @@ int main(int argc, char **argv)
         reporter.printRatio("cache replay / cache parse", "BM_CacheReplay", "BM_CacheParse", arg);
     }
     reporter.printRatio("library load / empty add-in", "BM_LibraryLoad", "BM_EmptyAddinLoad", "");
-    for (const int n : {50, 500, 5000, 50000}) {
-        const Setup &s = setupFor(n);
+    for (const auto &[n, s] : setups()) {
         int parsed = 0;
         for (const QString &text : s.loadTexts)
             parsed += text.size();
