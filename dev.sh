@@ -34,7 +34,7 @@ cxx_sources() { git -C "$ROOT" ls-files --cached --others --exclude-standard -- 
 
 check_format() {
     local bad
-    bad="$(cd "$ROOT" && cxx_sources | xargs clang-format --dry-run 2>&1 | grep -o '^[^:]*:[0-9]*' | cut -d: -f1 | sort -u)"
+    bad="$(cd "$ROOT" && cxx_sources | xargs clang-format --dry-run 2>&1 | { grep -o '^[^:]*:[0-9]*' || true; } | cut -d: -f1 | sort -u)"
     if [[ -n "$bad" ]]; then
         echo "dev.sh: these files are not formatted (./dev.sh format fixes them):"
         echo "$bad"

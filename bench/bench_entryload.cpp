@@ -1,22 +1,38 @@
-// The full configuration load and the cache replay of the AI entries against the plain JSON parse of the
-// same configuration, at growing entry counts. Every list grows with the entry count; decision logs off.
+// What a host pays at start-up, each case against its baseline: the first configuration load of a new
+// manager and the steady reload against the parse of the text that a load parses, the cache replay against
+// the parse of the cache text, and the library load against loading an empty Qt add-in. Every list grows
+// with the entry count; decision logs off. Run with repetitions (the defaults below) and random
+// interleaving; the table at the end gives the minimum, median and maximum of each ratio over the
+// repetitions, each numerator paired with the denominator of its own repetition.
 #include "entry/ksartoentrymgr.h"
 #include "host/hostapplication.h"
+#include "host/kdyxcomb.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/application.h"
 #include "hostsim/control/configcentre.h"
 #include "hostsim/control/logger.h"
 #include "hostsim/control/plugins.h"
 #include "hostsim/control/reset.h"
+#include "hostsim/control/settings.h"
 #include "tests/support/entryconfigfixture.h"
 #include "tests/support/ksartoentrymgrtestaccess.h"
 #include <QJsonDocument>
+#include <QLibrary>
+#include <QProcess>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
+
+const qint64 kEntryGroup = 60;
+const QString kUser = QStringLiteral("bench-user");
 
 QString entryId(int i)
 {
@@ -56,41 +72,116 @@ EntryConfigFixture makeConfig(int count)
     return cfg;
 }
 
+// The bench's only calls into the manager.
+namespace mgr
+{
+std::unique_ptr<KSartoEntryMgr> make()
+{
+    return std::make_unique<KSartoEntryMgr>();
+}
+void reload(KSartoEntryMgr &m)
+{
+    KSartoEntryMgrTestAccess::loadDyxCfgData(m);
+}
+void replay(KSartoEntryMgr &m)
+{
+    KSartoEntryMgrTestAccess::loadEntryVisibleFromCache(m);
+}
+} // namespace mgr
+
+QString cacheKey()
+{
+    return QStringLiteral("ksartoentrylite/%1/entryInfoMap").arg(kUser);
+}
+
+void clearCache()
+{
+    hostsim::setSettingValue(QStringLiteral("plugins"), cacheKey(), QVariant());
+}
+
+// The texts a load hands to the JSON parser: the first child of each list it reads as text (the entry
+// lists and the special list). The main switch, the embedded list and the switch tree it walks as trees.
+QStringList parsedTexts()
+{
+    QStringList texts;
+    KDyxcomb *centre = KDyxcomb::getInstance();
+    for (const qint64 child : {40954, 45729, 45855, 50139}) {
+        const KDyxcombDataPtr node = centre ? centre->getData(kEntryGroup, child) : KDyxcombDataPtr();
+        const QList<KDyxcombDataPtr> children = node ? node->children() : QList<KDyxcombDataPtr>();
+        if (!children.isEmpty() && children.first())
+            texts.append(children.first()->toText());
+    }
+    return texts;
+}
+
+// As the host's JSON helper parses a text.
+void parse(const QString &text)
+{
+    QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    benchmark::DoNotOptimize(doc);
+}
+
 struct Setup {
     QByteArray json;
-    std::unique_ptr<KSartoEntryMgr> mgr;
+    QStringList loadTexts;
+    QString cacheText;
+    std::unique_ptr<KSartoEntryMgr> steady; // the manager the reload and the replay use
 };
 
-// One configuration and one manager per size, made outside the timed loops.
+// The centre initialised with the configuration of this size, the user signed in; made once per size.
+std::map<int, Setup> &setups()
+{
+    static std::map<int, Setup> bySize;
+    return bySize;
+}
+
 Setup &setupFor(int count)
 {
-    static std::map<int, Setup> setups;
-    Setup &s = setups[count];
-    if (!s.mgr) {
-        hostsim::reset();
-        hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, QStringLiteral("bench-user"));
-        for (int p = 0; p < 7; ++p)
-            hostsim::setPluginState(QStringLiteral("kplugin%1").arg(p), 3);
-        const QJsonObject config = makeConfig(count).toJson();
-        s.json = QJsonDocument(config).toJson(QJsonDocument::Compact);
-        hostsim::loadDyxcombJson(config);
-        hostsim::setFeature(QStringLiteral("Dyxcomb"), true);
-        hostsim::setDyxcombInitFinished(60, false);
-        s.mgr = std::make_unique<KSartoEntryMgr>();
-        hostsim::setDyxcombInitFinished(60, true, false);
-    }
+    Setup &s = setups()[count];
+    if (s.json.isEmpty())
+        s.json = QJsonDocument(makeConfig(count).toJson()).toJson(QJsonDocument::Compact);
     hostsim::loadDyxcombJson(QJsonDocument::fromJson(s.json).object());
-    hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, QStringLiteral("bench-user"));
+    hostsim::setFeature(QStringLiteral("Dyxcomb"), true);
+    hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, kUser);
+    hostsim::setDyxcombInitFinished(kEntryGroup, true, false);
+    if (!s.steady) {
+        s.loadTexts = parsedTexts();
+        clearCache();
+        s.steady = mgr::make();
+        s.cacheText = hostsim::settingValue(QStringLiteral("plugins"), cacheKey()).toString();
+        hostsim::clearLogs();
+    }
     return s;
 }
 
-void BM_LoadDyxCfgData(benchmark::State &state)
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_FirstLoad(benchmark::State &state)
+{
+    setupFor(int(state.range(0)));
+    for (auto _ : state) {
+        clearCache();
+        hostsim::clearLogs();
+        const Clock::time_point start = Clock::now();
+        std::unique_ptr<KSartoEntryMgr> m = mgr::make();
+        state.SetIterationTime(secondsSince(start));
+    }
+    hostsim::clearLogs();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Reload(benchmark::State &state)
 {
     Setup &s = setupFor(int(state.range(0)));
-    KSartoEntryMgrTestAccess::loadDyxCfgData(*s.mgr);
+    mgr::reload(*s.steady);
     int n = 0;
     for (auto _ : state) {
-        KSartoEntryMgrTestAccess::loadDyxCfgData(*s.mgr);
+        mgr::reload(*s.steady);
         if (++n % 16 == 0)
             hostsim::clearLogs();
     }
@@ -98,12 +189,12 @@ void BM_LoadDyxCfgData(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_ParseConfigJson(benchmark::State &state)
+void BM_LoadParse(benchmark::State &state)
 {
-    const QByteArray json = setupFor(int(state.range(0))).json;
+    const QStringList texts = setupFor(int(state.range(0))).loadTexts;
     for (auto _ : state) {
-        QJsonDocument doc = QJsonDocument::fromJson(json);
-        benchmark::DoNotOptimize(doc);
+        for (const QString &text : texts)
+            parse(text);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -111,26 +202,185 @@ void BM_ParseConfigJson(benchmark::State &state)
 void BM_CacheReplay(benchmark::State &state)
 {
     Setup &s = setupFor(int(state.range(0)));
-    KSartoEntryMgrTestAccess::loadDyxCfgData(*s.mgr); // writes the cache of this size
-    hostsim::clearLogs();
+    hostsim::setSettingValue(QStringLiteral("plugins"), cacheKey(), s.cacheText);
     for (auto _ : state)
-        KSartoEntryMgrTestAccess::loadEntryVisibleFromCache(*s.mgr);
+        mgr::replay(*s.steady);
+    hostsim::clearLogs();
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_CacheParse(benchmark::State &state)
+{
+    const QString text = setupFor(int(state.range(0))).cacheText;
+    for (auto _ : state)
+        parse(text);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Load, resolve, construct (the add-in builds its manager at load), timed; the unload is not. Run in a
+// fresh process, as at a host's start-up: OpenSSL is never unmapped once loaded (it is marked
+// NODELETE), so a second load in one process would not pay for it. The centre is not yet initialised and
+// the cache empty, so the add-in's manager only registers and waits.
+double loadOnce(const QString &path)
+{
+    hostsim::loadDyxcombJson(makeConfig(50).toJson());
+    hostsim::setFeature(QStringLiteral("Dyxcomb"), true);
+    hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, kUser);
+    hostsim::setDyxcombInitFinished(kEntryGroup, false);
+    QLibrary library(path);
+    const Clock::time_point start = Clock::now();
+    const bool loaded = library.load();
+    auto get = loaded ? reinterpret_cast<QObject *(*)()>(library.resolve("getSartoEntryObject")) : nullptr;
+    QObject *object = get ? get() : nullptr;
+    const double seconds = secondsSince(start);
+    if (!object) {
+        std::fprintf(stderr, "%s\n", qPrintable(library.errorString()));
+        return -1;
+    }
+    library.unload();
+    return seconds;
+}
+
+const char *const kLoadOnceFlag = "--load-once";
+
+void libraryLoad(benchmark::State &state, const QString &path)
+{
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kLoadOnceFlag), path});
+        const bool finished = child.waitForFinished(60000);
+        const double seconds = child.readAllStandardOutput().trimmed().toDouble();
+        if (!finished || child.exitCode() != 0 || seconds <= 0) {
+            state.SkipWithError("the loading process failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+QString addinPath()
+{
+    const QString path = qEnvironmentVariable("SARTO_BENCH_ADDIN");
+    return path.isEmpty() ? QStringLiteral(SARTO_ADDIN_PATH) : path;
+}
+
+void BM_LibraryLoad(benchmark::State &state)
+{
+    libraryLoad(state, addinPath());
+}
+
+void BM_EmptyAddinLoad(benchmark::State &state)
+{
+    libraryLoad(state, QStringLiteral(SARTO_EMPTY_ADDIN_PATH));
 }
 
 } // namespace
 
-BENCHMARK(BM_LoadDyxCfgData)->Arg(50)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ParseConfigJson)->Arg(50)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CacheReplay)->Arg(50)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+#define SARTO_SIZES ->Arg(50)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_FirstLoad) SARTO_SIZES->UseManualTime();
+BENCHMARK(BM_Reload) SARTO_SIZES;
+BENCHMARK(BM_LoadParse) SARTO_SIZES;
+BENCHMARK(BM_CacheReplay) SARTO_SIZES;
+BENCHMARK(BM_CacheParse) SARTO_SIZES;
+BENCHMARK(BM_LibraryLoad)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_EmptyAddinLoad)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(10);
+
+namespace
+{
+
+// Keeps each repetition's time per iteration, for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    // (function, argument) → seconds per iteration, by repetition
+    std::map<std::pair<std::string, std::string>, std::map<int64_t, double>> times;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
+                times[{run.run_name.function_name, run.run_name.args}][run.repetition_index] =
+                    run.real_accumulated_time / double(run.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(const std::string &label, const std::string &num, const std::string &den,
+                    const std::string &arg) const
+    {
+        const auto n = times.find({num, arg});
+        const auto d = times.find({den, arg});
+        if (n == times.end() || d == times.end())
+            return;
+        std::vector<double> ratios;
+        for (const auto &[rep, seconds] : n->second) {
+            const auto other = d->second.find(rep);
+            if (other != d->second.end() && other->second > 0)
+                ratios.push_back(seconds / other->second);
+        }
+        if (ratios.empty())
+            return;
+        std::sort(ratios.begin(), ratios.end());
+        const size_t m = ratios.size() / 2;
+        const double median = ratios.size() % 2 ? ratios[m] : (ratios[m - 1] + ratios[m]) / 2;
+        std::printf("%-30s %7s %8.2f %8.2f %8.2f %5zu\n", label.c_str(), arg.empty() ? "-" : arg.c_str(),
+                    ratios.front(), median, ratios.back(), ratios.size());
+    }
+};
+
+bool hasFlag(int argc, char **argv, const char *flag)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]).rfind(flag, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     HostApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    hostsim::reset();
+    if (argc == 3 && std::string(argv[1]) == kLoadOnceFlag) {
+        const double seconds = loadOnce(QString::fromLocal8Bit(argv[2]));
+        std::printf("%.9f\n", seconds);
+        hostsim::reset();
+        return seconds > 0 ? 0 : 1;
+    }
+    for (int p = 0; p < 7; ++p)
+        hostsim::setPluginState(QStringLiteral("kplugin%1").arg(p), 3);
+
+    std::vector<char *> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=10";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (!hasFlag(argc, argv, "--benchmark_repetitions"))
+        args.push_back(repetitions.data());
+    if (!hasFlag(argc, argv, "--benchmark_enable_random_interleaving"))
+        args.push_back(interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\n%-30s %7s %8s %8s %8s %5s\n", "ratio", "entries", "min", "median", "max", "reps");
+    for (const char *arg : {"50", "500", "5000", "50000"}) {
+        reporter.printRatio("first load / parse", "BM_FirstLoad", "BM_LoadParse", arg);
+        reporter.printRatio("steady reload / parse", "BM_Reload", "BM_LoadParse", arg);
+        reporter.printRatio("cache replay / cache parse", "BM_CacheReplay", "BM_CacheParse", arg);
+    }
+    reporter.printRatio("library load / empty add-in", "BM_LibraryLoad", "BM_EmptyAddinLoad", "");
+    for (const auto &[n, s] : setups()) {
+        int parsed = 0;
+        for (const QString &text : s.loadTexts)
+            parsed += text.size();
+        std::printf("%6d entries: a load parses %d of the configuration's %d characters (%.0f %%)\n", n,
+                    parsed, int(s.json.size()), 100.0 * parsed / s.json.size());
+    }
     hostsim::reset();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTranslator>
 #include <sys/mman.h>
 
@@ -101,6 +102,8 @@ class TestLibrary : public QObject
     Q_OBJECT
 private slots:
     void exportsOnlyEntryPoints();
+    void mapsNoOpenSslNorThrift_data();
+    void mapsNoOpenSslNorThrift();
     void loadsFindsAndUnloads();
     void unloadTakesLoadingDialogs();
     void unloadAfterASecondTriggerReplacedTheDialog();
@@ -154,6 +157,33 @@ void TestLibrary::exportsOnlyEntryPoints()
          QString::fromLocal8Bit(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
         symbols << line.section(' ', -1);
     QCOMPARE(symbols, QStringList{"getSartoEntryObject"});
+}
+
+void TestLibrary::mapsNoOpenSslNorThrift_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("add-in") << SARTO_LIBRARY_PATH;
+    QTest::newRow("cloud-service kit") << SARTO_NIMBEK_STUB_PATH;
+    QTest::newRow("simulated host") << SARTO_HOSTSIM_PATH;
+}
+
+// Every host maps these at start-up, and the dynamic linker's relocations of OpenSSL (which the shared
+// Thrift library pulls in) cost a load many times what the add-in itself needs.
+void TestLibrary::mapsNoOpenSslNorThrift()
+{
+    QFETCH(QString, path);
+    QProcess ldd;
+    ldd.start("ldd", {path});
+    QVERIFY(ldd.waitForFinished(30000));
+    QCOMPARE(ldd.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    QVERIFY2(out.contains("libQt5Core"), qPrintable(out));
+    const QRegularExpression unwanted("^\\s*(libssl|libcrypto|libthrift)\\S*",
+                                      QRegularExpression::MultilineOption);
+    QStringList found;
+    for (auto it = unwanted.globalMatch(out); it.hasNext();)
+        found << it.next().captured().trimmed();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(' ')));
 }
 
 void TestLibrary::loadsFindsAndUnloads()

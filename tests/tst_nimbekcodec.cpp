@@ -213,6 +213,16 @@ void TestNimbekCodec::goldenBytes_data()
         << "GetLatestProtocolAgreementArg" << encode(latestArg)
         << hex("1c 1800 1800 1501 11 1b0188 06757365724964 00 00 180e 7a656c5f61695f73657276696365 1b0188 "
                "016b 0176 00");
+
+    // Longer than the writer's first buffer, so that it grows several times; every byte tells its place.
+    QByteArray data(100000, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i % 251);
+    nimbekapi::NimbekApiResult large;
+    large.resultData = data.toStdString();
+    QTest::newRow("NimbekApiResult with 100 000 bytes of result data")
+        << "NimbekApiResult" << encode(large)
+        << hex("1500 1500 1500 1500 1800 1800 18a08d06") + data + hex("1b00 1600 1600 1800 1800 1800 00");
 }
 
 void TestNimbekCodec::goldenBytes()
