@@ -31,8 +31,12 @@ void CloudKitScene::onAnswer(const QString &requestId, bool isSuccess, bool acce
     const QList<hostsim::LogLine> lines = hostsim::logLines();
     for (int i = m_firstLog; i < lines.size(); ++i) {
         const QString &text = lines.at(i).text;
-        if (text.contains(QLatin1String("LatestProtocol")) || text.contains(QLatin1String("name: ")))
-            m_host->print(QStringLiteral("  module log: %1").arg(text));
+        if (!text.contains(QLatin1String("LatestProtocol")) && !text.contains(QLatin1String("name: ")))
+            continue;
+        QString line = QStringLiteral("  module log: %1").arg(text);
+        if (text.endsWith(QLatin1String("id: ")))
+            line += QStringLiteral("  <- id empty: the host asks by name; the kit's answer brings the id");
+        m_host->print(line);
     }
     m_host->print(QStringLiteral("answer %1: isSuccess %2, accepted %3")
                       .arg(requestId, isSuccess ? "yes" : "no", accepted ? "yes" : "no"));
