@@ -1,8 +1,8 @@
 #include "cloudkitscene.h"
+#include "demohost.h"
 #include "host/hostfunctions.h"
 #include "hostsim/control/host.h"
 #include "hostsim/control/nimbekstub.h"
-#include "demohost.h"
 
 void CloudKitScene::run(DemoHost *host)
 {
@@ -10,7 +10,8 @@ void CloudKitScene::run(DemoHost *host)
     nimbekstub::Control kit(hostsim::pluginsDir() + QStringLiteral("/nimbekapi/") +
                             corvo::getLibFileName(QStringLiteral("nimbekapi")));
     if (!kit.library.isLoaded()) {
-        host->print(QStringLiteral("the stand-in cloud kit is not laid out: %1").arg(kit.library.errorString()));
+        host->print(
+            QStringLiteral("the stand-in cloud kit is not laid out: %1").arg(kit.library.errorString()));
         emit finished();
         return;
     }

@@ -1,9 +1,9 @@
 #include "demohost.h"
-#include "host/hostpluginmanager.h"
-#include "hostsim/control/host.h"
 #include "demoinput.h"
 #include "demoscene.h"
 #include "entrypanel.h"
+#include "host/hostpluginmanager.h"
+#include "hostsim/control/host.h"
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -53,9 +53,8 @@ QList<QJsonObject> leafNodes(const QJsonObject &node)
 QStringList entryListOf(const QJsonObject &config, const char *id)
 {
     QStringList ids;
-    for (const QJsonValue &v : properties(children(child(config, "60", id)).first())
-                                   .value(QLatin1String("entryList"))
-                                   .toArray())
+    for (const QJsonValue &v :
+         properties(children(child(config, "60", id)).first()).value(QLatin1String("entryList")).toArray())
         ids.append(v.toString());
     return ids;
 }
@@ -157,7 +156,8 @@ void DemoHost::printLegend()
         "legend: the configuration children (group 60) and what each decides:",
         "  40956 main switch: off hides every listed entry",
         "  40954 all entries: the entries decided at each load; one no longer listed keeps its last flag",
-        "  40958 embedded list: an entry flagged true there is hidden, unless a tab-bar entry decided visible",
+        "  40958 embedded list: an entry flagged true there is hidden, unless a tab-bar entry decided "
+        "visible",
         "  40960 switches: true turns a tab-bar entry on; \"plugins\" names plug-ins its entries need",
         "  45729 public-test list, 45855 special entries: each turns a tab-bar entry on",
         "  50139 no-login list: turns a tab-bar entry on, and lets its entries show while signed out",
@@ -175,6 +175,8 @@ void DemoHost::append(const QString &line)
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
     m_transcript->appendPlainText(line);
+    // A host's log view follows the newest line, also for a picture taken mid-run.
+    m_transcript->verticalScrollBar()->setValue(m_transcript->verticalScrollBar()->maximum());
 }
 
 void DemoHost::print(const QString &line)
@@ -238,7 +240,8 @@ bool DemoHost::loadModule(const QString &path, QString *error)
     // A host asks for the state once, then follows the signals.
     for (const QString &id : qAsConst(m_listed)) {
         bool visible = false;
-        QMetaObject::invokeMethod(m_manager, "getEntryVisible", Q_RETURN_ARG(bool, visible), Q_ARG(QString, id));
+        QMetaObject::invokeMethod(m_manager, "getEntryVisible", Q_RETURN_ARG(bool, visible),
+                                  Q_ARG(QString, id));
         m_flags.insert(id, visible);
         m_panel->setEntryVisible(id, visible);
     }
@@ -272,10 +275,12 @@ void DemoHost::onEntryVisibleChanged(const QString &entryId, bool visible)
 QString DemoHost::whyResent(const QString &id, bool visible) const
 {
     if (isTabBarEntry(id) && visible)
-        return QStringLiteral("unchanged, sent anyway: a tab-bar entry decided visible is sent at every load");
+        return QStringLiteral(
+            "unchanged, sent anyway: a tab-bar entry decided visible is sent at every load");
     if (isTabBarEntry(id))
-        return QStringLiteral("unchanged, sent anyway: a tab-bar entry decided visible is sent at every load, "
-                              "also when sign-in or a missing plug-in hides it");
+        return QStringLiteral(
+            "unchanged, sent anyway: a tab-bar entry decided visible is sent at every load, "
+            "also when sign-in or a missing plug-in hides it");
     if (!m_plugins.value(id).isEmpty())
         return QStringLiteral("unchanged: configured visible, but its plug-in %1 is missing")
             .arg(m_plugins.value(id).join(QLatin1Char(',')));
@@ -287,8 +292,10 @@ QString DemoHost::whyVisible(const QString &id, bool visible) const
     if (!m_listedSet.contains(id)) {
         if (!m_flags.contains(id))
             return QStringLiteral("not listed: the add-in never decided it, so it answers hidden");
-        return visible ? QStringLiteral("kept visible: an entry the configuration no longer lists keeps its last flag")
-                       : QStringLiteral("kept hidden: an entry the configuration no longer lists keeps its last flag");
+        return visible ? QStringLiteral(
+                             "kept visible: an entry the configuration no longer lists keeps its last flag")
+                       : QStringLiteral(
+                             "kept hidden: an entry the configuration no longer lists keeps its last flag");
     }
     if (visible && !m_signedIn && m_noLogin.contains(id))
         return QStringLiteral("shown while signed out: it is in the no-login list (50139)");
@@ -297,7 +304,8 @@ QString DemoHost::whyVisible(const QString &id, bool visible) const
     HostPluginManager *pm = HostPluginManager::getInstance();
     for (const QString &plugin : m_plugins.value(id)) {
         if (!pm || !pm->getPlugin(plugin))
-            return QStringLiteral("hidden: needs the plug-in %1 (40960), which this host does not have").arg(plugin);
+            return QStringLiteral("hidden: needs the plug-in %1 (40960), which this host does not have")
+                .arg(plugin);
     }
     if (m_embedded.contains(id) && !isTabBarEntry(id))
         return QStringLiteral("hidden: flagged in the embedded list (40958)");
@@ -321,7 +329,6 @@ void DemoHost::runNextScene()
 {
     if (m_nextScene >= m_scenes.size()) {
         print(QStringLiteral("-- done"));
-        m_transcript->verticalScrollBar()->setValue(m_transcript->verticalScrollBar()->maximum());
         emit scriptFinished();
         return;
     }

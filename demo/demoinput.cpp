@@ -76,9 +76,10 @@ bool checkNode(const QJsonValue &value, const QString &key, QString *error)
                     return false;
             }
         } else {
-            *error = QStringLiteral("\"%1\": unknown member of a node (expected valid, empty, text, properties "
-                                    "or children)")
-                         .arg(sub);
+            *error =
+                QStringLiteral("\"%1\": unknown member of a node (expected valid, empty, text, properties "
+                               "or children)")
+                    .arg(sub);
             return false;
         }
     }
@@ -118,7 +119,8 @@ QJsonObject DemoInput::readObject(const QString &path, QString *error)
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
     if (parse.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("%1: not JSON: %2 at offset %3").arg(path, parse.errorString()).arg(parse.offset);
+        *error =
+            QStringLiteral("%1: not JSON: %2 at offset %3").arg(path, parse.errorString()).arg(parse.offset);
         return {};
     }
     if (!doc.isObject()) {
@@ -182,8 +184,9 @@ bool DemoInput::checkHostSetup(const QJsonObject &setup, QString *error)
                             return false;
                         }
                     } else {
-                        *error = QStringLiteral("\"%1\": unknown member (expected loggedIn, userId or sessionId)")
-                                     .arg(sub);
+                        *error =
+                            QStringLiteral("\"%1\": unknown member (expected loggedIn, userId or sessionId)")
+                                .arg(sub);
                         return false;
                     }
                 }

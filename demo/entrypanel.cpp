@@ -12,10 +12,8 @@ struct AppName {
     const char *prefix;
     const char *name;
 };
-constexpr AppName kApps[] = {{"zel", "word processor"},
-                             {"tix", "spreadsheet"},
-                             {"qor", "presentation"},
-                             {"rhe", "PDF reader"}};
+constexpr AppName kApps[] = {
+    {"zel", "word processor"}, {"tix", "spreadsheet"}, {"qor", "presentation"}, {"rhe", "PDF reader"}};
 
 // "zel_tabbarAIEntry_visible" → "tabbar"
 QString buttonText(const QString &id)
@@ -34,8 +32,8 @@ EntryPanel::EntryPanel(QWidget *parent) : QWidget(parent)
     m_login = new QLabel(this);
     layout->addWidget(m_login);
     for (const AppName &a : kApps) {
-        auto *box = new QGroupBox(QStringLiteral("%1 - %2").arg(QLatin1String(a.prefix), QLatin1String(a.name)),
-                                  this);
+        auto *box = new QGroupBox(
+            QStringLiteral("%1 - %2").arg(QLatin1String(a.prefix), QLatin1String(a.name)), this);
         auto *boxLayout = new QVBoxLayout(box);
         App app;
         app.count = new QLabel(box);

@@ -1,7 +1,7 @@
 #include "entryscene.h"
-#include "hostsim/control/host.h"
-#include "hostsim/control/configcentre.h"
 #include "demohost.h"
+#include "hostsim/control/configcentre.h"
+#include "hostsim/control/host.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,8 +56,9 @@ void EntryScene::run(DemoHost *host)
             .arg(QString::fromUtf8(
                 QJsonDocument(QJsonObject::fromVariantMap(sartoMap)).toJson(QJsonDocument::Compact))));
 
-    host->print(QStringLiteral("-- the configuration centre changes child 40954 (all entries): adds %1, drops %2")
-                    .arg(added, dropped));
+    host->print(
+        QStringLiteral("-- the configuration centre changes child 40954 (all entries): adds %1, drops %2")
+            .arg(added, dropped));
     QStringList list = host->listedEntries();
     list.removeAll(dropped);
     if (!list.contains(added))

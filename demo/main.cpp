@@ -1,12 +1,12 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
-#include "host/hostapplication.h"
-#include "tests/support/quietstart.h"
+#include "cloudkitscene.h"
 #include "demohost.h"
 #include "demoinput.h"
 #include "entryscene.h"
-#include "cloudkitscene.h"
-#include "loginscene.h"
 #include "gatescene.h"
+#include "host/hostapplication.h"
+#include "loginscene.h"
+#include "tests/support/quietstart.h"
 #include "triggerscene.h"
 #include <QCommandLineParser>
 #include <QDir>
@@ -51,11 +51,13 @@ int main(int argc, char **argv)
         QStringLiteral("file"), QStringLiteral(SARTO_DEMO_DIR "/entry-config.json"));
     QCommandLineOption libOpt(QStringLiteral("library"), QStringLiteral("The add-in library."),
                               QStringLiteral("file"), QStringLiteral(SARTO_LIBRARY_PATH));
-    QCommandLineOption offscreenOpt(QStringLiteral("offscreen"),
-                                    QStringLiteral("Render without a display (the default when there is none)."));
+    QCommandLineOption offscreenOpt(
+        QStringLiteral("offscreen"),
+        QStringLiteral("Render without a display (the default when there is none)."));
     QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("Save a picture as PNG."),
                                QStringLiteral("file"));
-    QCommandLineOption stayOpt(QStringLiteral("stay"), QStringLiteral("Keep the window open after a screenshot."));
+    QCommandLineOption stayOpt(QStringLiteral("stay"),
+                               QStringLiteral("Keep the window open after a screenshot."));
     QCommandLineOption captureOpt(QStringLiteral("capture"),
                                   QStringLiteral("What --screenshot captures: loading (the plug-in loading "
                                                  "dialog over the host window), retry (its retry dialog) or "
@@ -70,7 +72,8 @@ int main(int argc, char **argv)
         return 0;
     }
     if (!parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+        return usageError(
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
     const QString capture = parser.value(captureOpt);
     if (!kCaptures.contains(capture))
         return usageError(QStringLiteral("unknown --capture value \"%1\" (expected loading, retry or window)")
@@ -99,8 +102,8 @@ int main(int argc, char **argv)
     DemoHost host(setup, entryConfig);
     host.printLegend();
     if (!EntryScene::prepareHost(&host, parser.value(entryConfigOpt)))
-        return inputError(QStringLiteral("%1: the configuration centre did not take it")
-                              .arg(parser.value(entryConfigOpt)));
+        return inputError(
+            QStringLiteral("%1: the configuration centre did not take it").arg(parser.value(entryConfigOpt)));
     if (!host.loadModule(parser.value(libOpt), &error)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, qPrintable(error));
         return 1;
@@ -111,7 +114,8 @@ int main(int argc, char **argv)
         if (parser.isSet(shotOpt) && capture == QLatin1String("window")) {
             const QString path = parser.value(shotOpt);
             if (host.window()->grab().save(path))
-                host.print(QStringLiteral("screenshot of the host window saved to %1").arg(QDir(path).absolutePath()));
+                host.print(QStringLiteral("screenshot of the host window saved to %1")
+                               .arg(QDir(path).absolutePath()));
             else
                 host.fail(QStringLiteral("could not write the screenshot %1").arg(path));
         }

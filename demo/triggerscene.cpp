@@ -1,4 +1,5 @@
 #include "triggerscene.h"
+#include "demohost.h"
 #include "host/hostplugindependloader.h"
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecontentdlg.h"
@@ -6,7 +7,6 @@
 #include "host/uikit/vaneshadowborder.h"
 #include "hostsim/control/host.h"
 #include "hostsim/control/pluginloader.h"
-#include "demohost.h"
 #include <QApplication>
 #include <QDir>
 #include <QJsonDocument>

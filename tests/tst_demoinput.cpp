@@ -21,7 +21,8 @@ struct Run {
     QString out;
 };
 
-Run runDemo(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+Run runDemo(const QStringList &args,
+            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess demo;
     demo.setProcessEnvironment(env);
@@ -45,10 +46,11 @@ void TestDemoInput::rejectsWithAReason_data()
     QTest::addColumn<QString>("message");
 
     const QString goodSetup;
-    QTest::newRow("entry configuration not JSON")
-        << goodSetup << R"({"60": nope})" << QStringList() << 2 << "entry.json: not JSON: illegal value at offset 9";
-    QTest::newRow("entry configuration an array") << goodSetup << "[1, 2]" << QStringList() << 2
-                                                  << "entry.json: expected an object at the top, found an array";
+    QTest::newRow("entry configuration not JSON") << goodSetup << R"({"60": nope})" << QStringList() << 2
+                                                  << "entry.json: not JSON: illegal value at offset 9";
+    QTest::newRow("entry configuration an array")
+        << goodSetup << "[1, 2]" << QStringList() << 2
+        << "entry.json: expected an object at the top, found an array";
     QTest::newRow("group not an object") << goodSetup << R"({"60": 5})" << QStringList() << 2
                                          << "entry.json: \"60\": expected an object of children by child id, "
                                             "found a number (5)";
@@ -57,22 +59,25 @@ void TestDemoInput::rejectsWithAReason_data()
         << "entry.json: \"60/40954/children\": expected an array of nodes, found an object";
     QTest::newRow("group key not a number") << goodSetup << R"({"sixty": {}})" << QStringList() << 2
                                             << "entry.json: \"sixty\": expected a group number as key";
-    QTest::newRow("host set-up not JSON") << "{\"appId\": \"zel\",}" << QString() << QStringList() << 2
-                                          << "host.json: not JSON: ";
+    QTest::newRow("host set-up not JSON")
+        << "{\"appId\": \"zel\",}" << QString() << QStringList() << 2 << "host.json: not JSON: ";
     QTest::newRow("appId a number") << R"({"appId": 5})" << QString() << QStringList() << 2
                                     << "host.json: \"appId\": expected a string (zel, tix, qor or rhe), "
                                        "found a number (5)";
     QTest::newRow("loggedIn a string")
         << R"({"accounts": {"": {"loggedIn": "yes"}}})" << QString() << QStringList() << 2
         << "host.json: \"accounts//loggedIn\": expected a bool, found a string (\"yes\")";
-    QTest::newRow("feature not a string") << R"({"features": ["Dyxcomb", 1]})" << QString() << QStringList() << 2
-                                          << "host.json: \"features[1]\": expected a string, found a number (1)";
-    QTest::newRow("unknown set-up member") << R"({"appid": "zel"})" << QString() << QStringList() << 2
-                                           << "host.json: \"appid\": unknown member";
-    QTest::newRow("missing file") << goodSetup << QString() << QStringList{"--entry-config", "/nonexistent/x.json"}
-                                  << 2 << "/nonexistent/x.json: cannot read";
-    QTest::newRow("unknown capture") << goodSetup << QString() << QStringList{"--capture", "dialog"} << 2
-                                     << "unknown --capture value \"dialog\" (expected loading, retry or window)";
+    QTest::newRow("feature not a string")
+        << R"({"features": ["Dyxcomb", 1]})" << QString() << QStringList() << 2
+        << "host.json: \"features[1]\": expected a string, found a number (1)";
+    QTest::newRow("unknown set-up member")
+        << R"({"appid": "zel"})" << QString() << QStringList() << 2 << "host.json: \"appid\": unknown member";
+    QTest::newRow("missing file") << goodSetup << QString()
+                                  << QStringList{"--entry-config", "/nonexistent/x.json"} << 2
+                                  << "/nonexistent/x.json: cannot read";
+    QTest::newRow("unknown capture")
+        << goodSetup << QString() << QStringList{"--capture", "dialog"} << 2
+        << "unknown --capture value \"dialog\" (expected loading, retry or window)";
     QTest::newRow("unknown option") << goodSetup << QString() << QStringList{"--screen", "x.png"} << 2
                                     << "Unknown option 'screen'";
     QTest::newRow("screenshot not writable")

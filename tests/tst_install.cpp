@@ -97,7 +97,8 @@ void TestInstall::installsTheAddinOnlyAndTheHostFindsIt()
     GateReceiver receiver;
     QString requestId;
     QVERIFY(QMetaObject::invokeMethod(mgr, "queryUserCertification", Q_RETURN_ARG(QString, requestId),
-                                      Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer"), Q_ARG(bool, false)));
+                                      Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer"),
+                                      Q_ARG(bool, false)));
     QTRY_COMPARE(receiver.answers, 1);
     // The simulated host keeps only translators whose catalogue it could load.
     QCOMPARE(hostsim::translationInstalls(), QStringList{"ksartoentrylite"});
