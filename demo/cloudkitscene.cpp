@@ -4,7 +4,6 @@
 #include "hostsim/control/folders.h"
 #include "hostsim/control/logger.h"
 #include "hostsim/control/nimbekstub.h"
-#include "tests/support/loglines.h"
 #include "tests/support/nimbekkit.h"
 
 void CloudKitScene::run(DemoHost *host)
@@ -19,7 +18,7 @@ void CloudKitScene::run(DemoHost *host)
     }
     nimbekkit::publishAiAgreements(kit);
     host->print(QStringLiteral("-- the kit publishes zel_ai_service = 201, zel_ai_service_privacy = 202"));
-    m_firstLog = logTexts().size();
+    m_firstLog = hostsim::logLines().size();
     QString requestId;
     QMetaObject::invokeMethod(host->manager(), "queryIsAcceptedProtocol", Q_RETURN_ARG(QString, requestId),
                               Q_ARG(QString, QStringLiteral("zel_ai_service")), Q_ARG(QObject *, this),
@@ -30,9 +29,15 @@ void CloudKitScene::run(DemoHost *host)
 void CloudKitScene::onAnswer(const QString &requestId, bool isSuccess, bool accepted)
 {
     // The module's own log shows the latest-agreement request and its decoded answer.
-    for (const QString &text : logTexts().mid(m_firstLog)) {
-        if (text.contains(QLatin1String("LatestProtocol")) || text.contains(QLatin1String("name: ")))
-            m_host->print(QStringLiteral("  module log: %1").arg(text));
+    const QList<hostsim::LogLine> lines = hostsim::logLines();
+    for (int i = m_firstLog; i < lines.size(); ++i) {
+        const QString &text = lines.at(i).text;
+        if (!text.contains(QLatin1String("LatestProtocol")) && !text.contains(QLatin1String("name: ")))
+            continue;
+        QString line = QStringLiteral("  module log: %1").arg(text);
+        if (text.endsWith(QLatin1String("id: ")))
+            line += QStringLiteral("  <- id empty: the host asks by name; the kit's answer brings the id");
+        m_host->print(line);
     }
     m_host->print(QStringLiteral("answer %1: isSuccess %2, accepted %3")
                       .arg(requestId, isSuccess ? "yes" : "no", accepted ? "yes" : "no"));

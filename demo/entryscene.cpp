@@ -8,43 +8,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace
-{
-const char *const kConfigFile = SARTO_DEMO_DIR "/entry-config.json";
-
-QStringList configuredEntries()
-{
-    QFile file(QString::fromLatin1(kConfigFile));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonObject list = QJsonDocument::fromJson(file.readAll())
-                                 .object()
-                                 .value(QLatin1String("60"))
-                                 .toObject()
-                                 .value(QLatin1String("40954"))
-                                 .toObject()
-                                 .value(QLatin1String("children"))
-                                 .toArray()
-                                 .first()
-                                 .toObject()
-                                 .value(QLatin1String("properties"))
-                                 .toObject();
-    QStringList ids;
-    for (const QJsonValue &id : list.value(QLatin1String("entryList")).toArray())
-        ids.append(id.toString());
-    return ids;
-}
-} // namespace
-
-bool EntryScene::prepareHost(DemoHost *host)
+bool EntryScene::prepareHost(DemoHost *host, const QString &configPath)
 {
     hostsim::setFeature(QStringLiteral("Dyxcomb"), true);
-    if (!hostsim::loadDyxcombFile(QString::fromLatin1(kConfigFile))) {
-        host->print(
-            QStringLiteral("cannot read the feature configuration %1").arg(QLatin1String(kConfigFile)));
+    if (!hostsim::loadDyxcombJson(host->entryConfig()))
         return false;
-    }
-    host->print(QStringLiteral("feature configuration: %1").arg(QLatin1String(kConfigFile)));
+    host->print(QStringLiteral("feature configuration: %1 (%2 entries listed)")
+                    .arg(configPath)
+                    .arg(host->listedEntries().size()));
     return true;
 }
 
@@ -52,11 +23,17 @@ void EntryScene::printVisibility(DemoHost *host, const QString &when)
 {
     host->print(QStringLiteral("entries %1:").arg(when));
     for (const QString &id : qAsConst(m_entries)) {
+        if (!host->takeDetail())
+            continue;
         bool visible = false;
         QMetaObject::invokeMethod(host->manager(), "getEntryVisible", Q_RETURN_ARG(bool, visible),
                                   Q_ARG(QString, id));
-        host->print(
-            QStringLiteral("  %1 %2").arg(visible ? QLatin1String("visible") : QLatin1String("hidden "), id));
+        QString line =
+            QStringLiteral("  %1 %2").arg(visible ? QLatin1String("visible") : QLatin1String("hidden "), id);
+        const QString why = host->whyVisible(id, visible);
+        if (!why.isEmpty())
+            line += QStringLiteral("  <- ") + why;
+        host->printDetail(line);
     }
 }
 
@@ -66,8 +43,11 @@ void EntryScene::run(DemoHost *host)
         emit finished();
         return;
     }
-    m_entries = configuredEntries();
-    m_entries.append(QStringLiteral("zel_docSummaryAIEntry_visible"));
+    const QString added = QStringLiteral("zel_docSummaryAIEntry_visible");
+    const QString dropped = QStringLiteral("tix_formulaAIEntry_visible");
+    m_entries = host->listedEntries();
+    if (!m_entries.contains(added))
+        m_entries.append(added);
     printVisibility(host, QStringLiteral("after the load"));
 
     QVariantMap sartoMap;
@@ -77,11 +57,14 @@ void EntryScene::run(DemoHost *host)
             .arg(QString::fromUtf8(
                 QJsonDocument(QJsonObject::fromVariantMap(sartoMap)).toJson(QJsonDocument::Compact))));
 
-    host->print(QStringLiteral("-- the configuration centre changes child 40954: a new entry "
-                               "zel_docSummaryAIEntry_visible, tix_formulaAIEntry_visible is dropped"));
-    QStringList list = configuredEntries();
-    list.removeAll(QStringLiteral("tix_formulaAIEntry_visible"));
-    list.append(QStringLiteral("zel_docSummaryAIEntry_visible"));
+    host->print(
+        QStringLiteral("-- the configuration centre changes child 40954 (all entries): adds %1, drops %2")
+            .arg(added, dropped));
+    QStringList list = host->listedEntries();
+    list.removeAll(dropped);
+    if (!list.contains(added))
+        list.append(added);
+    host->setListedEntries(list);
     const QJsonObject node{{QStringLiteral("children"),
                             QJsonArray{QJsonObject{{QStringLiteral("properties"),
                                                     QJsonObject{{QStringLiteral("entryList"),

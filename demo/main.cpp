@@ -1,71 +1,123 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
 #include "cloudkitscene.h"
 #include "demohost.h"
+#include "demoinput.h"
 #include "entryscene.h"
 #include "gatescene.h"
 #include "host/hostapplication.h"
 #include "loginscene.h"
+#include "tests/support/quietstart.h"
 #include "triggerscene.h"
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
-#include <QJsonDocument>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
+namespace
+{
+const char *const kProgram = "sartodemo";
+const QStringList kCaptures{QStringLiteral("loading"), QStringLiteral("retry"), QStringLiteral("window")};
+
+int usageError(const QString &reason)
+{
+    std::fprintf(stderr, "%s: %s (see %s --help)\n", kProgram, qPrintable(reason), kProgram);
+    return 2;
+}
+
+int inputError(const QString &reason)
+{
+    std::fprintf(stderr, "%s: %s\n", kProgram, qPrintable(reason));
+    return 2;
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--offscreen") == 0)
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    HostApplication app(argc, argv);
+    // Parsed before the application exists, so that --help and bad options need no display.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Demo host of the AI entry add-in"));
-    parser.addHelpOption();
+    parser.setApplicationDescription(QStringLiteral(
+        "Demo host of the AI entry add-in: loads it as the suite does, shows its AI entry points and prints "
+        "what it does."));
+    const QCommandLineOption helpOpt = parser.addHelpOption();
     QCommandLineOption configOpt(QStringLiteral("config"), QStringLiteral("Host set-up (JSON)."),
                                  QStringLiteral("file"), QStringLiteral(SARTO_DEMO_DIR "/demo-host.json"));
+    QCommandLineOption entryConfigOpt(
+        QStringLiteral("entry-config"),
+        QStringLiteral("Feature configuration of the AI entries (JSON, the configuration centre's format)."),
+        QStringLiteral("file"), QStringLiteral(SARTO_DEMO_DIR "/entry-config.json"));
     QCommandLineOption libOpt(QStringLiteral("library"), QStringLiteral("The add-in library."),
                               QStringLiteral("file"), QStringLiteral(SARTO_LIBRARY_PATH));
-    QCommandLineOption offscreenOpt(QStringLiteral("offscreen"), QStringLiteral("Render without a display."));
-    QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("Save the window as PNG."),
+    QCommandLineOption offscreenOpt(
+        QStringLiteral("offscreen"),
+        QStringLiteral("Render without a display (the default when there is none)."));
+    QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("Save a picture as PNG."),
                                QStringLiteral("file"));
     QCommandLineOption stayOpt(QStringLiteral("stay"),
                                QStringLiteral("Keep the window open after a screenshot."));
     QCommandLineOption captureOpt(QStringLiteral("capture"),
                                   QStringLiteral("What --screenshot captures: loading (the plug-in loading "
-                                                 "dialog), retry (its retry dialog) or window."),
+                                                 "dialog over the host window), retry (its retry dialog) or "
+                                                 "window (the host window at the end)."),
                                   QStringLiteral("what"), QStringLiteral("loading"));
-    parser.addOptions({configOpt, libOpt, offscreenOpt, shotOpt, stayOpt, captureOpt});
-    parser.process(app);
+    parser.addOptions({configOpt, entryConfigOpt, libOpt, offscreenOpt, shotOpt, stayOpt, captureOpt});
+    if (!parser.parse(args))
+        return usageError(parser.errorText());
+    if (parser.isSet(helpOpt) || parser.isSet(QStringLiteral("help-all"))) {
+        QCoreApplication core(argc, argv); // the help text names the program from the arguments
+        std::printf("%s", qPrintable(parser.helpText()));
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+    const QString capture = parser.value(captureOpt);
+    if (!kCaptures.contains(capture))
+        return usageError(QStringLiteral("unknown --capture value \"%1\" (expected loading, retry or window)")
+                              .arg(capture));
 
-    QFile file(parser.value(configOpt));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
+    QString error;
+    const QJsonObject setup = DemoInput::readObject(parser.value(configOpt), &error);
+    if (!error.isEmpty())
+        return inputError(error);
+    if (!DemoInput::checkHostSetup(setup, &error))
+        return inputError(QStringLiteral("%1: %2").arg(parser.value(configOpt), error));
+    const QJsonObject entryConfig = DemoInput::readObject(parser.value(entryConfigOpt), &error);
+    if (!error.isEmpty())
+        return inputError(error);
+    if (!DemoInput::checkEntryConfig(entryConfig, &error))
+        return inputError(QStringLiteral("%1: %2").arg(parser.value(entryConfigOpt), error));
+
+    if (parser.isSet(offscreenOpt) ||
+        (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    quietstart::RuntimeDir runtimeDir;
+    HostApplication app(argc, argv);
+    quietstart::filterOffscreenNotes();
+
+    DemoHost host(setup, entryConfig);
+    host.printLegend();
+    if (!EntryScene::prepareHost(&host, parser.value(entryConfigOpt)))
+        return inputError(
+            QStringLiteral("%1: the configuration centre did not take it").arg(parser.value(entryConfigOpt)));
+    if (!host.loadModule(parser.value(libOpt), &error)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, qPrintable(error));
         return 1;
     }
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(file.fileName()), qPrintable(err.errorString()));
-        return 1;
-    }
-
-    DemoHost host(doc.object());
-    if (!EntryScene::prepareHost(&host))
-        return 1;
-    if (!host.loadModule(parser.value(libOpt)))
-        return 1;
     const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
     host.window()->show();
     QObject::connect(&host, &DemoHost::scriptFinished, &app, [&] {
-        if (parser.isSet(shotOpt) && parser.value(captureOpt) == QLatin1String("window")) {
+        if (parser.isSet(shotOpt) && capture == QLatin1String("window")) {
             const QString path = parser.value(shotOpt);
             if (host.window()->grab().save(path))
-                std::printf("screenshot saved to %s\n", qPrintable(QDir(path).absolutePath()));
+                host.print(QStringLiteral("screenshot of the host window saved to %1")
+                               .arg(QDir(path).absolutePath()));
             else
-                std::fprintf(stderr, "could not save %s\n", qPrintable(path));
+                host.fail(QStringLiteral("could not write the screenshot %1").arg(path));
         }
         // With a display the window stays until it is closed; headless runs end with the script.
         if (headless || (parser.isSet(shotOpt) && !parser.isSet(stayOpt)))
@@ -75,7 +127,8 @@ int main(int argc, char **argv)
     host.addScene(new EntryScene);
     host.addScene(new CloudKitScene);
     host.addScene(new GateScene);
-    host.addScene(new TriggerScene(parser.value(shotOpt), parser.value(captureOpt)));
+    host.addScene(new TriggerScene(parser.value(shotOpt), capture));
     host.runScript();
-    return app.exec();
+    const int rc = app.exec();
+    return rc != 0 ? rc : host.failed() ? 1 : 0;
 }

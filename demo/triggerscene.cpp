@@ -111,6 +111,8 @@ void TriggerScene::onShowZELSartoAI(const QVariantMap &params)
 void TriggerScene::onPluginLoaded()
 {
     m_host->print(QStringLiteral("signal sigPluginLoaded()"));
+    if (!m_screenshotPath.isEmpty() && m_capture != QLatin1String("window") && !m_captured)
+        m_host->fail(QStringLiteral("the %1 dialog never showed: no screenshot written").arg(m_capture));
     QTimer::singleShot(0, this, &DemoScene::finished);
 }
 
@@ -135,5 +137,5 @@ void TriggerScene::capture(QWidget *dialog, const char *what)
         m_host->print(QStringLiteral("screenshot of the %1 saved to %2")
                           .arg(QLatin1String(what), QDir(m_screenshotPath).absolutePath()));
     else
-        m_host->print(QStringLiteral("could not save %1").arg(m_screenshotPath));
+        m_host->fail(QStringLiteral("could not write the screenshot %1").arg(m_screenshotPath));
 }
