@@ -2,10 +2,12 @@
 #include "host/hostaccountsdk.h"
 #include "host/hostjsonhelper.h"
 #include "host/hostsettings.h"
+#include "kcodeunitorder.h"
 #include "kjsontext.h"
 #include "module/ksartoentrylog.h"
-#include <QStringList>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace KEntryCache
 {
@@ -39,16 +41,24 @@ void write(const QString &group, const QString &text)
 
 QString encode(const QHash<QString, bool> &entryMap)
 {
-    QStringList ids = entryMap.keys();
-    std::sort(ids.begin(), ids.end());
+    // Keys and flags taken in one walk, so that writing them in key order needs no lookup per key.
+    std::vector<std::pair<const QString *, bool>> entries;
+    entries.reserve(size_t(entryMap.size()));
+    int size = 2;
+    for (auto it = entryMap.cbegin(); it != entryMap.cend(); ++it) {
+        entries.emplace_back(&it.key(), it.value());
+        size += it.key().size() + 9;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto &a, const auto &b) { return KCodeUnitOrder::less(*a.first, *b.first); });
     QString text;
-    text.reserve(ids.size() * 40 + 2);
+    text.reserve(size);
     text.append(QLatin1Char('{'));
-    for (const QString &id : qAsConst(ids)) {
+    for (const auto &entry : entries) {
         if (text.size() > 1)
             text.append(QLatin1Char(','));
-        KJsonText::appendJsonString(text, id);
-        text.append(entryMap.value(id) ? QLatin1String(":true") : QLatin1String(":false"));
+        KJsonText::appendJsonString(text, *entry.first);
+        text.append(entry.second ? QLatin1String(":true") : QLatin1String(":false"));
     }
     text.append(QLatin1Char('}'));
     return text;

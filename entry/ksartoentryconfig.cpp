@@ -2,6 +2,7 @@
 #include "host/hostfunctions.h"
 #include "host/hostjsonhelper.h"
 #include "host/hostsettings.h"
+#include "kcodeunitorder.h"
 #include "kjsontext.h"
 #include "module/ksartoentrylog.h"
 #include <QJsonDocument>
@@ -17,13 +18,16 @@ KDyxcombDataPtr firstChild(const KDyxcombDataPtr &node)
     return children.isEmpty() ? KDyxcombDataPtr() : children.first();
 }
 
-// The first child of every grandchild of a three-level tree, in list order.
+// The first child of every grandchild of a three-level tree, in list order. The lists are walked as const
+// locals: a loop over the temporary would detach it and copy every shared pointer.
 template <typename Visit> void forEachLeaf(const KDyxcombDataPtr &root, Visit visit)
 {
-    for (const KDyxcombDataPtr &c : root->children()) {
+    const QList<KDyxcombDataPtr> children = root->children();
+    for (const KDyxcombDataPtr &c : children) {
         if (!c)
             continue;
-        for (const KDyxcombDataPtr &g : c->children()) {
+        const QList<KDyxcombDataPtr> grandchildren = c->children();
+        for (const KDyxcombDataPtr &g : grandchildren) {
             if (!g)
                 continue;
             if (KDyxcombDataPtr n = firstChild(g))
@@ -73,7 +77,9 @@ struct SwitchAssignment {
 void keepLastPerKey(std::vector<SwitchAssignment> &assignments)
 {
     std::stable_sort(assignments.begin(), assignments.end(),
-                     [](const SwitchAssignment &a, const SwitchAssignment &b) { return a.entry < b.entry; });
+                     [](const SwitchAssignment &a, const SwitchAssignment &b) {
+                         return KCodeUnitOrder::less(a.entry, b.entry);
+                     });
     size_t kept = 0;
     for (size_t i = 0; i < assignments.size(); ++i) {
         if (i + 1 < assignments.size() && assignments[i + 1].entry == assignments[i].entry)
@@ -99,7 +105,7 @@ bool mergeInKeyOrder(QMap<QString, T> &map, const std::vector<SwitchAssignment> 
     }
     auto it = map.begin();
     for (const SwitchAssignment &a : sorted) {
-        while (it != map.end() && it.key() < a.entry)
+        while (it != map.end() && KCodeUnitOrder::less(it.key(), a.entry))
             ++it;
         if (it != map.end() && it.key() == a.entry) {
             T value = valueOf(a);
@@ -152,19 +158,17 @@ QStringList KSartoEntryConfig::readEmbeddedEntryList()
     return ids;
 }
 
-bool KSartoEntryConfig::readDyxSwitchLists(QMap<QString, bool> &switchMap,
-                                           QMap<QString, QStringList> &pluginMap, bool *pluginMapChanged)
+namespace
 {
-    if (pluginMapChanged)
-        *pluginMapChanged = false;
+
+// The switch tree's assignments, sorted and one per entry, and each leaf's plug-ins; false without a tree.
+bool readSwitchTree(std::vector<SwitchAssignment> &assignments, std::vector<QStringList> &leafPlugins)
+{
     KDyxcomb *centre = KDyxcomb::getInstance();
-    const KDyxcombDataPtr node = centre ? centre->getData(kSwitchsEntryId) : KDyxcombDataPtr();
+    const KDyxcombDataPtr node =
+        centre ? centre->getData(KSartoEntryConfig::kSwitchsEntryId) : KDyxcombDataPtr();
     if (!node)
         return false;
-    // Collected first and merged into the maps in key order: one walk per map instead of a tree search
-    // per entry.
-    std::vector<SwitchAssignment> assignments;
-    std::vector<QStringList> leafPlugins;
     forEachLeaf(node, [&](const KDyxcombDataPtr &n) {
         QStringList plugins;
         const KDyxcombValueMap properties = n->properties();
@@ -188,10 +192,56 @@ bool KSartoEntryConfig::readDyxSwitchLists(QMap<QString, bool> &switchMap,
         leafPlugins.push_back(plugins);
     });
     keepLastPerKey(assignments);
+    return true;
+}
+
+} // namespace
+
+bool KSartoEntryConfig::readDyxSwitchLists(QMap<QString, bool> &switchMap,
+                                           QMap<QString, QStringList> &pluginMap, bool *pluginMapChanged)
+{
+    if (pluginMapChanged)
+        *pluginMapChanged = false;
+    // Collected first and merged into the maps in key order: one walk per map instead of a tree search
+    // per entry.
+    std::vector<SwitchAssignment> assignments;
+    std::vector<QStringList> leafPlugins;
+    if (!readSwitchTree(assignments, leafPlugins))
+        return false;
     mergeInKeyOrder(switchMap, assignments, [](const SwitchAssignment &a) { return a.on; });
     const bool changed = mergeInKeyOrder(pluginMap, assignments, [&leafPlugins](const SwitchAssignment &a) {
         return leafPlugins[size_t(a.leaf)];
     });
+    if (pluginMapChanged)
+        *pluginMapChanged = changed;
+    return true;
+}
+
+bool KSartoEntryConfig::readDyxSwitches(std::vector<EntrySwitch> &switches,
+                                        QHash<QString, QStringList> &pluginMap, bool *pluginMapChanged)
+{
+    if (pluginMapChanged)
+        *pluginMapChanged = false;
+    switches.clear();
+    std::vector<SwitchAssignment> assignments;
+    std::vector<QStringList> leafPlugins;
+    if (!readSwitchTree(assignments, leafPlugins))
+        return false;
+    bool changed = false;
+    switches.reserve(assignments.size());
+    pluginMap.reserve(pluginMap.size() + int(assignments.size()));
+    for (SwitchAssignment &a : assignments) {
+        const QStringList &plugins = leafPlugins[size_t(a.leaf)];
+        auto it = pluginMap.find(a.entry);
+        if (it == pluginMap.end()) {
+            pluginMap.insert(a.entry, plugins);
+            changed = true;
+        } else if (it.value() != plugins) {
+            it.value() = plugins;
+            changed = true;
+        }
+        switches.push_back({std::move(a.entry), a.on});
+    }
     if (pluginMapChanged)
         *pluginMapChanged = changed;
     return true;
@@ -392,6 +442,44 @@ QString KSartoEntryConfig::switchMapToLogText(const QMap<QString, bool> &switchM
 QString KSartoEntryConfig::pluginMapToLogText(const QMap<QString, QStringList> &pluginMap, QChar separator)
 {
     return mapToJoinedLines(pluginMap, separator, appendPluginLine);
+}
+
+void KSartoEntryConfig::appendSwitchesLogText(QString &out, const std::vector<EntrySwitch> &switches,
+                                              QChar separator)
+{
+    for (size_t i = 0; i < switches.size(); ++i) {
+        if (i > 0)
+            out.append(separator);
+        appendSwitchLine(out, switches[i].entry, switches[i].on);
+    }
+}
+
+QString KSartoEntryConfig::pluginHashToLogText(const QHash<QString, QStringList> &pluginMap, QChar separator,
+                                               const std::vector<EntrySwitch> &switches)
+{
+    QString text;
+    text.reserve(pluginMap.size() * 48);
+    if (int(switches.size()) == pluginMap.size()) {
+        // Every key is a switch read last, and those are in key order already.
+        for (size_t i = 0; i < switches.size(); ++i) {
+            if (i > 0)
+                text.append(separator);
+            appendPluginLine(text, switches[i].entry, pluginMap.value(switches[i].entry));
+        }
+        return text;
+    }
+    std::vector<QHash<QString, QStringList>::const_iterator> sorted;
+    sorted.reserve(size_t(pluginMap.size()));
+    for (auto it = pluginMap.cbegin(); it != pluginMap.cend(); ++it)
+        sorted.push_back(it);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto &a, const auto &b) { return KCodeUnitOrder::less(a.key(), b.key()); });
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (i > 0)
+            text.append(separator);
+        appendPluginLine(text, sorted[i].key(), sorted[i].value());
+    }
+    return text;
 }
 
 bool readLogSwitch()

@@ -60,6 +60,23 @@ const char *const kDecisionStepLogs[] = {
     "entry:[%1] not in no login list. visible: [%2]",   "entry:[%1] match special entry list. visible: [%2]",
     "entry:[%1] is in embeded list. visible: [%2]"};
 
+// "<label> : [<ids joined by ;>]", built once into its final line: the lines are as long as the lists.
+void logListLine(const char *prettyFunction, QLatin1String label, const QStringList &ids)
+{
+    int size = label.size() + 5;
+    for (const QString &id : ids)
+        size += id.size() + 1;
+    QString line = sartoLogLineHead(prettyFunction, KLogLevel::Info, size);
+    line.append(label).append(QLatin1String(" : ["));
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            line.append(QLatin1Char(';'));
+        line.append(ids.at(i));
+    }
+    line.append(QLatin1Char(']'));
+    sartoLogWriteLine(KLogLevel::Info, line);
+}
+
 } // namespace
 
 bool KSartoEntryMgr::initDyxcom()
@@ -113,7 +130,8 @@ bool KSartoEntryMgr::getAiTipsSwitchOn()
                : KDyxcombDataPtr();
     if (!node || !node->isValid())
         return true;
-    for (const KDyxcombDataPtr &child : node->children()) {
+    const QList<KDyxcombDataPtr> children = node->children();
+    for (const KDyxcombDataPtr &child : children) {
         if (!child || !child->isValid())
             continue;
         const KDyxcombValueMap properties = child->properties();
@@ -193,24 +211,39 @@ void KSartoEntryMgr::loadDyxCfgData()
     SARTO_INFO(QStringLiteral("main switch is on."));
     const QChar sep(QLatin1Char(';'));
     const QStringList allEntries = KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kAllEntryListId);
-    SARTO_INFO(QStringLiteral("all entry list : [%1]").arg(allEntries.join(sep)));
+    logListLine(__PRETTY_FUNCTION__, QLatin1String("all entry list"), allEntries);
     const QStringList embeddedList = KSartoEntryConfig::readEmbeddedEntryList();
-    SARTO_INFO(QStringLiteral("embedded list : [%1]").arg(embeddedList.join(sep)));
-    QMap<QString, bool> switchMap;
+    logListLine(__PRETTY_FUNCTION__, QLatin1String("embedded list"), embeddedList);
+    std::vector<KSartoEntryConfig::EntrySwitch> switches;
     bool pluginMapChanged = false;
-    KSartoEntryConfig::readDyxSwitchLists(switchMap, m_entries->dependPlugins, &pluginMapChanged);
-    SARTO_INFO(
-        QStringLiteral("dyx visible list : [%1]").arg(KSartoEntryConfig::switchMapToLogText(switchMap, sep)));
+    KSartoEntryConfig::readDyxSwitches(switches, m_entries->dependPlugins, &pluginMapChanged);
+    {
+        int size = 22;
+        for (const KSartoEntryConfig::EntrySwitch &entrySwitch : switches)
+            size += entrySwitch.entry.size() + 12;
+        QString line = sartoLogLineHead(__PRETTY_FUNCTION__, KLogLevel::Info, size);
+        line.append(QLatin1String("dyx visible list : ["));
+        KSartoEntryConfig::appendSwitchesLogText(line, switches, sep);
+        line.append(QLatin1Char(']'));
+        sartoLogWriteLine(KLogLevel::Info, line);
+    }
     // The map seldom changes between loads; its text is made again only when it does.
     if (pluginMapChanged || m_entries->dependPluginsText.isNull())
-        m_entries->dependPluginsText = KSartoEntryConfig::pluginMapToLogText(m_entries->dependPlugins, sep);
-    SARTO_INFO(QStringLiteral("dyx plugin list : [%1]").arg(m_entries->dependPluginsText));
+        m_entries->dependPluginsText =
+            KSartoEntryConfig::pluginHashToLogText(m_entries->dependPlugins, sep, switches);
+    {
+        const QLatin1String head("dyx plugin list : [");
+        QString line = sartoLogLineHead(__PRETTY_FUNCTION__, KLogLevel::Info,
+                                        head.size() + m_entries->dependPluginsText.size() + 1);
+        line.append(head).append(m_entries->dependPluginsText).append(QLatin1Char(']'));
+        sartoLogWriteLine(KLogLevel::Info, line);
+    }
     const QStringList publicTestList =
         KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kPublicTestListId);
-    SARTO_INFO(QStringLiteral("public test list : [%1]").arg(publicTestList.join(sep)));
+    logListLine(__PRETTY_FUNCTION__, QLatin1String("public test list"), publicTestList);
     const QSet<QString> specialEntries = KSartoEntryConfig::readSpecialEntryList();
     const QStringList noLoginList = KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kNoLoginListId);
-    SARTO_INFO(QStringLiteral("no login list : [%1]").arg(noLoginList.join(sep)));
+    logListLine(__PRETTY_FUNCTION__, QLatin1String("no login list"), noLoginList);
 
     KSartoEntryConfig::loadSartoMap(m_entries->aiSartoMap);
     if (!m_entries->aiSartoMap.isEmpty())
@@ -218,11 +251,11 @@ void KSartoEntryMgr::loadDyxCfgData()
     KSartoEntryConfig::loadBetaLabelConfig(m_entries->betaMap, m_entries->betaLabelLoaded);
 
     // Every membership of an entry in one lookup.
-    KMembershipTable memberships(switchMap.size() + embeddedList.size() + publicTestList.size() +
+    KMembershipTable memberships(int(switches.size()) + embeddedList.size() + publicTestList.size() +
                                  noLoginList.size() + specialEntries.size());
-    for (auto it = switchMap.cbegin(); it != switchMap.cend(); ++it) {
-        if (it.value())
-            memberships.add(it.key(), KEntryDecision::SwitchedOn);
+    for (const KSartoEntryConfig::EntrySwitch &entrySwitch : switches) {
+        if (entrySwitch.on)
+            memberships.add(entrySwitch.entry, KEntryDecision::SwitchedOn);
     }
     for (const QString &id : embeddedList)
         memberships.add(id, KEntryDecision::InEmbedded);
@@ -234,6 +267,8 @@ void KSartoEntryMgr::loadDyxCfgData()
         memberships.add(id, KEntryDecision::InSpecial);
 
     const KAddonPresence::Scope addonPresence(m_entries->addonPresence);
+    if (m_entries->map.isEmpty())
+        m_entries->map.reserve(allEntries.size());
     for (const QString &entryId : allEntries) {
         const KEntryDecision::Result decision = KEntryDecision::decide(entryId, memberships.flags(entryId));
         if (isLogSwitchOn()) {

@@ -33,8 +33,8 @@ struct KSartoEntryMgrEntries {
     // The last decision of each primary entry, for their refresh.
     QHash<QString, Decision> decisions;
     QString cacheText; // the entry map as cached; empty after a change
-    QMap<QString, QStringList> dependPlugins;
-    QString dependPluginsText; // the map's log text; null until first made
+    QHash<QString, QStringList> dependPlugins;
+    QString dependPluginsText; // the map's log text, in key order; null until first made
     QVariantMap aiSartoMap;
     QVariantMap betaMap;
     bool betaLabelLoaded = false;

@@ -35,12 +35,22 @@ QString sartoQualifiedName(const char *prettyFunction)
     return full.mid(start, end - start);
 }
 
-void sartoLog(const char *prettyFunction, KLogLevel level, const QString &message)
+QString sartoLogLineHead(const char *prettyFunction, KLogLevel level, int messageSize)
+{
+    const QLatin1String word(level == KLogLevel::Info      ? "info"
+                             : level == KLogLevel::Warning ? "warning"
+                                                           : "error");
+    const QString name = sartoQualifiedName(prettyFunction);
+    QString line;
+    line.reserve(10 + name.size() + word.size() + messageSize);
+    line.append(QLatin1String("func: ")).append(name).append(QLatin1String(", ")).append(word);
+    line.append(QLatin1String(": "));
+    return line;
+}
+
+void sartoLogWriteLine(KLogLevel level, const QString &line)
 {
     static const QString tag = QString::fromLatin1(kModuleName);
-    const char *word = level == KLogLevel::Info ? "info" : level == KLogLevel::Warning ? "warning" : "error";
-    const QString line = QStringLiteral("func: %1, %2: %3")
-                             .arg(sartoQualifiedName(prettyFunction), QLatin1String(word), message);
     switch (level) {
     case KLogLevel::Info:
         HostLogger::writeInfo(tag, line);
@@ -52,6 +62,13 @@ void sartoLog(const char *prettyFunction, KLogLevel level, const QString &messag
         HostLogger::writeError(tag, line);
         break;
     }
+}
+
+void sartoLog(const char *prettyFunction, KLogLevel level, const QString &message)
+{
+    QString line = sartoLogLineHead(prettyFunction, level, message.size());
+    line.append(message);
+    sartoLogWriteLine(level, line);
 }
 
 void sartoLogPlain(const QString &tag, const QString &text)

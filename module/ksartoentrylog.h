@@ -8,6 +8,10 @@ extern const char *const kModuleName; // "ksartoentrylite"
 
 // "func: %1, %2: %3" under the module tag.
 void sartoLog(const char *prettyFunction, KLogLevel level, const QString &message);
+// The same line in two steps, for a long message built once into its final text: the line's head with room
+// for messageSize more characters, to which the caller appends the message, then the write.
+QString sartoLogLineHead(const char *prettyFunction, KLogLevel level, int messageSize);
+void sartoLogWriteLine(KLogLevel level, const QString &line);
 // A fixed text as it stands, at level info, under a tag.
 void sartoLogPlain(const QString &tag, const QString &text);
 // "Ns::Class::method" out of a compiler's pretty function name.
