@@ -1,5 +1,7 @@
 // The load's decision rule on its own: memberships in, the flags and the logged steps out, with no host.
+#include "entry/kcodeunitorder.h"
 #include "entry/kentrydecision.h"
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace KEntryDecision;
@@ -31,6 +33,9 @@ private slots:
     void decide();
     void isTabbarEntry_data();
     void isTabbarEntry();
+    void codeUnitOrderIsQStringOrder_data();
+    void codeUnitOrderIsQStringOrder();
+    void codeUnitOrderOnRandomIds();
 };
 
 void TestEntryDecision::decide_data()
@@ -100,6 +105,59 @@ void TestEntryDecision::isTabbarEntry()
 {
     QFETCH(QString, entryId);
     QTEST(KEntryDecision::isTabbarEntry(entryId), "tabbar");
+}
+
+// The load sorts ids with its own compare; the cache text and log lines depend on it giving QString's order.
+void TestEntryDecision::codeUnitOrderIsQStringOrder_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("equal") << "zel_tabbarAIEntry_visible"
+                           << "zel_tabbarAIEntry_visible";
+    QTest::newRow("empty and one unit") << ""
+                                        << "a";
+    QTest::newRow("prefix of four units") << "zel_"
+                                          << "zel_a";
+    QTest::newRow("differs in the first unit of a block") << "abcdXfgh"
+                                                          << "abcdYfgh";
+    QTest::newRow("differs in the last unit of a block") << "abcdefgX"
+                                                         << "abcdefgY";
+    QTest::newRow("differs in the tail") << "abcdefghi"
+                                         << "abcdefghj";
+    QTest::newRow("upper before lower") << "zel_Entry"
+                                        << "zel_entry";
+    QTest::newRow("above 0x7f in the high byte")
+        << QString::fromUtf8("abc\u0100") << QString::fromUtf8("abc\u00ff");
+    QTest::newRow("surrogate against a BMP unit")
+        << QString::fromUtf8("ab\U0001F600") << QString::fromUtf8("ab\uffff");
+}
+
+void TestEntryDecision::codeUnitOrderIsQStringOrder()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QCOMPARE(KCodeUnitOrder::less(a, b), a < b);
+    QCOMPARE(KCodeUnitOrder::less(b, a), b < a);
+}
+
+void TestEntryDecision::codeUnitOrderOnRandomIds()
+{
+    // Ids that share long prefixes and differ at every offset, from a few units that sort far apart.
+    const ushort units[] = {0x41, 0x5f, 0x61, 0x7a, 0xff, 0x100, 0xd83d, 0xfffe};
+    QRandomGenerator random(20261226);
+    for (int round = 0; round < 20000; ++round) {
+        QString a;
+        const int length = random.bounded(1, 14);
+        for (int i = 0; i < length; ++i)
+            a.append(QChar(units[random.bounded(8)]));
+        QString b = a.left(random.bounded(length + 1));
+        const int extra = random.bounded(4);
+        for (int i = 0; i < extra; ++i)
+            b.append(QChar(units[random.bounded(8)]));
+        if (KCodeUnitOrder::less(a, b) != (a < b) || KCodeUnitOrder::less(b, a) != (b < a))
+            QFAIL(qPrintable(
+                QStringLiteral("order differs for %1 / %2").arg(a.toUtf8().toHex(), b.toUtf8().toHex())));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestEntryDecision)
