@@ -81,7 +81,7 @@ void TestInstall::installsTheAddinOnlyAndTheHostFindsIt()
     QStringList symbols;
     for (const QString &line : run("nm", {"-D", "--defined-only", library}).split('\n', Qt::SkipEmptyParts))
         symbols << line.section(' ', -1);
-    QCOMPARE(symbols, QStringList{"getSartoEntryObject"});
+    QCOMPARE(symbols, (QStringList{"GetExtensionJsApiObj", "getSartoEntryObject"}));
 
     gatetest::resetHostAndKit();
     const int translators = qApp->findChildren<QTranslator *>().size();

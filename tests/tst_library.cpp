@@ -156,7 +156,7 @@ void TestLibrary::exportsOnlyEntryPoints()
     for (const QString &line :
          QString::fromLocal8Bit(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
         symbols << line.section(' ', -1);
-    QCOMPARE(symbols, QStringList{"getSartoEntryObject"});
+    QCOMPARE(symbols, (QStringList{"GetExtensionJsApiObj", "getSartoEntryObject"}));
 }
 
 void TestLibrary::mapsNoOpenSslNorThrift_data()

@@ -7,7 +7,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # Folder (longest prefix wins) → folders its files may include besides their own folder. "*" is anything.
 rules() {
     case "$1" in
-    host/*) echo "host/" ;;
+    host/*) echo "host/ platform/" ;;
     platform/*) echo "platform/" ;;
     ipc/wire/*) echo "ipc/wire/" ;;
     pageapi/values/*) echo "pageapi/values/ platform/" ;;

@@ -1,0 +1,75 @@
+#pragma once
+// Control API of the simulated JavaScript core: whether there is one, its method hook, what its registry
+// and event hosts were told, and pages that hold extension objects.
+#include "host/vrnjscore.h"
+#include "hostsimglobal.h"
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace hostsim
+{
+HOSTSIM_API void setJsCoreAvailable(bool available);
+enum class JsHookMode { Absent, ReplaceTable, KeepTable };
+HOSTSIM_API void setJsMethodHook(JsHookMode mode);
+
+struct JsArgInfo {
+    int type = 0;
+    int kind = 0;
+    QString name; // null when the argument has none
+};
+struct JsMemberInfo {
+    QString name;
+    qint64 memberId = 0;
+    int flags = 0;
+    int returnType = 0;
+    QVector<JsArgInfo> args;
+};
+// The rows of the last commit in registration order, and how many commits there were.
+HOSTSIM_API QList<JsMemberInfo> jsCommittedMembers();
+HOSTSIM_API int jsCommitCount();
+HOSTSIM_API int jsClassIdsAllocated();
+// What the table handed out was: "committed" or "replacement".
+HOSTSIM_API QString jsOutputTable();
+// "beforeCall <name>", "postCall", in order.
+HOSTSIM_API QStringList jsCallLog();
+
+struct JsRegisteredObject {
+    IJSExtentionObject *object = nullptr;
+    void *hostArg1 = nullptr;
+    void *hostArg2 = nullptr;
+    int reserved = -1;
+};
+// Objects the registry holds, oldest first; the registry releases them at closeJsObjects or reset.
+HOSTSIM_API QList<JsRegisteredObject> jsRegisteredObjects();
+HOSTSIM_API void closeJsObjects();
+
+// Calls the member named name on object as the core would, by its member id; the arguments are JSON
+// (strings, numbers, bools, null); a string "undefined" stays VT_EMPTY.
+HOSTSIM_API HRESULT jsInvoke(IJSExtentionObject *object, const JsCallContext &context, const QString &name,
+                             const QList<QJsonValue> &args, QJsonValue *result = nullptr);
+// Calls a handler of the committed table directly, also with a null object.
+HOSTSIM_API HRESULT jsCallHandler(const QString &name, IJSExtentionObject *object,
+                                  const JsCallContext &context);
+// The member id the core gave name, or -1.
+HOSTSIM_API qint64 jsMemberId(const QString &name);
+
+struct JsFiredEvent {
+    int classId = -1;
+    QString name;
+    JsCallContext source;
+    QList<QJsonValue> args;
+};
+HOSTSIM_API QList<JsFiredEvent> jsFiredEvents();
+struct JsListenerCall {
+    QString method; // "addListener" or "removeListener"
+    QString name;
+    JsCallContext context;
+    int callbackType = 0;
+};
+HOSTSIM_API QList<JsListenerCall> jsListenerCalls();
+// The event host of the class, as the module reads it.
+HOSTSIM_API IJSEventHost *jsEventHost(int classId);
+} // namespace hostsim

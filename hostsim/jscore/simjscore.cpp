@@ -1,0 +1,351 @@
+#include "simjscore.h"
+#include "hostsim/simresetlist.h"
+#include "pageapi/values/ijsonvalue.h"
+#include "simjseventhost.h"
+#include <QJsonObject>
+
+namespace
+{
+const SimResetList::Entry joined([] { SimJsCore::instance().reset(); });
+
+QString fromUtf16(const char16_t *text)
+{
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+QJsonValue toJson(const KJSVariant &value)
+{
+    KJSVariant v(value);
+    const VARIANT *raw = v.variant();
+    switch (raw->vt) {
+    case VT_EMPTY:
+        return QJsonValue(QJsonValue::Undefined);
+    case VT_NULL:
+        return QJsonValue();
+    case VT_BOOL:
+        return raw->boolVal != 0;
+    case VT_I4:
+        return int(raw->lVal);
+    case VT_I8:
+        return double(raw->llVal);
+    case VT_R8:
+        return raw->dblVal;
+    case VT_BSTR:
+        return QString::fromUtf16(raw->bstrVal, int(SysStringLen(raw->bstrVal)));
+    case VT_UNKNOWN: {
+        void *found = nullptr;
+        if (!raw->punkVal || FAILED(raw->punkVal->QueryInterface(IID_IJSONValue, &found)))
+            return QJsonValue();
+        auto *object = static_cast<IJSONValue *>(found);
+        std::vector<QString> keys;
+        object->keys(&keys);
+        QJsonObject json;
+        for (const QString &key : keys) {
+            KJSVariant member;
+            object->getValue(key, &member);
+            json.insert(key, toJson(member));
+        }
+        object->Release();
+        return json;
+    }
+    default:
+        return QString("<vt %1>").arg(raw->vt);
+    }
+}
+
+KJSVariant fromJson(const QJsonValue &json)
+{
+    KJSVariant v;
+    VARIANT raw;
+    VariantInit(&raw);
+    if (json.isString()) {
+        if (json.toString() == "undefined")
+            return v;
+        const QString text = json.toString();
+        v.setString(reinterpret_cast<const OLECHAR *>(text.utf16()), UINT(text.size()));
+        return v;
+    }
+    if (json.isBool()) {
+        raw.vt = VT_BOOL;
+        raw.boolVal = json.toBool() ? VARIANT_TRUE : VARIANT_FALSE;
+    } else if (json.isDouble()) {
+        const double d = json.toDouble();
+        if (d == double(int(d))) {
+            raw.vt = VT_I4;
+            raw.lVal = int(d);
+        } else {
+            raw.vt = VT_R8;
+            raw.dblVal = d;
+        }
+    } else if (json.isNull()) {
+        raw.vt = VT_NULL;
+    }
+    v.attach(raw);
+    return v;
+}
+} // namespace
+
+SimJsCore &SimJsCore::instance()
+{
+    static SimJsCore core;
+    return core;
+}
+
+void SimJsCore::reset()
+{
+    available = true;
+    hookMode = hostsim::JsHookMode::Absent;
+    output.clear();
+    callLog.clear();
+    fired.clear();
+    listenerCalls.clear();
+    const auto held = objects;
+    objects.clear();
+    for (const auto &entry : held)
+        entry.object->Release();
+}
+
+int SimJsCore::allocateClassId(int)
+{
+    ++classIds;
+    return 6 + classIds;
+}
+
+IJSEventHost *SimJsCore::eventHostForClass(int classId)
+{
+    auto &host = eventHosts[classId];
+    if (!host)
+        host.reset(new SimJsEventHost(classId));
+    return host.get();
+}
+
+void SimJsCore::registerInstance(IJSExtentionObject *object, void *hostArg1, void *hostArg2, int reserved)
+{
+    objects.append({object, hostArg1, hostArg2, reserved});
+}
+
+void SimJsCore::postCall(const JsCallContext *, KJSVariant *, void *)
+{
+    callLog.append("postCall");
+}
+
+void SimJsCore::addMethod(JsMethodCollection *collection, const char16_t *name, int, int flags,
+                          int returnType, JsMethodHandler handler, int argCount, const JsArgDesc *const *args)
+{
+    if (!collection->registryData)
+        collection->registryData = new std::vector<Description>;
+    auto *list = static_cast<std::vector<Description> *>(collection->registryData);
+    Description d{name ? std::u16string(name) : std::u16string(), flags, returnType, handler, {}, {}};
+    for (int i = 0; i < argCount; ++i) {
+        d.args.push_back(*args[i]);
+        d.argNames.push_back(args[i]->name ? std::u16string(args[i]->name) : std::u16string());
+    }
+    list->push_back(std::move(d));
+}
+
+void SimJsCore::dropCollection(JsMethodCollection *collection)
+{
+    delete static_cast<std::vector<Description> *>(collection->registryData);
+    collection->registryData = nullptr;
+}
+
+void SimJsCore::commitMethods(JsMethodCollection *collection, JsMethodTable *table)
+{
+    ++commits;
+    committed.clear();
+    committedTable = table;
+    auto *list = static_cast<std::vector<Description> *>(collection->registryData);
+    if (!list)
+        return;
+    table->handle = 0x5A5A0000u + quint64(commits);
+    int position = 0;
+    for (Description &d : *list) {
+        kept.push_back(std::move(d));
+        Description &k = kept.back();
+        // Heap copies only: the module's own strings are gone after it unloads.
+        for (std::size_t i = 0; i < k.args.size(); ++i)
+            k.args[i].name = k.args[i].name ? k.argNames[i].c_str() : nullptr;
+        const std::int64_t id = 1000 + 7 * position++;
+        table->members[id] = JsMethodRecord{
+            k.name.c_str(), id,       k.flags, k.returnType, JsMemberMethod, std::int64_t(k.args.size()),
+            k.args.data(),  k.handler};
+        hostsim::JsMemberInfo info{fromUtf16(k.name.c_str()), id, k.flags, k.returnType, {}};
+        for (const JsArgDesc &a : k.args)
+            info.args.append({a.type, a.kind, fromUtf16(a.name)});
+        committed.append(info);
+    }
+}
+
+HRESULT SimJsCore::outputMethodTable(JsMethodTable *table, void *out)
+{
+    output = table == &replacementTable ? "replacement" : table == committedTable ? "committed" : "other";
+    if (out)
+        *static_cast<JsMethodTable **>(out) = table;
+    return S_OK;
+}
+
+const JsMethodRecord *SimJsCore::findMethod(JsMethodTable *table, std::int64_t memberId, int kind)
+{
+    if (!table)
+        return nullptr;
+    const auto it = table->members.find(memberId);
+    if (it == table->members.end() || it->second.kind != kind)
+        return nullptr;
+    return &it->second;
+}
+
+bool SimJsCore::filterMethodTable(const QString &, void *, JsMethodTable *, JsMethodTable **replacement)
+{
+    callLog.append("filterMethodTable");
+    if (hookMode != hostsim::JsHookMode::ReplaceTable)
+        return false;
+    *replacement = &replacementTable;
+    return true;
+}
+
+void SimJsCore::beforeCall(const QString &, const JsCallContext *, const JsMethodRecord *record)
+{
+    callLog.append("beforeCall " + fromUtf16(record ? record->name : nullptr));
+}
+
+HRESULT SimJsEventHost::addListener(const QString &eventName, const JsCallContext *context,
+                                    const KJSVariant &callback, KJSVariant *)
+{
+    SimJsCore::instance().listenerCalls.append({"addListener", eventName, *context, callback.vt()});
+    return S_OK;
+}
+
+HRESULT SimJsEventHost::removeListener(const QString &eventName, const JsCallContext *context,
+                                       const KJSVariant &callback, KJSVariant *)
+{
+    SimJsCore::instance().listenerCalls.append({"removeListener", eventName, *context, callback.vt()});
+    return S_OK;
+}
+
+void SimJsEventHost::fireEventToContext(const QString &eventName, const JsCallContext *target,
+                                        const KJSVariantList &arguments)
+{
+    fireEvent(eventName, target, arguments);
+}
+
+void SimJsEventHost::fireEvent(const QString &eventName, const JsCallContext *source,
+                               const KJSVariantList &arguments)
+{
+    hostsim::JsFiredEvent event{m_classId, eventName, source ? *source : JsCallContext(), {}};
+    for (const KJSVariant &a : arguments)
+        event.args.append(toJson(a));
+    SimJsCore::instance().fired.append(event);
+}
+
+HRESULT SimJsEventHost::getAllEvents(KJSVariant *result)
+{
+    if (result)
+        result->clear();
+    return S_OK;
+}
+
+IVRNJSCore *ambrel::GetVRNJSCore()
+{
+    SimJsCore &core = SimJsCore::instance();
+    return core.available ? &core : nullptr;
+}
+
+void hostsim::setJsCoreAvailable(bool available)
+{
+    SimJsCore::instance().available = available;
+}
+
+void hostsim::setJsMethodHook(JsHookMode mode)
+{
+    SimJsCore::instance().hookMode = mode;
+}
+
+QList<hostsim::JsMemberInfo> hostsim::jsCommittedMembers()
+{
+    return SimJsCore::instance().committed;
+}
+
+int hostsim::jsCommitCount()
+{
+    return SimJsCore::instance().commits;
+}
+
+int hostsim::jsClassIdsAllocated()
+{
+    return SimJsCore::instance().classIds;
+}
+
+QString hostsim::jsOutputTable()
+{
+    return SimJsCore::instance().output;
+}
+
+QStringList hostsim::jsCallLog()
+{
+    return SimJsCore::instance().callLog;
+}
+
+QList<hostsim::JsRegisteredObject> hostsim::jsRegisteredObjects()
+{
+    return SimJsCore::instance().objects;
+}
+
+void hostsim::closeJsObjects()
+{
+    SimJsCore &core = SimJsCore::instance();
+    const auto held = core.objects;
+    core.objects.clear();
+    for (const auto &entry : held)
+        entry.object->Release();
+}
+
+qint64 hostsim::jsMemberId(const QString &name)
+{
+    for (const auto &m : SimJsCore::instance().committed)
+        if (m.name == name)
+            return m.memberId;
+    return -1;
+}
+
+HRESULT hostsim::jsInvoke(IJSExtentionObject *object, const JsCallContext &context, const QString &name,
+                          const QList<QJsonValue> &args, QJsonValue *result)
+{
+    KJSVariantList values;
+    for (const QJsonValue &a : args)
+        values.push_back(fromJson(a));
+    JsArgs jsArgs{std::int64_t(values.size()), values.data()};
+    KJSVariant out, error;
+    const qint64 id = name.startsWith('#') ? name.mid(1).toLongLong() : jsMemberId(name);
+    const HRESULT status = object->invoke(&context, id, &jsArgs, &out, nullptr, &error);
+    if (result)
+        *result = toJson(out);
+    return status;
+}
+
+HRESULT hostsim::jsCallHandler(const QString &name, IJSExtentionObject *object, const JsCallContext &context)
+{
+    SimJsCore &core = SimJsCore::instance();
+    if (!core.committedTable)
+        return E_FAIL;
+    const JsMethodRecord *record = core.findMethod(core.committedTable, jsMemberId(name), JsMemberMethod);
+    if (!record)
+        return DISP_E_MEMBERNOTFOUND;
+    JsArgs none{0, nullptr};
+    KJSVariant result, error;
+    return record->handler(object, &context, &none, &result, &error);
+}
+
+QList<hostsim::JsFiredEvent> hostsim::jsFiredEvents()
+{
+    return SimJsCore::instance().fired;
+}
+
+QList<hostsim::JsListenerCall> hostsim::jsListenerCalls()
+{
+    return SimJsCore::instance().listenerCalls;
+}
+
+IJSEventHost *hostsim::jsEventHost(int classId)
+{
+    return SimJsCore::instance().eventHostForClass(classId);
+}
