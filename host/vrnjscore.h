@@ -126,7 +126,7 @@ protected:
     ~IJSMethodHook() = default;
 };
 
-struct HOST_API IJSCallback : IUnknown {
+struct HOST_API IJSCallback : IDispatch {
 protected:
     ~IJSCallback() = default;
 };

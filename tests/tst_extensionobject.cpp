@@ -51,6 +51,7 @@ private slots:
     void unknownMemberId();
     void baseMethods_data();
     void baseMethods();
+    void listenersGetTheirEvents();
     void baseMethodsWithoutEventHost();
 
 private:
@@ -68,6 +69,7 @@ void TestExtensionObject::init()
 void TestExtensionObject::cleanup()
 {
     hostsim::closeJsObjects();
+    QCOMPARE(hostsim::jsViolations(), QStringList());
     const auto now = oleauto::liveCounts();
     QCOMPARE(now.strings, m_baseline.strings);
     QCOMPARE(now.jsonValues, m_baseline.jsonValues);
@@ -306,7 +308,29 @@ void TestExtensionObject::baseMethods()
         QVERIFY(call.context == kPage);
         QCOMPARE(call.callbackType, callbackType);
     }
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 0);
     // cleanup() checks that the host's arguments were freed once each.
+}
+
+void TestExtensionObject::listenersGetTheirEvents()
+{
+    IJSExtentionObject *object = committedObject();
+    const JsCallContext otherPage{4, 9};
+    const QJsonObject mine{{"function", "mine"}}, theirs{{"function", "theirs"}};
+    QCOMPARE(hostsim::jsInvoke(object, kPage, "addEventListener", {"evt", mine}), S_OK);
+    QCOMPARE(hostsim::jsInvoke(object, otherPage, "addEventListener", {"evt", theirs}), S_OK);
+    QCOMPARE(hostsim::jsCallbackReferences("mine"), 1);
+    QCOMPARE(hostsim::jsInvoke(object, kPage, "dispatchEvent", {"evt", true, "hello", 2}), S_OK);
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 2);
+    QCOMPARE(hostsim::jsCallbackCalls().first().args, (QList<QJsonValue>{"hello", 2}));
+
+    QCOMPARE(hostsim::jsInvoke(object, kPage, "removeEventListener", {"evt", mine}), S_OK);
+    QCOMPARE(hostsim::jsCallbackReferences("mine"), 0);
+    QCOMPARE(hostsim::jsInvoke(object, kPage, "dispatchEvent", {"evt"}), S_OK);
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 3);
+    QCOMPARE(hostsim::jsCallbackCalls().last().callback, QString("theirs"));
+    QCOMPARE(hostsim::jsInvoke(object, otherPage, "removeEventListener", {"evt"}), S_OK);
+    QCOMPARE(hostsim::jsListenerCount(object->getClassId()), 0);
 }
 
 void TestExtensionObject::baseMethodsWithoutEventHost()

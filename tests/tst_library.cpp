@@ -3,6 +3,7 @@
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecontentdlg.h"
 #include "hostsim/control/account.h"
+#include "hostsim/control/jscore.h"
 #include "hostsim/control/plugins.h"
 #include "hostsim/control/uikit.h"
 #include "tests/support/answerrecorder.h"
@@ -105,6 +106,7 @@ private slots:
     void mapsNoOpenSslNorThrift_data();
     void mapsNoOpenSslNorThrift();
     void loadsFindsAndUnloads();
+    void pageEventsThroughTheLoadedLibrary();
     void unloadTakesLoadingDialogs();
     void unloadAfterASecondTriggerReplacedTheDialog();
     void unloadWithTheRetryDialogOpen();
@@ -209,6 +211,43 @@ void TestLibrary::loadsFindsAndUnloads()
     QVERIFY(visible);
     QVERIFY(lib.unload());
     QCOMPARE(HostPluginManager::getInstance()->getPluginInstanceObject("ksartoentrylite"), nullptr);
+}
+
+// A page of the core makes the extension object through the exported factory and hears its own event.
+void TestLibrary::pageEventsThroughTheLoadedLibrary()
+{
+    QLibrary lib(SARTO_LIBRARY_PATH);
+    QVERIFY2(lib.load(), qPrintable(lib.errorString()));
+    auto get = reinterpret_cast<void *(*)()>(lib.resolve("GetExtensionJsApiObj"));
+    QVERIFY(get);
+    auto factory = reinterpret_cast<HRESULT (*)(void *, void *)>(get());
+    QCOMPARE(factory(nullptr, nullptr), S_OK);
+    QCOMPARE(hostsim::jsRegisteredObjects().size(), 1);
+    IJSExtentionObject *object = hostsim::jsRegisteredObjects().first().object;
+    QCOMPARE(object->getMethodTable(nullptr, nullptr), S_OK);
+    QCOMPARE(object->attachEventHost(), S_OK);
+    QCOMPARE(hostsim::jsCommittedMembers().size(), 31);
+
+    const JsCallContext page{1, 1};
+    const QJsonObject listener{{"function", "onPing"}};
+    QCOMPARE(hostsim::jsInvoke(object, page, "addEventListener", {"ping", listener}), S_OK);
+    QCOMPARE(hostsim::jsInvoke(object, page, "dispatchEvent", {"ping", true, "hello"}), S_OK);
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
+    QCOMPARE(hostsim::jsCallbackCalls().first().args, (QList<QJsonValue>{"hello"}));
+    QCOMPARE(hostsim::jsInvoke(object, page, "removeEventListener", {"ping", listener}), S_OK);
+    QCOMPARE(hostsim::jsInvoke(object, page, "dispatchEvent", {"ping", true, "again"}), S_OK);
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
+
+    // The host closes its pages before it unloads the add-in: the object's code is the add-in's.
+    hostsim::closeJsObjects();
+    QCOMPARE(hostsim::jsViolations(), QStringList());
+    const QList<Range> image = libraryRanges();
+    QVERIFY(lib.unload());
+    QVERIFY(reserve(image));
+    // What the core keeps of the member table outlives the add-in.
+    const auto members = hostsim::jsCommittedMembers();
+    QCOMPARE(members.first().name, QString("getEntryVisible"));
+    QCOMPARE(members.last().name, QString("getAllEventInfo"));
 }
 
 // The dialogs' code goes with the library: none may stay on screen after the unload.

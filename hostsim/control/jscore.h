@@ -42,7 +42,8 @@ struct JsRegisteredObject {
     void *hostArg2 = nullptr;
     int reserved = -1;
 };
-// Objects the registry holds, oldest first; the registry releases them at closeJsObjects or reset.
+// Objects the registry holds, oldest first; closeJsObjects closes the pages (objects and listeners go; a
+// callback still held afterwards is a violation), as reset does.
 HOSTSIM_API QList<JsRegisteredObject> jsRegisteredObjects();
 HOSTSIM_API void closeJsObjects();
 
@@ -70,6 +71,17 @@ struct JsListenerCall {
     int callbackType = 0;
 };
 HOSTSIM_API QList<JsListenerCall> jsListenerCalls();
+struct JsCallbackCall {
+    QString callback;
+    QList<QJsonValue> args;
+};
+// Calls of page callbacks, oldest first. A page passes a callback as the JSON object {"function": name}.
+HOSTSIM_API QList<JsCallbackCall> jsCallbackCalls();
+// The references others hold on the page callback named name (the core's own not counted), or -1.
+HOSTSIM_API int jsCallbackReferences(const QString &name);
+HOSTSIM_API int jsListenerCount(int classId);
+// Faults of the core's peers: a callback released below zero or called after its last release.
+HOSTSIM_API QStringList jsViolations();
 // The event host of the class, as the module reads it.
 HOSTSIM_API IJSEventHost *jsEventHost(int classId);
 } // namespace hostsim

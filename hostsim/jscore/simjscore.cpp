@@ -1,7 +1,9 @@
 #include "simjscore.h"
 #include "hostsim/simresetlist.h"
 #include "pageapi/values/ijsonvalue.h"
+#include "simjscallback.h"
 #include "simjseventhost.h"
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace
@@ -65,7 +67,11 @@ KJSVariant fromJson(const QJsonValue &json)
         v.setString(reinterpret_cast<const OLECHAR *>(text.utf16()), UINT(text.size()));
         return v;
     }
-    if (json.isBool()) {
+    if (json.isObject() && json.toObject().contains("function")) {
+        raw.vt = VT_DISPATCH;
+        raw.pdispVal = SimJsCore::instance().callback(json.toObject().value("function").toString());
+        raw.pdispVal->AddRef();
+    } else if (json.isBool()) {
         raw.vt = VT_BOOL;
         raw.boolVal = json.toBool() ? VARIANT_TRUE : VARIANT_FALSE;
     } else if (json.isDouble()) {
@@ -99,10 +105,25 @@ void SimJsCore::reset()
     callLog.clear();
     fired.clear();
     listenerCalls.clear();
+    callbackCalls.clear();
+    for (auto &host : eventHosts)
+        host.second->clearListeners();
     const auto held = objects;
     objects.clear();
     for (const auto &entry : held)
         entry.object->Release();
+    // A page callback somebody still holds stays; its page is gone, so a call to it is a violation.
+    for (auto it = callbacks.begin(); it != callbacks.end();)
+        it = it->second->refs() == 1 ? callbacks.erase(it) : std::next(it);
+    violations.clear();
+}
+
+SimJsCallback *SimJsCore::callback(const QString &name)
+{
+    auto &cb = callbacks[name];
+    if (!cb)
+        cb.reset(new SimJsCallback(name));
+    return cb.get();
 }
 
 int SimJsCore::allocateClassId(int)
@@ -212,6 +233,7 @@ HRESULT SimJsEventHost::addListener(const QString &eventName, const JsCallContex
                                     const KJSVariant &callback, KJSVariant *)
 {
     SimJsCore::instance().listenerCalls.append({"addListener", eventName, *context, callback.vt()});
+    m_listeners.push_back({eventName, *context, callback});
     return S_OK;
 }
 
@@ -219,13 +241,41 @@ HRESULT SimJsEventHost::removeListener(const QString &eventName, const JsCallCon
                                        const KJSVariant &callback, KJSVariant *)
 {
     SimJsCore::instance().listenerCalls.append({"removeListener", eventName, *context, callback.vt()});
+    const VARIANT *wanted = callback.variant();
+    for (auto it = m_listeners.begin(); it != m_listeners.end();) {
+        const bool same = it->name == eventName && it->context == *context &&
+                          (wanted->vt == VT_EMPTY || it->callback.variant()->punkVal == wanted->punkVal);
+        it = same ? m_listeners.erase(it) : it + 1;
+    }
     return S_OK;
 }
 
 void SimJsEventHost::fireEventToContext(const QString &eventName, const JsCallContext *target,
                                         const KJSVariantList &arguments)
 {
-    fireEvent(eventName, target, arguments);
+    hostsim::JsFiredEvent event{m_classId, eventName, target ? *target : JsCallContext(), {}};
+    for (const KJSVariant &a : arguments)
+        event.args.append(toJson(a));
+    SimJsCore::instance().fired.append(event);
+    deliver(eventName, target, arguments);
+}
+
+// Our choice: {-1, -1} (or none) reaches every listener of the name, another context only its own.
+void SimJsEventHost::deliver(const QString &eventName, const JsCallContext *target,
+                             const KJSVariantList &arguments)
+{
+    QList<QJsonValue> args;
+    for (const KJSVariant &a : arguments)
+        args.append(toJson(a));
+    const bool everyone = !target || *target == JsCallContext();
+    const std::vector<Listener> listeners = m_listeners;
+    for (const Listener &l : listeners) {
+        if (l.name != eventName || (!everyone && !(l.context == *target)))
+            continue;
+        const VARIANT *cb = l.callback.variant();
+        if (cb->vt == VT_DISPATCH && cb->pdispVal)
+            static_cast<SimJsCallback *>(static_cast<IJSCallback *>(cb->pdispVal))->call(args);
+    }
 }
 
 void SimJsEventHost::fireEvent(const QString &eventName, const JsCallContext *source,
@@ -235,6 +285,8 @@ void SimJsEventHost::fireEvent(const QString &eventName, const JsCallContext *so
     for (const KJSVariant &a : arguments)
         event.args.append(toJson(a));
     SimJsCore::instance().fired.append(event);
+    // fireEvent reaches every listener of the name, whatever the source.
+    deliver(eventName, nullptr, arguments);
 }
 
 HRESULT SimJsEventHost::getAllEvents(KJSVariant *result)
@@ -297,6 +349,14 @@ void hostsim::closeJsObjects()
     core.objects.clear();
     for (const auto &entry : held)
         entry.object->Release();
+    for (auto &host : core.eventHosts)
+        host.second->clearListeners();
+    // The pages are closed: whatever still holds one of their callbacks holds it too long.
+    for (const auto &entry : core.callbacks)
+        if (entry.second->refs() != 1)
+            core.violations.append(QString("callback %1 held %2 times after its page closed")
+                                       .arg(entry.first)
+                                       .arg(entry.second->refs() - 1));
 }
 
 qint64 hostsim::jsMemberId(const QString &name)
@@ -343,6 +403,30 @@ QList<hostsim::JsFiredEvent> hostsim::jsFiredEvents()
 QList<hostsim::JsListenerCall> hostsim::jsListenerCalls()
 {
     return SimJsCore::instance().listenerCalls;
+}
+
+QList<hostsim::JsCallbackCall> hostsim::jsCallbackCalls()
+{
+    return SimJsCore::instance().callbackCalls;
+}
+
+int hostsim::jsCallbackReferences(const QString &name)
+{
+    const auto &callbacks = SimJsCore::instance().callbacks;
+    const auto it = callbacks.find(name);
+    return it == callbacks.end() ? -1 : it->second->refs() - 1;
+}
+
+int hostsim::jsListenerCount(int classId)
+{
+    auto &hosts = SimJsCore::instance().eventHosts;
+    const auto it = hosts.find(classId);
+    return it == hosts.end() ? 0 : it->second->listenerCount();
+}
+
+QStringList hostsim::jsViolations()
+{
+    return SimJsCore::instance().violations;
 }
 
 IJSEventHost *hostsim::jsEventHost(int classId)

@@ -3,6 +3,7 @@
 // factory, method registry and hook; what it was told is kept for the control API.
 #include "host/vrnjscore.h"
 #include "hostsim/control/jscore.h"
+#include "simjscallback.h"
 #include <QHash>
 #include <QMap>
 #include <list>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class SimJsEventHost;
+class SimJsCallback;
 
 class SimJsCore : public IVRNJSCore,
                   public IJSClassIdAllocator,
@@ -70,4 +72,8 @@ public:
     // Kept for the process: the member table the module keeps points at these names and arguments.
     std::list<Description> kept;
     std::map<int, std::unique_ptr<SimJsEventHost>> eventHosts;
+    QStringList violations;
+    QList<hostsim::JsCallbackCall> callbackCalls;
+    std::map<QString, std::unique_ptr<SimJsCallback>> callbacks;
+    SimJsCallback *callback(const QString &name);
 };

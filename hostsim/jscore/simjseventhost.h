@@ -1,6 +1,8 @@
 #pragma once
 // The simulated event host of one class: records listeners and fired events.
 #include "host/vrnjscore.h"
+#include "pageapi/values/kjsvariant.h"
+#include <vector>
 
 class SimJsEventHost : public IJSEventHost
 {
@@ -17,7 +19,17 @@ public:
     void fireEvent(const QString &eventName, const JsCallContext *source,
                    const KJSVariantList &arguments) override;
     HRESULT getAllEvents(KJSVariant *result) override;
+    int listenerCount() const { return int(m_listeners.size()); }
+    void clearListeners() { m_listeners.clear(); }
 
 private:
+    struct Listener {
+        QString name;
+        JsCallContext context;
+        KJSVariant callback;
+    };
+    void deliver(const QString &eventName, const JsCallContext *target, const KJSVariantList &arguments);
+
     int m_classId;
+    std::vector<Listener> m_listeners;
 };
