@@ -82,10 +82,10 @@ struct HOST_API IJSEventHost {
                                 const KJSVariant &callback, KJSVariant *error) = 0;
     virtual HRESULT removeListener(const QString &eventName, const JsCallContext *context,
                                    const KJSVariant &callback, KJSVariant *error) = 0;
-    virtual void fireEventToContext(const QString &eventName, const JsCallContext *target,
-                                    const KJSVariantList &arguments) = 0;
     virtual void fireEvent(const QString &eventName, const JsCallContext *source,
                            const KJSVariantList &arguments) = 0;
+    virtual void fireEventToContext(const QString &eventName, const JsCallContext *target,
+                                    const KJSVariantList &arguments) = 0;
     virtual HRESULT getAllEvents(KJSVariant *result) = 0;
 
 protected:
@@ -126,14 +126,20 @@ protected:
     ~IJSMethodHook() = default;
 };
 
-struct HOST_API IJSCallback : IDispatch {
+// {6A1C2F3E-58B4-4F0D-9C11-3E2B7A5D4C90}: our simulation's id; a page function, stored as VT_DISPATCH.
+constexpr IID IID_IJSCallback = {
+    0x6A1C2F3E, 0x58B4, 0x4F0D, {0x9C, 0x11, 0x3E, 0x2B, 0x7A, 0x5D, 0x4C, 0x90}};
+
+struct HOST_API IJSCallback : IUnknown {
+    virtual HRESULT invoke(const KJSVariantList &arguments) = 0;
+
 protected:
     ~IJSCallback() = default;
 };
 
 struct HOST_API IJSCallbackInvoker {
-    virtual HRESULT invokeCallback(const JsCallContext *context, const KJSVariant &callback,
-                                   const KJSVariantList &arguments) = 0;
+    virtual HRESULT invokeCallback(const JsCallContext *context, const KJSVariant *callback,
+                                   const KJSVariantList *arguments, int flags) = 0;
 
 protected:
     ~IJSCallbackInvoker() = default;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 namespace hostsim
 {
@@ -77,6 +78,8 @@ struct JsCallbackCall {
 };
 // Calls of page callbacks, oldest first. A page passes a callback as the JSON object {"function": name}.
 HOSTSIM_API QList<JsCallbackCall> jsCallbackCalls();
+// Runs inside every page callback call, with the callback's name (a test's action on re-entry).
+HOSTSIM_API void setJsCallbackAction(std::function<void(const QString &)> action);
 // The references others hold on the page callback named name (the core's own not counted), or -1.
 HOSTSIM_API int jsCallbackReferences(const QString &name);
 HOSTSIM_API int jsListenerCount(int classId);

@@ -1,10 +1,11 @@
 #include "simjscallback.h"
+#include "pageapi/values/kjsvariant.h"
 #include "simjscore.h"
 
 HRESULT SimJsCallback::QueryInterface(REFIID riid, void **out)
 {
-    if (riid == IID_IUnknown || riid == IID_IDispatch) {
-        *out = static_cast<IDispatch *>(this);
+    if (riid == IID_IUnknown || riid == IID_IJSCallback) {
+        *out = static_cast<IJSCallback *>(this);
         AddRef();
         return S_OK;
     }
@@ -28,32 +29,16 @@ ULONG SimJsCallback::Release()
     return ULONG(--m_refs);
 }
 
-HRESULT SimJsCallback::GetTypeInfoCount(UINT *count)
-{
-    if (count)
-        *count = 0;
-    return S_OK;
-}
-
-HRESULT SimJsCallback::GetTypeInfo(UINT, LCID, ITypeInfo **)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT SimJsCallback::GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPID *)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT SimJsCallback::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *)
-{
-    return E_NOTIMPL;
-}
-
-void SimJsCallback::call(const QList<QJsonValue> &args)
+HRESULT SimJsCallback::invoke(const KJSVariantList &arguments)
 {
     SimJsCore &core = SimJsCore::instance();
     if (m_refs <= 0)
         core.violations.append("call of released callback " + m_name);
+    QList<QJsonValue> args;
+    for (const KJSVariant &a : arguments)
+        args.append(SimJsCore::toJson(a));
     core.callbackCalls.append({m_name, args});
+    if (core.callbackAction)
+        core.callbackAction(m_name);
+    return S_OK;
 }

@@ -15,13 +15,8 @@ public:
     HRESULT QueryInterface(REFIID riid, void **out) override;
     ULONG AddRef() override;
     ULONG Release() override;
-    HRESULT GetTypeInfoCount(UINT *count) override;
-    HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo **info) override;
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR *names, UINT count, LCID lcid, DISPID *ids) override;
-    HRESULT Invoke(DISPID member, REFIID riid, LCID lcid, WORD flags, DISPPARAMS *params, VARIANT *result,
-                   EXCEPINFO *excepInfo, UINT *argErr) override;
+    HRESULT invoke(const KJSVariantList &arguments) override;
 
-    void call(const QList<QJsonValue> &args);
     QString name() const { return m_name; }
     int refs() const { return m_refs; }
 

@@ -15,6 +15,16 @@ QString fromUtf16(const char16_t *text)
     return text ? QString::fromUtf16(text) : QString();
 }
 
+QJsonValue toJson(const KJSVariant &value);
+} // namespace
+
+QJsonValue SimJsCore::toJson(const KJSVariant &value)
+{
+    return ::toJson(value);
+}
+
+namespace
+{
 QJsonValue toJson(const KJSVariant &value)
 {
     KJSVariant v(value);
@@ -68,9 +78,10 @@ KJSVariant fromJson(const QJsonValue &json)
         return v;
     }
     if (json.isObject() && json.toObject().contains("function")) {
+        // A page function: the host hands it out as VT_DISPATCH.
         raw.vt = VT_DISPATCH;
-        raw.pdispVal = SimJsCore::instance().callback(json.toObject().value("function").toString());
-        raw.pdispVal->AddRef();
+        raw.punkVal = SimJsCore::instance().callback(json.toObject().value("function").toString());
+        raw.punkVal->AddRef();
     } else if (json.isBool()) {
         raw.vt = VT_BOOL;
         raw.boolVal = json.toBool() ? VARIANT_TRUE : VARIANT_FALSE;
@@ -106,6 +117,7 @@ void SimJsCore::reset()
     fired.clear();
     listenerCalls.clear();
     callbackCalls.clear();
+    callbackAction = nullptr;
     for (auto &host : eventHosts)
         host.second->clearListeners();
     const auto held = objects;
@@ -116,6 +128,21 @@ void SimJsCore::reset()
     for (auto it = callbacks.begin(); it != callbacks.end();)
         it = it->second->refs() == 1 ? callbacks.erase(it) : std::next(it);
     violations.clear();
+}
+
+HRESULT SimJsCore::invokeCallback(const JsCallContext *, const KJSVariant *callback,
+                                  const KJSVariantList *arguments, int)
+{
+    const VARIANT *raw = callback ? callback->variant() : nullptr;
+    if (!raw || (raw->vt != VT_DISPATCH && raw->vt != VT_UNKNOWN) || !raw->punkVal)
+        return E_INVALIDARG;
+    void *found = nullptr;
+    if (FAILED(raw->punkVal->QueryInterface(IID_IJSCallback, &found)))
+        return E_NOINTERFACE;
+    auto *page = static_cast<IJSCallback *>(found);
+    const HRESULT hr = page->invoke(arguments ? *arguments : KJSVariantList());
+    page->Release();
+    return hr;
 }
 
 SimJsCallback *SimJsCore::callback(const QString &name)
@@ -264,17 +291,12 @@ void SimJsEventHost::fireEventToContext(const QString &eventName, const JsCallCo
 void SimJsEventHost::deliver(const QString &eventName, const JsCallContext *target,
                              const KJSVariantList &arguments)
 {
-    QList<QJsonValue> args;
-    for (const KJSVariant &a : arguments)
-        args.append(toJson(a));
     const bool everyone = !target || *target == JsCallContext();
     const std::vector<Listener> listeners = m_listeners;
     for (const Listener &l : listeners) {
         if (l.name != eventName || (!everyone && !(l.context == *target)))
             continue;
-        const VARIANT *cb = l.callback.variant();
-        if (cb->vt == VT_DISPATCH && cb->pdispVal)
-            static_cast<SimJsCallback *>(static_cast<IJSCallback *>(cb->pdispVal))->call(args);
+        SimJsCore::instance().invokeCallback(&l.context, &l.callback, &arguments, 1);
     }
 }
 
@@ -408,6 +430,11 @@ QList<hostsim::JsListenerCall> hostsim::jsListenerCalls()
 QList<hostsim::JsCallbackCall> hostsim::jsCallbackCalls()
 {
     return SimJsCore::instance().callbackCalls;
+}
+
+void hostsim::setJsCallbackAction(std::function<void(const QString &)> action)
+{
+    SimJsCore::instance().callbackAction = std::move(action);
 }
 
 int hostsim::jsCallbackReferences(const QString &name)

@@ -5,7 +5,9 @@
 #include "hostsim/control/jscore.h"
 #include "simjscallback.h"
 #include <QHash>
+#include <QJsonValue>
 #include <QMap>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@ class SimJsEventHost;
 class SimJsCallback;
 
 class SimJsCore : public IVRNJSCore,
+                  public IJSCallbackInvoker,
                   public IJSClassIdAllocator,
                   public IJSEventHostFactory,
                   public IJSMethodRegistry,
@@ -24,7 +27,11 @@ public:
     static SimJsCore &instance();
     void reset();
 
-    IJSCallbackInvoker *callbackInvoker() override { return nullptr; }
+    IJSCallbackInvoker *callbackInvoker() override { return this; }
+    HRESULT invokeCallback(const JsCallContext *context, const KJSVariant *callback,
+                           const KJSVariantList *arguments, int flags) override;
+    static QJsonValue toJson(const KJSVariant &value);
+    std::function<void(const QString &)> callbackAction;
     IJSClassIdAllocator *classIdAllocator() override { return this; }
     IJSEventHostFactory *eventHostFactory() override { return this; }
     IJSMethodRegistry *methodRegistry() override { return this; }
