@@ -30,6 +30,8 @@ public:
     void runScript();
     QWidget *window() const;
     QObject *manager() const { return m_manager; }
+    // An exported function of the loaded add-in, or null.
+    QFunctionPointer entryPoint(const char *name) { return m_library.resolve(name); }
     const QJsonObject &entryConfig() const { return m_entryConfig; }
     // The entries the configuration lists now (group 60, child 40954).
     const QStringList &listedEntries() const { return m_listed; }

@@ -6,6 +6,7 @@
 #include "gatescene.h"
 #include "host/hostapplication.h"
 #include "loginscene.h"
+#include "pagescene.h"
 #include "tests/support/quietstart.h"
 #include "triggerscene.h"
 #include <QCommandLineParser>
@@ -127,6 +128,7 @@ int main(int argc, char **argv)
     host.addScene(new EntryScene);
     host.addScene(new CloudKitScene);
     host.addScene(new GateScene);
+    host.addScene(new PageScene);
     host.addScene(new TriggerScene(parser.value(shotOpt), capture));
     host.runScript();
     const int rc = app.exec();

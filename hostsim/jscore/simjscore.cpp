@@ -1,4 +1,5 @@
 #include "simjscore.h"
+#include "host/hostjsapiutil.h"
 #include "hostsim/simresetlist.h"
 #include "pageapi/values/ijsonvalue.h"
 #include "simjscallback.h"
@@ -27,42 +28,11 @@ namespace
 {
 QJsonValue toJson(const KJSVariant &value)
 {
-    KJSVariant v(value);
-    const VARIANT *raw = v.variant();
-    switch (raw->vt) {
-    case VT_EMPTY:
+    if (value.vt() == VT_EMPTY)
         return QJsonValue(QJsonValue::Undefined);
-    case VT_NULL:
-        return QJsonValue();
-    case VT_BOOL:
-        return raw->boolVal != 0;
-    case VT_I4:
-        return int(raw->lVal);
-    case VT_I8:
-        return double(raw->llVal);
-    case VT_R8:
-        return raw->dblVal;
-    case VT_BSTR:
-        return QString::fromUtf16(raw->bstrVal, int(SysStringLen(raw->bstrVal)));
-    case VT_UNKNOWN: {
-        void *found = nullptr;
-        if (!raw->punkVal || FAILED(raw->punkVal->QueryInterface(IID_IJSONValue, &found)))
-            return QJsonValue();
-        auto *object = static_cast<IJSONValue *>(found);
-        std::vector<QString> keys;
-        object->keys(&keys);
-        QJsonObject json;
-        for (const QString &key : keys) {
-            KJSVariant member;
-            object->getValue(key, &member);
-            json.insert(key, toJson(member));
-        }
-        object->Release();
-        return json;
-    }
-    default:
-        return QString("<vt %1>").arg(raw->vt);
-    }
+    const QVariant v = HostJsApiUtil::ConvertJSVariantToQVariant(value.variant());
+    return v.isValid() || value.vt() == VT_NULL ? QJsonValue::fromVariant(v)
+                                                : QJsonValue(QString("<vt 0x%1>").arg(value.vt(), 0, 16));
 }
 
 KJSVariant fromJson(const QJsonValue &json)
@@ -77,7 +47,9 @@ KJSVariant fromJson(const QJsonValue &json)
         v.setString(reinterpret_cast<const OLECHAR *>(text.utf16()), UINT(text.size()));
         return v;
     }
-    if (json.isObject() && json.toObject().contains("function")) {
+    if ((json.isObject() && !json.toObject().contains("function")) || json.isArray())
+        return HostJsApiUtil::ConvertQVariantToJSVariant(json.toVariant());
+    if (json.isObject()) {
         // A page function: the host hands it out as VT_DISPATCH.
         raw.vt = VT_DISPATCH;
         raw.punkVal = SimJsCore::instance().callback(json.toObject().value("function").toString());
