@@ -104,7 +104,7 @@ fuzz)
         cmake --build "$ROOT/build-fuzz" -j"$JOBS" --target "$target"
         mkdir -p "$ROOT/build-fuzz/corpus/$target" "$ROOT/build-fuzz/findings/$target"
         echo "dev.sh: fuzzing $target for $seconds s"
-        ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0" \
+        ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0" LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
             "$ROOT/build-fuzz/bin/$target" -max_total_time="$seconds" -print_final_stats=1 \
             -artifact_prefix="$ROOT/build-fuzz/findings/$target/" \
