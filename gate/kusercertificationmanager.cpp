@@ -34,9 +34,9 @@ KUserCertificationManager::KUserCertificationManager() : QObject(nullptr) {}
 
 KUserCertificationManager::~KUserCertificationManager()
 {
-    // The module may be unloaded with queries in flight: their tasks, handlers and callback wrappers go
-    // with it, while its code is mapped; the callbacks they hold are dropped uncalled.
-    qDeleteAll(findChildren<KAIProtocolTask *>(QString(), Qt::FindDirectChildrenOnly));
+    // The module may be unloaded with queries and agree requests in flight: their tasks, handlers and
+    // callback wrappers go with it, while its code is mapped; the callbacks they hold are dropped uncalled.
+    qDeleteAll(findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void KUserCertificationManager::queryProtocol(const QStringList &names, ProtocolCallback callback)
