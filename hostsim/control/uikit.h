@@ -11,6 +11,8 @@ class VaneButton;
 class VaneContentDlg;
 class VaneDialog;
 class VaneLabel;
+class VaneProgressRing;
+class VaneProgressRingGroup;
 class VaneToastWidget;
 class VaneWidgetContainerWindow;
 
@@ -34,6 +36,12 @@ HOSTSIM_API QString themeClass(const VaneLabel *label);
 HOSTSIM_API QString themeClass(const VaneButton *button);
 HOSTSIM_API bool isAreaDragable(const VaneDialog *dialog);
 HOSTSIM_API bool isDefaultCloseBtnVisible(const VaneDialog *dialog);
+HOSTSIM_API int progressRingRadius(const VaneProgressRing *ring);
+HOSTSIM_API int progressRingBorderWidth(const VaneProgressRing *ring);
+HOSTSIM_API int progressGroupDirection(const VaneProgressRingGroup *group);
+HOSTSIM_API int progressGroupSpacing(const VaneProgressRingGroup *group);
+// Paint passes of the theme's drawing functions, drawShadowBorder and drawBackGround.
+HOSTSIM_API int themeDrawCount();
 
 // The message dialog's texts and buttons (kinds 0, 1, 2).
 HOSTSIM_API QString contentDlgTitle(const VaneContentDlg *dialog);
