@@ -113,6 +113,8 @@ void KProtocolWidget::init()
     updateCheckTip(false);
     VaneDialog::init();
     onSkinChanged();
+    // The width is fixed; the height follows the wrapped contents.
+    resize(width(), layout->hasHeightForWidth() ? layout->totalHeightForWidth(width()) : sizeHint().height());
 }
 
 QHBoxLayout *KProtocolWidget::buildTitleRow()

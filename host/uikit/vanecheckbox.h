@@ -15,6 +15,7 @@ public:
     void applyThemeClass(const QString &themeClass);
     // A null icon brings back the kit's default look.
     void setCheckStateIcon(const QIcon &icon);
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -61,9 +61,9 @@ SimVaneTheme::SimVaneTheme()
         {Prop_Text, QColor("#1a1a1a")}, {Prop_FontSize, 16}, {Prop_FontBold, 1}};
     l[QStringLiteral("KProtocolWidget_ContentLabel")] = {{Prop_Text, QColor("#595959")}, {Prop_FontSize, 12}};
     l[QStringLiteral("KProtocolWidget_BeforeLinkLabel")] = {{Prop_Text, QColor("#595959")},
-                                                            {Prop_FontSize, 12}};
+                                                            {Prop_FontSize, 11}};
     l[QStringLiteral("KProtocolWidget_LaterLinkLabel")] = {{Prop_Text, QColor("#2f6bff")},
-                                                           {Prop_FontSize, 12}};
+                                                           {Prop_FontSize, 11}};
     l[QStringLiteral("KProtocolWidget_CheckBox")] = {{Prop_Border, QColor("#bfbfbf")},
                                                      {Prop_Chunk, QColor("#2f6bff")}};
     l[QStringLiteral("KProtocolWidget_ToolTip")] = {{Prop_Text, QColor(13, 13, 13, 230)},

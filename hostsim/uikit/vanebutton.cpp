@@ -96,18 +96,23 @@ void VaneButton::paintEvent(QPaintEvent *event)
     if (!text().isEmpty()) {
         QFont f = font();
         f.setPixelSize(theme.hint(d->themeClass, Prop_FontSize, 12));
+        // A fixed-size button keeps its whole text: the font shrinks until it fits, as the kit's does.
+        const int room = width() - 8 - (icon().isNull() ? 0 : iconSize().width() + 4);
+        while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(text()) > room)
+            f.setPixelSize(f.pixelSize() - 1);
+        const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, room);
         p.setFont(f);
         p.setPen(theme.color(d->themeClass, Prop_Text, Qt::black));
-        QRect textRect = rect().adjusted(12, 0, -12, 0);
+        QRect textRect = rect().adjusted(4, 0, -4, 0);
         // An icon beside a text stands left of it, the pair centred.
         if (!icon().isNull()) {
             const QSize s = iconSize();
-            const int textWidth = QFontMetrics(f).horizontalAdvance(text());
+            const int textWidth = QFontMetrics(f).horizontalAdvance(shown);
             const int left = (width() - s.width() - 4 - textWidth) / 2;
             icon().paint(&p, QRect(QPoint(left, (height() - s.height()) / 2), s));
             textRect = QRect(left + s.width() + 4, 0, textWidth + 2, height());
         }
-        p.drawText(textRect, Qt::AlignCenter, text());
+        p.drawText(textRect, Qt::AlignCenter, shown);
     }
 }
 

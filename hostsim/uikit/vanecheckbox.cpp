@@ -40,6 +40,12 @@ void VaneCheckBox::setCheckStateIcon(const QIcon &icon)
     update();
 }
 
+QSize VaneCheckBox::sizeHint() const
+{
+    // The box alone: its text, if any, is a label beside it.
+    return QSize(18, 16);
+}
+
 void VaneCheckBox::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)

@@ -20,6 +20,9 @@ VaneClickableLabel::VaneClickableLabel(QWidget *parent)
     : QLabel(parent), d(new VaneClickableLabelPrivate(this))
 {
     setCursor(Qt::PointingHandCursor);
+    // A link keeps its width and a little room from its neighbour.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setIndent(2);
     connect(&SimVaneTheme::instance(), &SimVaneTheme::changed, this, [this] { d->applyTheme(false); });
     d->applyTheme(false);
 }
