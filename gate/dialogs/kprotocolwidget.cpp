@@ -75,6 +75,9 @@ KProtocolWidget::KProtocolWidget(const QString &source, QWidget *parent)
 
 KProtocolWidget::~KProtocolWidget()
 {
+    // The base destructor hides the dialog, which moves the focus; at unload the module's statics may be
+    // gone by then, so the box's filter must not see those events.
+    delete m_checkBoxFilter;
     releaseConnections();
     delete m_morphManager.data();
 }
@@ -180,7 +183,8 @@ QHBoxLayout *KProtocolWidget::buildAgreementRow()
     m_checkBox->applyThemeClass(QStringLiteral("KProtocolWidget_CheckBox"));
     m_checkBox->setContentsMargins(0, 0, 0, 0);
     m_checkBox->setFixedHeight(scaled(20));
-    m_checkBox->installEventFilter(new KProtocolWidgetCheckBoxFilter(m_checkBox));
+    m_checkBoxFilter = new KProtocolWidgetCheckBoxFilter(m_checkBox);
+    m_checkBox->installEventFilter(m_checkBoxFilter);
     connect(m_checkBox, &VaneCheckBox::stateChanged, this, &KProtocolWidget::onStateChanged);
 
     m_readLabel = new VaneClickableLabel(this);

@@ -76,6 +76,7 @@ private:
 
     VaneButton *m_confirmBtn = nullptr;
     VaneCheckBox *m_checkBox = nullptr;
+    QObject *m_checkBoxFilter = nullptr;
     VaneClickableLabel *m_readLabel = nullptr;
     VaneToolTip *m_toolTip = nullptr;
     VaneCloseButton *m_closeBtn = nullptr;
