@@ -1,6 +1,9 @@
 #include "simvanetheme.h"
 #include "hostsim/control/uikit.h"
 #include "hostsim/simresetlist.h"
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace
 {
@@ -15,104 +18,45 @@ SimVaneTheme &SimVaneTheme::instance()
 
 SimVaneTheme::SimVaneTheme()
 {
-    auto &l = m_lightTable;
-    l[QStringLiteral("default")] = {{Prop_Background, QColor("#ffffff")},
-                                    {Prop_Text, QColor("#262626")},
-                                    {Prop_FontSize, 12},
-                                    {Prop_Radius, 8},
-                                    {Prop_Hover, QColor("#ececec")},
-                                    {Prop_Pressed, QColor("#dedede")},
-                                    {Prop_Border, QColor("#d9d9d9")}};
-    l[QStringLiteral("KPlugnLoadWidget")] = {{Prop_ShadowX, 0},
-                                             {Prop_ShadowY, 4},
-                                             {Prop_ShadowRadius, 8},
-                                             {Prop_ShadowBlurRadius, 16},
-                                             {Prop_Shadow, QColor(0, 0, 0, 70)},
-                                             {Prop_Background, QColor("#ffffff")},
-                                             {Prop_Radius, 8}};
-    l[QStringLiteral("KPlugnLoadWidget_titleLabel")] = {
-        {Prop_Text, QColor("#1a1a1a")}, {Prop_FontSize, 15}, {Prop_FontBold, 1}};
-    l[QStringLiteral("KPlugnLoadWidget_contentLabel")] = {{Prop_Text, QColor("#7a7a7a")},
-                                                          {Prop_FontSize, 12}};
-    l[QStringLiteral("KPlugnLoadWidget_progressBar")] = {{Prop_Background, QColor("#e8e8e8")},
-                                                         {Prop_Chunk, QColor("#2f6bff")}};
-    l[QStringLiteral("VaneButton_Text_Major")] = {{Prop_Background, QColor("#2f6bff")},
-                                                  {Prop_Hover, QColor("#5585ff")},
-                                                  {Prop_Pressed, QColor("#2456d6")},
-                                                  {Prop_Text, QColor("#ffffff")},
-                                                  {Prop_Radius, 4}};
-    l[QStringLiteral("VaneContentDlg_title")] = {
-        {Prop_Text, QColor("#1a1a1a")}, {Prop_FontSize, 14}, {Prop_FontBold, 1}};
-    l[QStringLiteral("VaneContentDlg_content")] = {{Prop_Text, QColor("#595959")}, {Prop_FontSize, 12}};
-
-    // The gate's dialogs and their overlays.
-    l[QStringLiteral("Sarto_KUserCertificationWidget")] = {{Prop_ShadowX, 0},
-                                                           {Prop_ShadowY, 4},
-                                                           {Prop_ShadowRadius, 8},
-                                                           {Prop_ShadowBlurRadius, 16},
-                                                           {Prop_Shadow, QColor(13, 13, 13, 60)},
-                                                           {Prop_Background, QColor("#ffffff")},
-                                                           {Prop_BorderRadius, 12}};
-    l[QStringLiteral("KProtocolWidget")] = l.value(QStringLiteral("Sarto_KUserCertificationWidget"));
-    l[QStringLiteral("KProtocolWidget")][Prop_Radius] = 12;
-    l[QStringLiteral("KProtocolWidget_TitleLabel")] = {
-        {Prop_Text, QColor("#1a1a1a")}, {Prop_FontSize, 14}, {Prop_FontBold, 1}};
-    l[QStringLiteral("KProtocolWidget_AbstractLabel")] = {
-        {Prop_Text, QColor("#1a1a1a")}, {Prop_FontSize, 16}, {Prop_FontBold, 1}};
-    l[QStringLiteral("KProtocolWidget_ContentLabel")] = {{Prop_Text, QColor("#595959")}, {Prop_FontSize, 12}};
-    l[QStringLiteral("KProtocolWidget_BeforeLinkLabel")] = {{Prop_Text, QColor("#595959")},
-                                                            {Prop_FontSize, 11}};
-    l[QStringLiteral("KProtocolWidget_LaterLinkLabel")] = {{Prop_Text, QColor("#2f6bff")},
-                                                           {Prop_FontSize, 11}};
-    l[QStringLiteral("KProtocolWidget_CheckBox")] = {{Prop_Border, QColor("#bfbfbf")},
-                                                     {Prop_Chunk, QColor("#2f6bff")}};
-    l[QStringLiteral("KProtocolWidget_ToolTip")] = {{Prop_Text, QColor(13, 13, 13, 230)},
-                                                    {Prop_FontSize, 12},
-                                                    {Prop_Background, QColor("#ffffff")},
-                                                    {Prop_BorderRadius, 4}};
-    l[QStringLiteral("KProtocolWidget_ConfirmBtn")] = l.value(QStringLiteral("VaneButton_Text_Major"));
-    l[QStringLiteral("KProtocolWidget_CancelBtn")] = {{Prop_Background, QColor("#f2f2f2")},
-                                                      {Prop_Hover, QColor("#e6e6e6")},
-                                                      {Prop_Pressed, QColor("#d9d9d9")},
-                                                      {Prop_Text, QColor("#262626")},
-                                                      {Prop_Radius, 4}};
-    l[QStringLiteral("KProtocolWidget_ToastWidget")] = {
-        {Prop_Background, QColor("#ffffff")}, {Prop_Text, QColor("#262626")}, {Prop_BorderRadius, 6}};
-    l[QStringLiteral("KCertificationWidget_LoadingWidget")] = {{Prop_Text, QColor("#7a7a7a")},
-                                                               {Prop_FontSize, 12}};
-    l[QStringLiteral("KCertificationWidget_ErrorLabel")] = {{Prop_Text, QColor("#595959")},
-                                                            {Prop_FontSize, 14}};
-    l[QStringLiteral("TarnMajorButton")] = l.value(QStringLiteral("VaneButton_Text_Major"));
-    l[QStringLiteral("TarnCloseButton")] = {{Prop_Hover, QColor("#ececec")},
-                                            {Prop_Pressed, QColor("#dedede")}};
-
-    // The dark skin: the light values with dark surfaces and light texts.
+    // The kit's resources live in this library: load them before reading the skins.
+    Q_INIT_RESOURCE(vaneui);
+    readSkin(QStringLiteral(":/vaneui/skin-light.json"), &m_lightTable);
+    // The dark skin lists only what differs from the light one.
     m_darkTable = m_lightTable;
-    auto &d = m_darkTable;
-    d[QStringLiteral("default")][Prop_Background] = QColor("#2b2b2b");
-    d[QStringLiteral("default")][Prop_Text] = QColor("#e6e6e6");
-    d[QStringLiteral("default")][Prop_Hover] = QColor("#3a3a3a");
-    d[QStringLiteral("default")][Prop_Pressed] = QColor("#474747");
-    d[QStringLiteral("default")][Prop_Border] = QColor("#4a4a4a");
-    d[QStringLiteral("KPlugnLoadWidget")][Prop_Background] = QColor("#2b2b2b");
-    d[QStringLiteral("KPlugnLoadWidget")][Prop_Shadow] = QColor(0, 0, 0, 140);
-    d[QStringLiteral("KPlugnLoadWidget_titleLabel")][Prop_Text] = QColor("#f0f0f0");
-    d[QStringLiteral("KPlugnLoadWidget_contentLabel")][Prop_Text] = QColor("#a6a6a6");
-    d[QStringLiteral("KPlugnLoadWidget_progressBar")][Prop_Background] = QColor("#444444");
-    d[QStringLiteral("VaneContentDlg_title")][Prop_Text] = QColor("#f0f0f0");
-    d[QStringLiteral("VaneContentDlg_content")][Prop_Text] = QColor("#bfbfbf");
-    for (const char *cls : {"Sarto_KUserCertificationWidget", "KProtocolWidget", "KProtocolWidget_ToolTip",
-                            "KProtocolWidget_ToastWidget"})
-        d[QLatin1String(cls)][Prop_Background] = QColor("#2b2b2b");
-    for (const char *cls :
-         {"KProtocolWidget_TitleLabel", "KProtocolWidget_AbstractLabel", "KProtocolWidget_ToastWidget"})
-        d[QLatin1String(cls)][Prop_Text] = QColor("#f0f0f0");
-    for (const char *cls : {"KProtocolWidget_ContentLabel", "KProtocolWidget_BeforeLinkLabel",
-                            "KCertificationWidget_LoadingWidget", "KCertificationWidget_ErrorLabel"})
-        d[QLatin1String(cls)][Prop_Text] = QColor("#bfbfbf");
-    d[QStringLiteral("KProtocolWidget_ToolTip")][Prop_Text] = QColor(255, 255, 255, 230);
-    d[QStringLiteral("KProtocolWidget_CancelBtn")][Prop_Background] = QColor("#3a3a3a");
-    d[QStringLiteral("KProtocolWidget_CancelBtn")][Prop_Text] = QColor("#e6e6e6");
+    readSkin(QStringLiteral(":/vaneui/skin-dark.json"), &m_darkTable);
+}
+
+void SimVaneTheme::readSkin(const QString &path, Table *table)
+{
+    static const QHash<QString, VaneThemeProp> props{{"ShadowX", Prop_ShadowX},
+                                                     {"ShadowY", Prop_ShadowY},
+                                                     {"ShadowRadius", Prop_ShadowRadius},
+                                                     {"ShadowBlurRadius", Prop_ShadowBlurRadius},
+                                                     {"Shadow", Prop_Shadow},
+                                                     {"Background", Prop_Background},
+                                                     {"Border", Prop_Border},
+                                                     {"Radius", Prop_Radius},
+                                                     {"Text", Prop_Text},
+                                                     {"FontSize", Prop_FontSize},
+                                                     {"FontBold", Prop_FontBold},
+                                                     {"Chunk", Prop_Chunk},
+                                                     {"Hover", Prop_Hover},
+                                                     {"Pressed", Prop_Pressed},
+                                                     {"BorderRadius", Prop_BorderRadius}};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("hostsim: the kit's skin %s is missing", qPrintable(path));
+    const QJsonObject classes = QJsonDocument::fromJson(file.readAll()).object().value("classes").toObject();
+    for (auto cls = classes.begin(); cls != classes.end(); ++cls) {
+        const QJsonObject values = cls.value().toObject();
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            if (!props.contains(it.key()))
+                qFatal("hostsim: unknown theme property %s in %s", qPrintable(it.key()), qPrintable(path));
+            const QJsonValue v = it.value();
+            (*table)[cls.key()][props.value(it.key())] =
+                v.isString() ? QVariant(QColor(v.toString())) : QVariant(v.toInt());
+        }
+    }
 }
 
 void SimVaneTheme::reset()

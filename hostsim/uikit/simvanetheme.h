@@ -38,6 +38,7 @@ private:
     QVariant value(const QString &themeClass, VaneThemeProp prop) const;
 
     using Table = QHash<QString, QHash<int, QVariant>>;
+    static void readSkin(const QString &path, Table *table);
     Table m_lightTable;
     Table m_darkTable;
     bool m_isDark = false;
