@@ -3,14 +3,19 @@
 #include "dialogcapture.h"
 #include "host/uikit/vanebutton.h"
 #include "hostsim/control/account.h"
+#include "hostsim/control/domains.h"
 #include "hostsim/control/nimbekstub.h"
 #include "hostsim/control/uikit.h"
 #include "tests/support/nimbekkit.h"
 #include "tests/support/toplevels.h"
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QUrl>
 
 using nimbekkit::kit;
 
@@ -54,6 +59,10 @@ void ProtocolScene::run(DemoHost *host)
         return;
     }
     connect(host->manager(), SIGNAL(sigCertificationFinish(bool)), this, SLOT(onCertificationFinish(bool)));
+    for (const char *scheme : {"https", "http", ""})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "onOpenUrl");
+    // The host's domain table names the privacy site the agreement links open on.
+    hostsim::setDomainUrl(QStringLiteral("privacy"), QStringLiteral("https://privacy.zel.example"));
     nimbekkit::publishAiAgreements(kit());
     const QByteArray user = host->userId().toUtf8();
     kit().setAccepted(user.constData(), "");
@@ -87,6 +96,20 @@ void ProtocolScene::play()
     m_host->print(QStringLiteral("the dialog \"%1\" is shown").arg(m_dialog->windowTitle()));
     if (m_capture && m_round == 1)
         save(m_screenshotPath, m_dialog, nullptr, "agreement dialog");
+    if (m_round == 1) {
+        for (QLabel *label : m_dialog->findChildren<QLabel *>()) {
+            if (label->text() == QLatin1String("ZEL AI Service Agreement")) {
+                m_host->print(QStringLiteral("-- the user clicks \"ZEL AI Service Agreement\""));
+                const QPoint inside = label->rect().center();
+                QMouseEvent press(QEvent::MouseButtonPress, inside, Qt::LeftButton, Qt::LeftButton,
+                                  Qt::NoModifier);
+                QMouseEvent release(QEvent::MouseButtonRelease, inside, Qt::LeftButton, Qt::NoButton,
+                                    Qt::NoModifier);
+                QCoreApplication::sendEvent(label, &press);
+                QCoreApplication::sendEvent(label, &release);
+            }
+        }
+    }
     if (auto *box = m_dialog->findChild<QCheckBox *>())
         box->setChecked(true);
     m_host->print(QStringLiteral("-- the user ticks \"I have read\" and clicks \"Acknowledge and agree\""));
@@ -134,6 +157,11 @@ void ProtocolScene::save(const QString &path, QWidget *dialog, QWidget *toast, c
 void ProtocolScene::onCertificationFinish(bool result)
 {
     m_host->print(QStringLiteral("signal sigCertificationFinish(%1)").arg(result ? "true" : "false"));
+}
+
+void ProtocolScene::onOpenUrl(const QUrl &url)
+{
+    m_host->print(QStringLiteral("the system browser would open %1").arg(url.toString()));
 }
 
 void ProtocolScene::onHandOver()

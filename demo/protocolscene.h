@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 
+class QUrl;
 class QWidget;
 
 // Asks the add-in for the agreement dialog through the manager, plays the user (ticks the box, confirms)
@@ -20,6 +21,8 @@ public slots:
     void onProtocolResult(bool result);
     void onCertificationFinish(bool result);
     void onHandOver();
+    // Every URL the add-in opens comes here: nothing leaves the demo.
+    void onOpenUrl(const QUrl &url);
 
 private:
     void open();
