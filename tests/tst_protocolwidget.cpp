@@ -2,6 +2,7 @@
 // two answers in either order and stale ones, the ids it signs, the box, tooltip, links and skin.
 #include "gate/dialogs/kcertificationtoastwidget.h"
 #include "gate/dialogs/kprotocolwidget.h"
+#include "gate/kaiprotocoltask.h"
 #include "gate/kusercertificationmanager.h"
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecheckbox.h"
@@ -133,7 +134,10 @@ private slots:
     void confirmNeedsTheBoxAndNoWait();
     void failureThenConfirmSendsBothAgain_data();
     void failureThenConfirmSendsBothAgain();
-    void unansweredAgreeEndsByTheWatchdog();
+    void unansweredHalfEndsByTheWatchdog_data();
+    void unansweredHalfEndsByTheWatchdog();
+    void certificationWhileHiddenIsIgnored();
+    void latestQueryBelongsToTheDialog();
     void unknownIdsAreQueriedFirst();
     void latestAnswerMissingAnId();
     void readLabelAndTooltip();
@@ -165,10 +169,9 @@ void TestProtocolWidget::cleanup()
 {
     deleteTopLevels<KProtocolWidget, KCertificationToastWidget>();
     kit().setReplyMode(nimbekstub::ReplyFromWorker);
-    // Requests the kit left unanswered would end by their watchdogs only.
-    qDeleteAll(
-        KUserCertificationManager::instance()->findChildren<KSartoNimbek::KNimbekAgreeProtocolHandler *>(
-            QString(), Qt::FindDirectChildrenOnly));
+    // Requests and queries the kit left unanswered would end by their watchdogs only.
+    qDeleteAll(KUserCertificationManager::instance()->findChildren<QObject *>(QString(),
+                                                                              Qt::FindDirectChildrenOnly));
 }
 
 void TestProtocolWidget::learnIds()
@@ -405,25 +408,75 @@ void TestProtocolWidget::failureThenConfirmSendsBothAgain()
     QCOMPARE(lastReport("ai_access_click").fields.value("resultcode"), QString("accessfailed"));
 }
 
-void TestProtocolWidget::unansweredAgreeEndsByTheWatchdog()
+void TestProtocolWidget::unansweredHalfEndsByTheWatchdog_data()
+{
+    QTest::addColumn<bool>("agreeUnanswered");
+    QTest::newRow("agree request") << true;
+    QTest::newRow("certification query") << false;
+}
+
+void TestProtocolWidget::unansweredHalfEndsByTheWatchdog()
+{
+    QFETCH(bool, agreeUnanswered);
+    learnIds();
+    kit().setReplyMode(nimbekstub::ReplyDropped);
+    Dialog d;
+    d.tickAndConfirm();
+    // The other half answers; the kit never answers this one.
+    if (agreeUnanswered)
+        d.widget->onUserCertificationInfoComplete(0, 0, true, record(1));
+    else
+        d.widget->onAgreeProtocolRpcComplete(0, true, "ok", "201,202");
+    QList<QTimer *> watchdogs;
+    for (QObject *handler : KUserCertificationManager::instance()->findChildren<QObject *>()) {
+        const bool wanted = agreeUnanswered
+                                ? handler->inherits("KSartoNimbek::KNimbekAgreeProtocolHandler")
+                                : handler->inherits("KSartoNimbek::KNimbekGetUserCertificationInfoHandler");
+        if (!wanted)
+            continue;
+        watchdogs += handler->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    QCOMPARE(watchdogs.size(), 1);
+    QCOMPARE(watchdogs.first()->interval(), 20000);
+    QVERIFY(watchdogs.first()->isActive());
+    QVERIFY(QMetaObject::invokeMethod(watchdogs.first(), "timeout"));
+    QTRY_VERIFY(!d.waiting());
+    QCOMPARE(toasts().size(), 1);
+    QCOMPARE(d.finish.count() + d.handOver.count(), 0);
+    QVERIFY(d.widget->isVisible());
+}
+
+void TestProtocolWidget::certificationWhileHiddenIsIgnored()
 {
     learnIds();
     kit().setReplyMode(nimbekstub::ReplyDropped);
     Dialog d;
     d.tickAndConfirm();
+    d.widget->onAgreeProtocolRpcComplete(0, true, "ok", "201,202");
+    d.widget->hide();
+    QCOMPARE(d.finish.count(), 1);
     d.widget->onUserCertificationInfoComplete(0, 0, true, record(1));
-    const auto handlers =
-        KUserCertificationManager::instance()->findChildren<KSartoNimbek::KNimbekAgreeProtocolHandler *>(
-            QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(handlers.size(), 1);
-    auto *watchdog = handlers.first()->findChild<QTimer *>();
-    QVERIFY(watchdog && watchdog->isActive());
-    QCOMPARE(watchdog->interval(), 20000);
-    QVERIFY(QMetaObject::invokeMethod(watchdog, "timeout"));
-    QTRY_VERIFY(!d.waiting());
-    QCOMPARE(toasts().size(), 1);
-    QCOMPARE(d.finish.count(), 0);
-    QVERIFY(d.widget->isVisible());
+    d.widget->onUserCertificationInfoComplete(0, 7, false, Json::Value());
+    QCOMPARE(d.finish.count(), 1);
+    QCOMPARE(d.finish.at(0).at(0).toBool(), false);
+    QVERIFY(toasts().isEmpty());
+    // Shown again by the host: each show is reported.
+    hostsim::clearReports();
+    d.widget->show();
+    QCOMPARE(reportCount("ai_access_show"), 1);
+}
+
+void TestProtocolWidget::latestQueryBelongsToTheDialog()
+{
+    // A fresh process: the ids are unknown, and the kit leaves the latest query unanswered.
+    kit().setReplyMode(nimbekstub::ReplyDropped);
+    Dialog d;
+    d.tickAndConfirm();
+    const QPointer<KAIProtocolTask> task = d.widget->findChild<KAIProtocolTask *>();
+    QVERIFY(task);
+    d.widget->close();
+    QTRY_VERIFY(d.widget.isNull());
+    QVERIFY(task.isNull());
 }
 
 void TestProtocolWidget::unknownIdsAreQueriedFirst()
