@@ -7,6 +7,7 @@
 #include "host/hostapplication.h"
 #include "loginscene.h"
 #include "pagescene.h"
+#include "protocolscene.h"
 #include "tests/support/quietstart.h"
 #include "triggerscene.h"
 #include <QCommandLineParser>
@@ -18,7 +19,8 @@
 namespace
 {
 const char *const kProgram = "sartodemo";
-const QStringList kCaptures{QStringLiteral("loading"), QStringLiteral("retry"), QStringLiteral("window")};
+const QStringList kCaptures{QStringLiteral("loading"), QStringLiteral("retry"), QStringLiteral("window"),
+                            QStringLiteral("protocol")};
 
 int usageError(const QString &reason)
 {
@@ -61,8 +63,9 @@ int main(int argc, char **argv)
                                QStringLiteral("Keep the window open after a screenshot."));
     QCommandLineOption captureOpt(QStringLiteral("capture"),
                                   QStringLiteral("What --screenshot captures: loading (the plug-in loading "
-                                                 "dialog over the host window), retry (its retry dialog) or "
-                                                 "window (the host window at the end)."),
+                                                 "dialog over the host window), retry (its retry dialog), "
+                                                 "protocol (the agreement dialog, and FILE-toast with its "
+                                                 "error toast) or window (the host window at the end)."),
                                   QStringLiteral("what"), QStringLiteral("loading"));
     parser.addOptions({configOpt, entryConfigOpt, libOpt, offscreenOpt, shotOpt, stayOpt, captureOpt});
     if (!parser.parse(args))
@@ -77,8 +80,9 @@ int main(int argc, char **argv)
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
     const QString capture = parser.value(captureOpt);
     if (!kCaptures.contains(capture))
-        return usageError(QStringLiteral("unknown --capture value \"%1\" (expected loading, retry or window)")
-                              .arg(capture));
+        return usageError(
+            QStringLiteral("unknown --capture value \"%1\" (expected loading, retry, protocol or window)")
+                .arg(capture));
 
     QString error;
     const QJsonObject setup = DemoInput::readObject(parser.value(configOpt), &error);
@@ -130,6 +134,7 @@ int main(int argc, char **argv)
     host.addScene(new GateScene);
     host.addScene(new PageScene);
     host.addScene(new TriggerScene(parser.value(shotOpt), capture));
+    host.addScene(new ProtocolScene(parser.value(shotOpt), capture));
     host.runScript();
     const int rc = app.exec();
     return rc != 0 ? rc : host.failed() ? 1 : 0;

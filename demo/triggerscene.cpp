@@ -1,5 +1,6 @@
 #include "triggerscene.h"
 #include "demohost.h"
+#include "dialogcapture.h"
 #include "host/hostplugindependloader.h"
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecontentdlg.h"
@@ -111,7 +112,8 @@ void TriggerScene::onShowZELSartoAI(const QVariantMap &params)
 void TriggerScene::onPluginLoaded()
 {
     m_host->print(QStringLiteral("signal sigPluginLoaded()"));
-    if (!m_screenshotPath.isEmpty() && m_capture != QLatin1String("window") && !m_captured)
+    const bool capturesHere = m_capture == QLatin1String("loading") || m_capture == QLatin1String("retry");
+    if (!m_screenshotPath.isEmpty() && capturesHere && !m_captured)
         m_host->fail(QStringLiteral("the %1 dialog never showed: no screenshot written").arg(m_capture));
     QTimer::singleShot(0, this, &DemoScene::finished);
 }
@@ -122,17 +124,7 @@ void TriggerScene::capture(QWidget *dialog, const char *what)
         return;
     m_captured = true;
     // What the user sees: the host window with the dialog and its shadow window centred above it.
-    QWidget *backdrop = m_host->window();
-    QPixmap canvas = backdrop->grab();
-    QPainter p(&canvas);
-    p.fillRect(canvas.rect(), QColor(0, 0, 0, 40));
-    const QPoint at((canvas.width() - dialog->width()) / 2, (canvas.height() - dialog->height()) / 2);
-    for (auto *shadow : dialog->findChildren<VaneShadowBorder *>()) {
-        if (shadow->isVisible())
-            p.drawPixmap(at + (shadow->pos() - dialog->pos()), shadow->grab());
-    }
-    p.drawPixmap(at, dialog->grab());
-    p.end();
+    const QPixmap canvas = composeOverHost(m_host->window(), dialog);
     if (canvas.save(m_screenshotPath))
         m_host->print(QStringLiteral("screenshot of the %1 saved to %2")
                           .arg(QLatin1String(what), QDir(m_screenshotPath).absolutePath()));

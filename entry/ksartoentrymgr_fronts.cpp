@@ -3,7 +3,44 @@
 #include "ksartoentrymgr.h"
 #include "gate/kusercertificationproxy.h"
 #include "ksartoentrymgr_p.h"
+#include "module/kanswerchannel.h"
 #include "module/ksartoentrylog.h"
+#include <QPointer>
+#include <functional>
+
+namespace
+{
+
+// The gate dialogs' result callback of the fronts: the manager's signal, then the caller's slot, queued.
+// agreementSource is set for the agreement dialog, whose lines carry it.
+std::function<void(bool)> forwardCertificationResult(KSartoEntryMgr *manager, const char *front,
+                                                     QObject *receiver, const QString &slotName,
+                                                     const QString *agreementSource)
+{
+    const QPointer<KSartoEntryMgr> mgr(manager);
+    const KAnswerChannel channel(receiver, slotName);
+    const bool agreement = agreementSource != nullptr;
+    const QString source = agreement ? *agreementSource : QString();
+    return [mgr, front, channel, agreement, source](bool result) {
+        if (agreement)
+            sartoLog(front, KLogLevel::Info,
+                     QStringLiteral("callback, slotName: %1").arg(channel.slotName()));
+        if (mgr)
+            emit mgr->sigCertificationFinish(result);
+        if (!channel.isAlive()) {
+            sartoLog(front, KLogLevel::Info,
+                     agreement ? QStringLiteral("receiver is nullptr, slotName: %1, source: %2")
+                                     .arg(channel.slotName(), source)
+                               : QStringLiteral("receiver is nullptr"));
+            return;
+        }
+        if (!channel.answer(result))
+            sartoLog(front, KLogLevel::Info,
+                     QStringLiteral("invokeMethod slotName: %1 error").arg(channel.slotName()));
+    };
+}
+
+} // namespace
 
 void KSartoEntryMgr::emitCertificationFinish(bool result)
 {
@@ -41,13 +78,14 @@ QString KSartoEntryMgr::queryIsAcceptedProtocol(const QString &protocolName, QOb
 QString KSartoEntryMgr::showProtocolWidget(QWidget *parent, const QString &source, QObject *receiver,
                                            const QString &slotName, bool useParent)
 {
-    Q_UNUSED(parent)
-    Q_UNUSED(source)
-    Q_UNUSED(receiver)
-    Q_UNUSED(slotName)
-    Q_UNUSED(useParent)
-    SARTO_NOT_AVAILABLE();
-    return {};
+    sartoLogPlain(QString::fromLatin1(kModuleName),
+                  QStringLiteral("%1 : source: %2, slotName: %3")
+                      .arg(sartoQualifiedName(__PRETTY_FUNCTION__), source, slotName));
+    if (!m_fronts->certProxy)
+        m_fronts->certProxy = new KUserCertificationProxy;
+    return m_fronts->certProxy->showProtocolWidget(
+        parent, source, forwardCertificationResult(this, __PRETTY_FUNCTION__, receiver, slotName, &source),
+        useParent);
 }
 
 QString KSartoEntryMgr::queryUserCertification(QObject *receiver, const QString &slotName, bool showToast)

@@ -1,14 +1,22 @@
 #include "kusercertificationmanager.h"
+#include "gate/dialogs/kbringtofront.h"
+#include "gate/dialogs/kprotocolwidget.h"
 #include "host/hostaccountsdk.h"
 #include "host/hostapplication.h"
 #include "kaiprotocoltask.h"
 #include "kgatecache.h"
+#include "module/ksartoentrycontext.h"
 #include "module/ksartoentrylog.h"
+#include "platform/winuser.h"
+#include <QCoreApplication>
 #include <QSet>
 #include <memory>
 
 namespace
 {
+
+// Shared by the agreement and the real-name dialog, so that one of them at most is shown.
+const char *const kGateWindowClass = "__#_USER_PROTOCOL_CERTIFICATION_WND_#__";
 
 // The record's "certification" member when it is an integer; a record that is no object has no members.
 bool certificationState(const Json::Value &info, int *state)
@@ -34,9 +42,19 @@ KUserCertificationManager::KUserCertificationManager() : QObject(nullptr) {}
 
 KUserCertificationManager::~KUserCertificationManager()
 {
-    // The module may be unloaded with queries in flight: their tasks, handlers and callback wrappers go
-    // with it, while its code is mapped; the callbacks they hold are dropped uncalled.
-    qDeleteAll(findChildren<KAIProtocolTask *>(QString(), Qt::FindDirectChildrenOnly));
+    // The module may be unloaded with queries and agree requests in flight: their tasks, handlers and
+    // callback wrappers go with it, while its code is mapped; the callbacks they hold are dropped uncalled.
+    qDeleteAll(findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly));
+    // An open dialog may hang on a host window or on none and would outlive the unload; its waiting callers
+    // are dropped uncalled. Widgets can only go while the application exists.
+    if (QCoreApplication::instance()) {
+        if (m_protocolWidget) {
+            disconnect(m_protocolWidget.data(), nullptr, this, nullptr);
+            delete m_protocolWidget.data();
+        }
+        delete m_protocolToast.data();
+    }
+    m_protocolCallbacks.clear();
 }
 
 void KUserCertificationManager::queryProtocol(const QStringList &names, ProtocolCallback callback)
@@ -151,28 +169,74 @@ bool KUserCertificationManager::isUserLogin()
     return account && account->isLoggedIn();
 }
 
+bool KUserCertificationManager::showProtocolWidget(QWidget *parent, const QString &source,
+                                                   ResultCallback callback)
+{
+    if (!isUserLogin()) {
+        // Answered from the event loop, with the gate as context so that an unload drops it.
+        if (callback)
+            QMetaObject::invokeMethod(
+                this, [callback] { callback(false); }, Qt::QueuedConnection);
+        return false;
+    }
+    m_protocolCallbacks.push_back(std::move(callback));
+    if (const HWND window = FindWindowA(kGateWindowClass, nullptr)) {
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+        ShowWindow(window, SW_SHOW);
+        SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+        return true;
+    }
+    showProtocolWidgetImpl(parent, source);
+    return true;
+}
+
 void KUserCertificationManager::showProtocolWidgetImpl(QWidget *parent, QString source)
 {
-    Q_UNUSED(parent)
-    Q_UNUSED(source)
-    SARTO_NOT_AVAILABLE();
+    SARTO_INFO(QString());
+    // A closed dialog only waits for its deferred delete: it is nobody's dialog any more.
+    if (m_protocolWidget && m_protocolWidget->isClosed())
+        m_protocolWidget = nullptr;
+    if (!m_protocolWidget) {
+        KSartoEntryContext::instance()->initResources();
+        auto *dialog = new KProtocolWidget(source, parent);
+        m_protocolWidget = dialog;
+        const QPointer<QWidget> guardedParent(parent);
+        connect(
+            dialog, &KProtocolWidget::sigShowUserCertificationWidget, this,
+            [this, guardedParent, source] { showUserCertificationWidgetImpl(guardedParent.data(), source); });
+        connect(dialog, &KProtocolWidget::sigCertificationFinish, this,
+                &KUserCertificationManager::broadcastCertificationInfo);
+        connect(dialog, &QDialog::finished, this, [this, dialog] {
+            if (m_protocolWidget == dialog)
+                m_protocolWidget = nullptr;
+        });
+    }
+    m_protocolWidget->show();
+    bringToFront(m_protocolWidget);
 }
 
 void KUserCertificationManager::showUserCertificationWidgetImpl(QWidget *parent, QString source)
 {
     Q_UNUSED(parent)
     Q_UNUSED(source)
+    // Until the real-name dialog exists the chain ends here, so that no caller waits.
     SARTO_NOT_AVAILABLE();
+    broadcastCertificationInfo(false);
 }
 
 void KUserCertificationManager::broadcastCertificationInfo(bool isFinish)
 {
-    Q_UNUSED(isFinish)
-    SARTO_NOT_AVAILABLE();
+    SARTO_INFO(QStringLiteral("isFinish: %1").arg(int(isFinish)));
+    // Taken out first: a request made while the callbacks run waits for the next end of a chain.
+    std::vector<ResultCallback> callbacks;
+    callbacks.swap(m_protocolCallbacks);
+    for (const ResultCallback &callback : callbacks) {
+        if (callback)
+            callback(isFinish);
+    }
 }
 
 void KUserCertificationManager::onIdentityFinished(bool isFinish)
 {
-    Q_UNUSED(isFinish)
-    SARTO_NOT_AVAILABLE();
+    broadcastCertificationInfo(isFinish);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The gate's process-wide owner: answers the agreement and certification queries from the per-user cache
 // first and always refreshes the cache with a fresh query; keeps the latest agreement id of each name. Owns
-// the tasks of its queries.
+// the tasks of its queries. Opens or raises the agreement dialog and answers the callers waiting for it when
+// the dialog chain ends.
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -9,10 +10,12 @@
 #include <QStringList>
 #include <functional>
 #include <json/value.h>
+#include <vector>
 
-class QWidget;
+#include <QWidget>
 class KAIProtocolTask;
 class KAuthPrivilegeWebWidget;
+class KProtocolWidget;
 
 class KUserCertificationManager : public QObject
 {
@@ -21,6 +24,7 @@ public:
     using ProtocolCallback = std::function<void(int err, bool isSuccess, bool isAccepted)>;
     using CertificationCallback =
         std::function<void(int kNetworkError, int qNetworkError, bool isSuccess, const Json::Value &info)>;
+    using ResultCallback = std::function<void(bool result)>;
 
     // Result code of an answer taken from the cache.
     static constexpr int kCacheAnswer = 1000;
@@ -30,6 +34,10 @@ public:
 
     void queryProtocol(const QStringList &names, ProtocolCallback callback);
     void queryUserCertification(CertificationCallback callback);
+    // False when nobody is signed in: the callback is then answered false from the event loop.
+    bool showProtocolWidget(QWidget *parent, const QString &source, ResultCallback callback);
+    // The agreement dialog's error toast outlives the dialog; the gate deletes it if it is open at unload.
+    void keepProtocolToast(QWidget *toast) { m_protocolToast = toast; }
 
     QPointer<KAuthPrivilegeWebWidget> authPrivilegeWidget() const { return m_authPrivilegeWidget; }
     QMap<QString, QString> protocolNameToId() const { return m_protocolNameToId; }
@@ -47,6 +55,9 @@ private slots:
 private:
     KUserCertificationManager();
 
+    QPointer<KProtocolWidget> m_protocolWidget;
     QMap<QString, QString> m_protocolNameToId;
     QPointer<KAuthPrivilegeWebWidget> m_authPrivilegeWidget;
+    std::vector<ResultCallback> m_protocolCallbacks;
+    QPointer<QWidget> m_protocolToast;
 };

@@ -68,6 +68,15 @@ QString KUserCertificationProxy::queryUserCertification(QObject *receiver, const
     return requestId;
 }
 
+QString KUserCertificationProxy::showProtocolWidget(QWidget *parent, const QString &source,
+                                                    std::function<void(bool)> callback, bool useParent)
+{
+    SARTO_INFO(QStringLiteral("source: %1").arg(source));
+    KUserCertificationManager::instance()->showProtocolWidget(useParent ? parent : nullptr, source,
+                                                              std::move(callback));
+    return KGateUtil::createRequestId();
+}
+
 void KUserCertificationProxy::onAcceptedProtocolResult(const QPointer<KUserCertificationProxy> &self,
                                                        const QString &requestId,
                                                        const KAnswerChannel &channel, bool showToast, int err,

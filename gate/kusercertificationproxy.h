@@ -5,7 +5,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <json/value.h>
+
+class QWidget;
 
 class VaneToastWidget;
 class KAnswerChannel;
@@ -20,6 +23,10 @@ public:
     // Whether the user has accepted the AI service agreement and the AI privacy policy.
     QString isAcceptedProtocol(QObject *receiver, const QString &slotName, bool showToast);
     QString queryUserCertification(QObject *receiver, const QString &slotName, bool showToast);
+    // Opens or raises the agreement dialog, on the parent only when useParent is set; the callback gets the
+    // end of the dialog chain. The request id refers to nothing else.
+    QString showProtocolWidget(QWidget *parent, const QString &source, std::function<void(bool)> callback,
+                               bool useParent);
 
     void showToast(const QString &message);
 

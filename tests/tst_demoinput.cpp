@@ -11,6 +11,7 @@ private slots:
     void rejectsWithAReason_data();
     void rejectsWithAReason();
     void helpNeedsNoDisplay();
+    void agreementDialogCaptured();
 };
 
 namespace
@@ -77,7 +78,7 @@ void TestDemoInput::rejectsWithAReason_data()
                                   << "/nonexistent/x.json: cannot read";
     QTest::newRow("unknown capture")
         << goodSetup << QString() << QStringList{"--capture", "dialog"} << 2
-        << "unknown --capture value \"dialog\" (expected loading, retry or window)";
+        << "unknown --capture value \"dialog\" (expected loading, retry, protocol or window)";
     QTest::newRow("unknown option") << goodSetup << QString() << QStringList{"--screen", "x.png"} << 2
                                     << "Unknown option 'screen'";
     QTest::newRow("screenshot not writable")
@@ -124,6 +125,24 @@ void TestDemoInput::helpNeedsNoDisplay()
     QVERIFY2(run.out.startsWith("Usage: ") && run.out.contains("sartodemo [options]"), qPrintable(run.out));
     QVERIFY(run.out.contains("--entry-config <file>"));
     QVERIFY(run.out.contains("--capture <what>"));
+}
+
+void TestDemoInput::agreementDialogCaptured()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString shot = dir.filePath("protocol.png");
+    const Run run = runDemo({"--offscreen", "--screenshot", shot, "--capture", "protocol"});
+    QCOMPARE(run.exitCode, 0);
+    // The dialog as first shown, and with its error toast after the scripted agree failure.
+    for (const QString &path : {shot, dir.filePath("protocol-toast.png")}) {
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        QVERIFY(file.read(8) == QByteArray("\x89PNG\r\n\x1a\n"));
+    }
+    QVERIFY(run.out.contains("showProtocolWidget -> request "));
+    QVERIFY(run.out.contains("signal sigCertificationFinish(true)\nanswer to onProtocolResult: true"));
+    QVERIFY(run.out.contains("the dialog hands over to the real-name dialog"));
 }
 
 QTEST_GUILESS_MAIN(TestDemoInput)

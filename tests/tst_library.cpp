@@ -10,12 +10,14 @@
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
 #include "tests/support/toplevels.h"
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTranslator>
+#include <json/value.h>
 #include <sys/mman.h>
 
 namespace
@@ -113,6 +115,7 @@ private slots:
 
     void unloadWithQueryHeldInKit();
     void unloadWithReplyPosted();
+    void unloadWithTheAgreementDialogOpen();
     void reloadAtAnotherAddress();
 
 private:
@@ -340,6 +343,46 @@ void TestLibrary::unloadWithQueryHeldInKit()
     QCOMPARE(gatetest::kit().releaseHeld(), 0);
     QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), 0);
+}
+
+// The agreement dialog hangs on a host window, its agree request is held in the kit and its error toast is
+// open: all go with the module, and the waiting caller is dropped unanswered.
+void TestLibrary::unloadWithTheAgreementDialogOpen()
+{
+    gatetest::resetHostAndKit();
+    gatetest::kit().setReplyMode(nimbekstub::ReplyHeld);
+    AnswerRecorder receiver;
+    QWidget hostWindow;
+    hostWindow.show();
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QString requestId;
+    QVERIFY(QMetaObject::invokeMethod(
+        addin.manager, "showProtocolWidget", Q_RETURN_ARG(QString, requestId), Q_ARG(QWidget *, &hostWindow),
+        Q_ARG(QString, "lib"), Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer"), Q_ARG(bool, true)));
+    const QList<QPointer<QWidget>> dialogs = windowsOf("KProtocolWidget");
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs.first()->parentWidget(), &hostWindow);
+    QWidget *dialog = dialogs.first();
+    dialog->findChild<QCheckBox *>()->setChecked(true);
+    for (VaneButton *button : dialog->findChildren<VaneButton *>()) {
+        if (hostsim::themeClass(button) == QLatin1String("KProtocolWidget_ConfirmBtn"))
+            button->click();
+    }
+    // The certification query fails at once: the dialog waits for its agree answer and shows the toast.
+    QVERIFY(QMetaObject::invokeMethod(dialog, "onUserCertificationInfoComplete", Q_ARG(int, 0), Q_ARG(int, 7),
+                                      Q_ARG(bool, false), Q_ARG(Json::Value, Json::Value())));
+    const QList<QPointer<QWidget>> toasts = windowsOf("KCertificationToastWidget");
+    QCOMPARE(toasts.size(), 1);
+
+    QVERIFY(addin.library.unload());
+    QVERIFY(dialogs.first().isNull());
+    QVERIFY(toasts.first().isNull());
+    QCOMPARE(gatetest::kit().releaseHeld(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.answers.size(), 0);
+    QVERIFY(hostWindow.isVisible());
 }
 
 // The reply reached the module's callback, which posted it on to the GUI thread: the unload takes the

@@ -16,6 +16,8 @@ public:
     ~VaneButton() override;
 
     void applyThemeClass(const QString &themeClass);
+    // The kit's look of a button that waits for an answer.
+    void setWaitingStyle(bool waiting);
     QSize sizeHint() const override;
 
 protected:

@@ -23,8 +23,11 @@ public:
 
     int exec() override;
     void open() override;
+    void setVisible(bool visible) override;
 
 protected:
+    // Builds the contents; run once, by the kit, when the dialog is first shown.
+    virtual void init();
     void paintEvent(QPaintEvent *event) override;
 
 private:

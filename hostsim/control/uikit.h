@@ -2,15 +2,21 @@
 // Control API of the simulated UI kit: the DPI scale, the modal run of its dialogs, and what its widgets
 // were given (the kit itself has no getters for it).
 #include "hostsimglobal.h"
+#include <QIcon>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
 
 class QWidget;
 class VaneButton;
+class VaneCheckBox;
+class VaneClickableLabel;
+class VaneToolTip;
 class VaneContentDlg;
 class VaneDialog;
 class VaneLabel;
+class VaneProgressRing;
+class VaneProgressRingGroup;
 class VaneToastWidget;
 class VaneWidgetContainerWindow;
 
@@ -32,8 +38,22 @@ HOSTSIM_API int contentDlgExecCount();
 // What the module set on kit widgets. Each answers the default for an object that is none.
 HOSTSIM_API QString themeClass(const VaneLabel *label);
 HOSTSIM_API QString themeClass(const VaneButton *button);
+HOSTSIM_API bool isWaitingStyle(const VaneButton *button);
+HOSTSIM_API QString themeClass(const VaneCheckBox *box);
+HOSTSIM_API QIcon checkStateIcon(const VaneCheckBox *box);
+HOSTSIM_API int underlineMode(const VaneClickableLabel *label);
+HOSTSIM_API QIcon arrowIcon(const VaneToolTip *tip);
+// The anchor of the tooltip's last popup, and the number of its popups.
+HOSTSIM_API QWidget *toolTipAnchor(const VaneToolTip *tip);
+HOSTSIM_API int toolTipPopupCount(const VaneToolTip *tip);
 HOSTSIM_API bool isAreaDragable(const VaneDialog *dialog);
 HOSTSIM_API bool isDefaultCloseBtnVisible(const VaneDialog *dialog);
+HOSTSIM_API int progressRingRadius(const VaneProgressRing *ring);
+HOSTSIM_API int progressRingBorderWidth(const VaneProgressRing *ring);
+HOSTSIM_API int progressGroupDirection(const VaneProgressRingGroup *group);
+HOSTSIM_API int progressGroupSpacing(const VaneProgressRingGroup *group);
+// Paint passes of the theme's drawing functions, drawShadowBorder and drawBackGround.
+HOSTSIM_API int themeDrawCount();
 
 // The message dialog's texts and buttons (kinds 0, 1, 2).
 HOSTSIM_API QString contentDlgTitle(const VaneContentDlg *dialog);

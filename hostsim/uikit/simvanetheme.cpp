@@ -1,6 +1,9 @@
 #include "simvanetheme.h"
 #include "hostsim/control/uikit.h"
 #include "hostsim/simresetlist.h"
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace
 {
@@ -15,57 +18,72 @@ SimVaneTheme &SimVaneTheme::instance()
 
 SimVaneTheme::SimVaneTheme()
 {
-    auto &l = m_lightTable;
-    l[QStringLiteral("default")] = {{Prop_Background, QColor("#ffffff")},
-                                    {Prop_Text, QColor("#262626")},
-                                    {Prop_FontSize, 12},
-                                    {Prop_Radius, 8},
-                                    {Prop_Hover, QColor("#ececec")},
-                                    {Prop_Pressed, QColor("#dedede")},
-                                    {Prop_Border, QColor("#d9d9d9")}};
-    l[QStringLiteral("KPlugnLoadWidget")] = {{Prop_ShadowX, 0},
-                                             {Prop_ShadowY, 4},
-                                             {Prop_ShadowRadius, 8},
-                                             {Prop_ShadowBlurRadius, 16},
-                                             {Prop_Shadow, QColor(0, 0, 0, 70)},
-                                             {Prop_Background, QColor("#ffffff")},
-                                             {Prop_Radius, 8}};
-    l[QStringLiteral("KPlugnLoadWidget_titleLabel")] = {
-        {Prop_Text, QColor("#1a1a1a")}, {Prop_FontSize, 15}, {Prop_FontBold, 1}};
-    l[QStringLiteral("KPlugnLoadWidget_contentLabel")] = {{Prop_Text, QColor("#7a7a7a")},
-                                                          {Prop_FontSize, 12}};
-    l[QStringLiteral("KPlugnLoadWidget_progressBar")] = {{Prop_Background, QColor("#e8e8e8")},
-                                                         {Prop_Chunk, QColor("#2f6bff")}};
-    l[QStringLiteral("VaneButton_Text_Major")] = {{Prop_Background, QColor("#2f6bff")},
-                                                  {Prop_Hover, QColor("#5585ff")},
-                                                  {Prop_Pressed, QColor("#2456d6")},
-                                                  {Prop_Text, QColor("#ffffff")},
-                                                  {Prop_Radius, 4}};
-    l[QStringLiteral("VaneContentDlg_title")] = {
-        {Prop_Text, QColor("#1a1a1a")}, {Prop_FontSize, 14}, {Prop_FontBold, 1}};
-    l[QStringLiteral("VaneContentDlg_content")] = {{Prop_Text, QColor("#595959")}, {Prop_FontSize, 12}};
-
-    // The dark skin: the light values with dark surfaces and light texts.
+    // The kit's resources live in this library: load them before reading the skins.
+    Q_INIT_RESOURCE(vaneui);
+    readSkin(QStringLiteral(":/vaneui/skin-light.json"), &m_lightTable);
+    // The dark skin lists only what differs from the light one.
     m_darkTable = m_lightTable;
-    auto &d = m_darkTable;
-    d[QStringLiteral("default")][Prop_Background] = QColor("#2b2b2b");
-    d[QStringLiteral("default")][Prop_Text] = QColor("#e6e6e6");
-    d[QStringLiteral("default")][Prop_Hover] = QColor("#3a3a3a");
-    d[QStringLiteral("default")][Prop_Pressed] = QColor("#474747");
-    d[QStringLiteral("default")][Prop_Border] = QColor("#4a4a4a");
-    d[QStringLiteral("KPlugnLoadWidget")][Prop_Background] = QColor("#2b2b2b");
-    d[QStringLiteral("KPlugnLoadWidget")][Prop_Shadow] = QColor(0, 0, 0, 140);
-    d[QStringLiteral("KPlugnLoadWidget_titleLabel")][Prop_Text] = QColor("#f0f0f0");
-    d[QStringLiteral("KPlugnLoadWidget_contentLabel")][Prop_Text] = QColor("#a6a6a6");
-    d[QStringLiteral("KPlugnLoadWidget_progressBar")][Prop_Background] = QColor("#444444");
-    d[QStringLiteral("VaneContentDlg_title")][Prop_Text] = QColor("#f0f0f0");
-    d[QStringLiteral("VaneContentDlg_content")][Prop_Text] = QColor("#bfbfbf");
+    readSkin(QStringLiteral(":/vaneui/skin-dark.json"), &m_darkTable);
+}
+
+void SimVaneTheme::readSkin(const QString &path, Table *table)
+{
+    static const QHash<QString, VaneThemeProp> props{{"ShadowX", Prop_ShadowX},
+                                                     {"ShadowY", Prop_ShadowY},
+                                                     {"ShadowRadius", Prop_ShadowRadius},
+                                                     {"ShadowBlurRadius", Prop_ShadowBlurRadius},
+                                                     {"Shadow", Prop_Shadow},
+                                                     {"Background", Prop_Background},
+                                                     {"Border", Prop_Border},
+                                                     {"Radius", Prop_Radius},
+                                                     {"Text", Prop_Text},
+                                                     {"FontSize", Prop_FontSize},
+                                                     {"FontBold", Prop_FontBold},
+                                                     {"Chunk", Prop_Chunk},
+                                                     {"Hover", Prop_Hover},
+                                                     {"Pressed", Prop_Pressed},
+                                                     {"BorderRadius", Prop_BorderRadius}};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("hostsim: the kit's skin %s is missing", qPrintable(path));
+    const QJsonObject classes = QJsonDocument::fromJson(file.readAll()).object().value("classes").toObject();
+    for (auto cls = classes.begin(); cls != classes.end(); ++cls) {
+        const QJsonObject values = cls.value().toObject();
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            if (!props.contains(it.key()))
+                qFatal("hostsim: unknown theme property %s in %s", qPrintable(it.key()), qPrintable(path));
+            const QJsonValue v = it.value();
+            (*table)[cls.key()][props.value(it.key())] =
+                v.isString() ? QVariant(QColor(v.toString())) : QVariant(v.toInt());
+        }
+    }
 }
 
 void SimVaneTheme::reset()
 {
     m_isDark = false;
     m_dpiScale = 1.0;
+    drawCount = 0;
+}
+
+QFont SimVaneTheme::font(const QString &themeClass, const QFont &defaultValue) const
+{
+    QFont f = defaultValue;
+    const QVariant size = value(themeClass, Prop_FontSize);
+    if (size.isValid())
+        f.setPixelSize(size.toInt());
+    f.setBold(hint(themeClass, Prop_FontBold, 0) != 0);
+    return f;
+}
+
+bool SimVaneTheme::hasClass(const QString &themeClass) const
+{
+    return (m_isDark ? m_darkTable : m_lightTable).contains(themeClass);
+}
+
+bool SimVaneTheme::hasOwnValue(const QString &themeClass, VaneThemeProp prop) const
+{
+    return (m_isDark ? m_darkTable : m_lightTable).value(themeClass).contains(prop);
 }
 
 void SimVaneTheme::setDark(bool dark)
@@ -93,6 +111,11 @@ QColor SimVaneTheme::color(const QString &themeClass, VaneThemeProp prop, const 
 {
     const QVariant v = value(themeClass, prop);
     return v.canConvert<QColor>() ? v.value<QColor>() : defaultValue;
+}
+
+int hostsim::themeDrawCount()
+{
+    return SimVaneTheme::instance().drawCount;
 }
 
 void hostsim::setDpiScale(double scale)

@@ -21,6 +21,14 @@ public:
     // A class that lacks the property falls back to the kit's "default" class, then to the default given.
     int hint(const QString &themeClass, VaneThemeProp prop, int defaultValue) const;
     QColor color(const QString &themeClass, VaneThemeProp prop, const QColor &defaultValue) const;
+    // The class's Prop_FontSize and Prop_FontBold on the default font given.
+    QFont font(const QString &themeClass, const QFont &defaultValue) const;
+    bool hasClass(const QString &themeClass) const;
+    // The class itself carries the property (no fall-back to "default").
+    bool hasOwnValue(const QString &themeClass, VaneThemeProp prop) const;
+
+    // Paint passes through the kit's drawing functions, for tests that a window painted nothing.
+    int drawCount = 0;
 
 signals:
     void changed();
@@ -30,6 +38,7 @@ private:
     QVariant value(const QString &themeClass, VaneThemeProp prop) const;
 
     using Table = QHash<QString, QHash<int, QVariant>>;
+    static void readSkin(const QString &path, Table *table);
     Table m_lightTable;
     Table m_darkTable;
     bool m_isDark = false;

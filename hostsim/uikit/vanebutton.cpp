@@ -12,6 +12,7 @@ public:
 
     const int sizeType;
     QString themeClass;
+    bool waiting = false;
 };
 
 VaneButton::VaneButton(int sizeType, QWidget *parent)
@@ -33,6 +34,17 @@ void VaneButton::applyThemeClass(const QString &themeClass)
 {
     d->themeClass = themeClass;
     update();
+}
+
+void VaneButton::setWaitingStyle(bool waiting)
+{
+    d->waiting = waiting;
+    update();
+}
+
+bool hostsim::isWaitingStyle(const VaneButton *button)
+{
+    return VaneButtonPrivate::valueOf(button, &VaneButtonPrivate::waiting, false);
 }
 
 QSize VaneButton::sizeHint() const
@@ -70,7 +82,12 @@ void VaneButton::paintEvent(QPaintEvent *event)
         p.fillPath(path, surface);
     }
 
-    if (!icon().isNull()) {
+    if (d->waiting) {
+        QColor veil = theme.color(QString(), Prop_Background, Qt::white);
+        veil.setAlpha(90);
+        p.fillRect(rect(), veil);
+    }
+    if (!icon().isNull() && text().isEmpty()) {
         const QIcon::Mode mode = down ? QIcon::Selected : hover ? QIcon::Active : QIcon::Normal;
         const QSize s = iconSize();
         const QRect target(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
@@ -79,9 +96,23 @@ void VaneButton::paintEvent(QPaintEvent *event)
     if (!text().isEmpty()) {
         QFont f = font();
         f.setPixelSize(theme.hint(d->themeClass, Prop_FontSize, 12));
+        // A fixed-size button keeps its whole text: the font shrinks until it fits, as the kit's does.
+        const int room = width() - 8 - (icon().isNull() ? 0 : iconSize().width() + 4);
+        while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(text()) > room)
+            f.setPixelSize(f.pixelSize() - 1);
+        const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, room);
         p.setFont(f);
         p.setPen(theme.color(d->themeClass, Prop_Text, Qt::black));
-        p.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignCenter, text());
+        QRect textRect = rect().adjusted(4, 0, -4, 0);
+        // An icon beside a text stands left of it, the pair centred.
+        if (!icon().isNull()) {
+            const QSize s = iconSize();
+            const int textWidth = QFontMetrics(f).horizontalAdvance(shown);
+            const int left = (width() - s.width() - 4 - textWidth) / 2;
+            icon().paint(&p, QRect(QPoint(left, (height() - s.height()) / 2), s));
+            textRect = QRect(left + s.width() + 4, 0, textWidth + 2, height());
+        }
+        p.drawText(textRect, Qt::AlignCenter, shown);
     }
 }
 

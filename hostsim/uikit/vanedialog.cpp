@@ -16,6 +16,7 @@ public:
     bool areaDragable = true;
     bool defaultCloseBtnVisible = true;
     QMargins shadowContentsMargins;
+    bool initialised = false;
 };
 
 VaneDialog::VaneDialog(QWidget *parent, Qt::WindowFlags flags)
@@ -84,6 +85,18 @@ void VaneDialog::open()
     }
     QDialog::open();
 }
+
+void VaneDialog::setVisible(bool visible)
+{
+    // The kit's delayed initialisation: the contents are built before the first show lays them out.
+    if (visible && !d->initialised) {
+        d->initialised = true;
+        init();
+    }
+    QDialog::setVisible(visible);
+}
+
+void VaneDialog::init() {}
 
 void VaneDialog::paintEvent(QPaintEvent *event)
 {

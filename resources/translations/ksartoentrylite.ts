@@ -35,4 +35,69 @@
         <translation>Retry</translation>
     </message>
 </context>
+<context>
+    <name>KCertificationLoadingWidget</name>
+    <message>
+        <source>Page loading...</source>
+        <translation>Page loading...</translation>
+    </message>
+</context>
+<context>
+    <name>KCertificationErrorWidget</name>
+    <message>
+        <source>Page loading fail</source>
+        <translation>Page loading fail</translation>
+    </message>
+    <message>
+        <source>Click retry</source>
+        <translation>Click retry</translation>
+    </message>
+</context>
+<context>
+    <name>KProtocolWidget</name>
+    <message>
+        <source>ZEL AI notice for use</source>
+        <translation>ZEL AI notice for use</translation>
+    </message>
+    <message>
+        <source>Welcome to ZEL AI</source>
+        <translation>Welcome to ZEL AI</translation>
+    </message>
+    <message>
+        <source>In order to protect your relevant rights and interests and help you to simply understand ZEL AI services and how we protect and process your personal information in accordance with the law, we have formulated the ZEL AI Service Agreement and ZEL AI Privacy Policy to briefly introduce ZEL AI services to you, and agree on the disclaimer clauses and restrictions on the use of the services we provide to you. Please check and read the details of your personal information that is necessary for the purpose of the service, and you can use the Service after you confirm that you agree to the terms of the agreement.</source>
+        <translation>In order to protect your relevant rights and interests and help you to simply understand ZEL AI services and how we protect and process your personal information in accordance with the law, we have formulated the ZEL AI Service Agreement and ZEL AI Privacy Policy to briefly introduce ZEL AI services to you, and agree on the disclaimer clauses and restrictions on the use of the services we provide to you. Please check and read the details of your personal information that is necessary for the purpose of the service, and you can use the Service after you confirm that you agree to the terms of the agreement.</translation>
+    </message>
+    <message>
+        <source>I have read</source>
+        <translation>I have read</translation>
+    </message>
+    <message>
+        <source>ZEL AI Service Agreement</source>
+        <translation>ZEL AI Service Agreement</translation>
+    </message>
+    <message>
+        <source>ZEL AI Privacy Policy</source>
+        <translation>ZEL AI Privacy Policy</translation>
+    </message>
+    <message>
+        <source>Acknowledge and agree</source>
+        <translation>Acknowledge and agree</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Checking</source>
+        <translation>Checking</translation>
+    </message>
+    <message>
+        <source>Please confirm to read and agree to relevant agreements and policies</source>
+        <translation>Please confirm to read and agree to relevant agreements and policies</translation>
+    </message>
+    <message>
+        <source>The network is abnormal. Check the network Settings</source>
+        <translation>The network is abnormal. Check the network Settings</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,5 @@
+#include "host/hostmorphmanager.h"
+
+HostMorphManager::HostMorphManager(QObject *parent) : QObject(parent) {}
+
+HostMorphManager::~HostMorphManager() = default;
