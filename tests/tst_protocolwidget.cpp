@@ -21,7 +21,9 @@
 #include "tests/support/hostsimtest.h"
 #include "tests/support/toplevels.h"
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 using gatetest::kit;
@@ -395,6 +397,11 @@ void TestProtocolWidget::failureThenConfirmSendsBothAgain()
     QVERIFY(!d.waiting());
     QCOMPARE(hostsim::isWaitingStyle(d.confirm()), false);
     QCOMPARE(toasts().size(), 1);
+    // Placed on the cursor's screen: centred across, a fifth of the free height down.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const KCertificationToastWidget *toast = toasts().first();
+    QCOMPARE(toast->pos(), QPoint(screen.left() + (screen.width() - toast->width()) / 2,
+                                  screen.top() + (screen.height() - toast->height()) / 5));
     d.confirm()->click();
     QVERIFY(d.waiting());
     QCOMPARE(kit().callCount(), calls + 2);
