@@ -119,7 +119,7 @@ private slots:
     void reloadAtAnotherAddress();
 
 private:
-    QObject *loadManager(QLibrary &lib);
+    static void scriptManualLoads();
 };
 
 namespace
@@ -138,17 +138,14 @@ void triggerFor(QObject *mgr, const QString &plugin)
 } // namespace
 
 // The manager of a fresh load, with the assistant configured and its loaders ending only when told.
-QObject *TestLibrary::loadManager(QLibrary &lib)
+// The assistant missing and its loads ending only when the test says so.
+void TestLibrary::scriptManualLoads()
 {
     hostsim::setPluginState("kzelsarto", 0);
     hostsim::LoaderScript manual;
     manual.stepMs = -1;
     for (const char *plugin : {"kwebzelsarto", "kfoosarto"})
         hostsim::setLoaderScript(plugin, manual);
-    if (!lib.load())
-        return nullptr;
-    auto get = reinterpret_cast<QObject *(*)()>(lib.resolve("getSartoEntryObject"));
-    return get ? get() : nullptr;
 }
 
 void TestLibrary::exportsOnlyEntryPoints()
@@ -278,15 +275,16 @@ void TestLibrary::unloadTakesLoadingDialogs()
 // The replaced dialog waits for its deferred delete: it must not run after the unmap.
 void TestLibrary::unloadAfterASecondTriggerReplacedTheDialog()
 {
-    QLibrary lib(SARTO_LIBRARY_PATH);
-    QObject *mgr = loadManager(lib);
-    QVERIFY2(mgr, qPrintable(lib.errorString()));
+    scriptManualLoads();
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QObject *mgr = addin.manager;
     triggerFor(mgr, "kwebzelsarto");
     triggerFor(mgr, "kfoosarto");
     const QList<QPointer<QWidget>> dialogs = windowsOf("KPlugnLoadWidget");
     QCOMPARE(dialogs.size(), 2);
 
-    QVERIFY(lib.unload());
+    QVERIFY(addin.library.unload());
     for (const QPointer<QWidget> &dialog : dialogs)
         QVERIFY(dialog.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -297,9 +295,10 @@ void TestLibrary::unloadAfterASecondTriggerReplacedTheDialog()
 // module may wait for it.
 void TestLibrary::unloadWithTheRetryDialogOpen()
 {
-    QLibrary lib(SARTO_LIBRARY_PATH);
-    QObject *mgr = loadManager(lib);
-    QVERIFY2(mgr, qPrintable(lib.errorString()));
+    scriptManualLoads();
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QObject *mgr = addin.manager;
     triggerFor(mgr, "kwebzelsarto");
 
     bool retryWasOpen = false;
@@ -308,7 +307,7 @@ void TestLibrary::unloadWithTheRetryDialogOpen()
     QTimer::singleShot(0, this, [&] {
         const QList<QPointer<QWidget>> retry = windowsOf("VaneContentDlg");
         retryWasOpen = retry.size() == 1 && retry.first()->isVisible();
-        unloaded = lib.unload();
+        unloaded = addin.library.unload();
         retryGone = !retry.isEmpty() && retry.first().isNull();
         // The host closes what stayed on screen.
         for (const QPointer<QWidget> &w : retry) {
