@@ -14,6 +14,7 @@
 #include "host/uikit/vanecontentdlg.h"
 #include "host/uikit/vanedrawhelper.h"
 #include "host/uikit/vanestyle.h"
+#include "host/web/websafety.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/application.h"
 #include "hostsim/control/configcentre.h"
@@ -28,6 +29,7 @@
 #include "hostsim/control/skin.h"
 #include "hostsim/control/translators.h"
 #include "hostsim/control/uikit.h"
+#include "hostsim/control/web.h"
 #include "tests/support/hostsimtest.h"
 #include <QPointer>
 #include <functional>
@@ -182,6 +184,20 @@ void TestHostSim::resetBringsBackEverySlice_data()
                 return false;
             }
         });
+    row(
+        "web: scripted load reply",
+        [] {
+            hostsim::setWebDefaultLoadReply({hostsim::WebLoadTiming::Now, QString(), 404});
+        },
+        [] {
+            WebViewContainer container(nullptr, 0, QString(), false, QString());
+            container.loadURL(QStringLiteral("https://a.test"));
+            // The default answers from the event loop.
+            return hostsim::webLoadPending(&container);
+        });
+    row(
+        "web: URL check", [] { hostsim::setCheckUrlFilter([](const QString &) { return false; }); },
+        [] { return corvo::safety::checkUrl(QStringLiteral("https://a.test")); });
 }
 
 void TestHostSim::resetBringsBackEverySlice()
