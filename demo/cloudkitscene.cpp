@@ -10,9 +10,7 @@ void CloudKitScene::run(DemoHost *host)
 {
     m_host = host;
     nimbekstub::Control &kit = nimbekkit::kit();
-    if (!kit.library.isLoaded()) {
-        host->print(
-            QStringLiteral("the stand-in cloud kit is not laid out: %1").arg(kit.library.errorString()));
+    if (!host->cloudKitReady()) {
         emit finished();
         return;
     }

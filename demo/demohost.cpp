@@ -6,6 +6,7 @@
 #include "hostsim/control/account.h"
 #include "hostsim/control/application.h"
 #include "hostsim/control/reset.h"
+#include "tests/support/nimbekkit.h"
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -337,4 +338,12 @@ void DemoHost::runNextScene()
     DemoScene *scene = m_scenes.at(m_nextScene++);
     print(QStringLiteral("== %1").arg(scene->title()));
     scene->run(this);
+}
+
+bool DemoHost::cloudKitReady()
+{
+    const nimbekstub::Control &kit = nimbekkit::kit();
+    if (!kit.library.isLoaded())
+        print(QStringLiteral("the stand-in cloud kit is not laid out: %1").arg(kit.library.errorString()));
+    return kit.library.isLoaded();
 }

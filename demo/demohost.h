@@ -40,6 +40,8 @@ public:
     QString sessionId() const { return m_sessionId; }
     // A line of the transcript.
     void print(const QString &line);
+    // Whether the stand-in cloud kit is loaded; prints why not when it is not.
+    bool cloudKitReady();
     // Lines of a run that grows with the number of entries: after a few dozen the rest is only counted,
     // so takeDetail() tells whether to build the next one at all; print() ends the run.
     bool takeDetail();

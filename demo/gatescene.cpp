@@ -18,9 +18,7 @@ const char *yesNo(bool on)
 void GateScene::run(DemoHost *host)
 {
     m_host = host;
-    if (!kit().library.isLoaded()) {
-        host->print(
-            QStringLiteral("the stand-in cloud kit is not laid out: %1").arg(kit().library.errorString()));
+    if (!host->cloudKitReady()) {
         emit finished();
         return;
     }

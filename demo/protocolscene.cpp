@@ -52,9 +52,7 @@ ProtocolScene::ProtocolScene(const QString &screenshotPath, const QString &captu
 void ProtocolScene::run(DemoHost *host)
 {
     m_host = host;
-    if (!kit().library.isLoaded()) {
-        host->print(
-            QStringLiteral("the stand-in cloud kit is not laid out: %1").arg(kit().library.errorString()));
+    if (!host->cloudKitReady()) {
         emit finished();
         return;
     }
