@@ -2,7 +2,7 @@
 # One entry point for set-up, build, tests and the demo.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-JOBS="$(nproc)"
+JOBS="${SARTO_JOBS:-$(nproc)}"
 
 # The package step expects Debian 12 (or a derivative with the same packages) and root or sudo.
 # SARTO_SKIP_PACKAGES=1 skips it when the packages come from elsewhere; CMake's find_package errors then
