@@ -143,6 +143,14 @@ void TestExtensionObject::objectsShareClassAndTable()
     KSartoEntryHandle::instance().m_eventHost = nullptr;
     QCOMPARE(b->attachEventHost(), S_OK);
     QVERIFY(!KSartoEntryHandle::instance().m_eventHost);
+
+    // One page closing takes its object only; the other page's object and the shared table stay.
+    hostsim::closeJsObject(a);
+    QCOMPARE(hostsim::jsRegisteredObjects().size(), 1);
+    QCOMPARE(hostsim::jsRegisteredObjects().first().object, b);
+    KSartoEntryHandle::instance().m_eventHost = hostsim::jsEventHost(b->getClassId());
+    QCOMPARE(hostsim::jsInvoke(b, kPage, "dispatchEvent", {"evt"}), S_OK);
+    QCOMPARE(hostsim::jsFiredEvents().size(), 1);
 }
 
 void TestExtensionObject::memberTable()
@@ -262,23 +270,31 @@ void TestExtensionObject::baseMethods_data()
     QTest::addColumn<JsCallContext>("source");
     QTest::addColumn<QList<QJsonValue>>("fired");
     QTest::addColumn<int>("callbackType");
+    QTest::addColumn<bool>("hostStrings"); // the page hands strings over as the host's own kind
 
     using L = QList<QJsonValue>;
-    QTest::newRow("dispatch with only a name") << "dispatchEvent" << L{"evt"} << kPage << L{} << 0;
+    QTest::newRow("dispatch with only a name") << "dispatchEvent" << L{"evt"} << kPage << L{} << 0 << false;
     QTest::newRow("dispatch false 1 2")
-        << "dispatchEvent" << L{"evt", false, 1, 2} << kNoPage << L{1, 2} << 0;
-    QTest::newRow("dispatch true") << "dispatchEvent" << L{"evt", true, "x"} << kPage << L{"x"} << 0;
-    QTest::newRow("dispatch 0") << "dispatchEvent" << L{"evt", 0} << kNoPage << L{} << 0;
-    QTest::newRow("dispatch string true") << "dispatchEvent" << L{"evt", "true", 5} << kPage << L{5} << 0;
-    QTest::newRow("dispatch string false") << "dispatchEvent" << L{"evt", "false"} << kNoPage << L{} << 0;
+        << "dispatchEvent" << L{"evt", false, 1, 2} << kNoPage << L{1, 2} << 0 << false;
+    QTest::newRow("dispatch true") << "dispatchEvent" << L{"evt", true, "x"} << kPage << L{"x"} << 0 << false;
+    QTest::newRow("dispatch 0") << "dispatchEvent" << L{"evt", 0} << kNoPage << L{} << 0 << false;
+    QTest::newRow("dispatch string true")
+        << "dispatchEvent" << L{"evt", "true", 5} << kPage << L{5} << 0 << false;
+    QTest::newRow("dispatch string false")
+        << "dispatchEvent" << L{"evt", "false"} << kNoPage << L{} << 0 << false;
     QTest::newRow("dispatch string abc is not false")
-        << "dispatchEvent" << L{"evt", "abc"} << kPage << L{} << 0;
-    QTest::newRow("dispatch string 0") << "dispatchEvent" << L{"evt", "0"} << kNoPage << L{} << 0;
-    QTest::newRow("add listener") << "addEventListener" << L{"evt", "cb"} << kPage << L{} << int(VT_BSTR);
+        << "dispatchEvent" << L{"evt", "abc"} << kPage << L{} << 0 << false;
+    QTest::newRow("dispatch string 0") << "dispatchEvent" << L{"evt", "0"} << kNoPage << L{} << 0 << false;
+    QTest::newRow("add listener") << "addEventListener" << L{"evt", "cb"} << kPage << L{} << int(VT_BSTR)
+                                  << false;
     QTest::newRow("remove with only a name")
-        << "removeEventListener" << L{"evt"} << kPage << L{} << int(VT_EMPTY);
+        << "removeEventListener" << L{"evt"} << kPage << L{} << int(VT_EMPTY) << false;
     QTest::newRow("remove with a callback")
-        << "removeEventListener" << L{"evt", 1} << kPage << L{} << int(VT_I4);
+        << "removeEventListener" << L{"evt", 1} << kPage << L{} << int(VT_I4) << false;
+    QTest::newRow("dispatch host strings")
+        << "dispatchEvent" << L{"evt", "true", "x"} << kPage << L{"x"} << 0 << true;
+    QTest::newRow("add listener host strings")
+        << "addEventListener" << L{"evt", "cb"} << kPage << L{} << int(VT_HOST_STRING) << true;
 }
 
 void TestExtensionObject::baseMethods()
@@ -288,8 +304,10 @@ void TestExtensionObject::baseMethods()
     QFETCH(JsCallContext, source);
     QFETCH(QList<QJsonValue>, fired);
     QFETCH(int, callbackType);
+    QFETCH(bool, hostStrings);
 
     IJSExtentionObject *object = committedObject();
+    hostsim::jsStringsAsHostKind(hostStrings);
     QCOMPARE(hostsim::jsInvoke(object, kPage, method, args), S_OK);
     if (method == "dispatchEvent") {
         QCOMPARE(hostsim::jsFiredEvents().size(), 1);

@@ -109,6 +109,7 @@ private slots:
     void mapsNoOpenSslNorThrift();
     void loadsFindsAndUnloads();
     void pageEventsThroughTheLoadedLibrary();
+    void unloadWhilePagesHoldItsObjects();
     void unloadTakesLoadingDialogs();
     void unloadAfterASecondTriggerReplacedTheDialog();
     void unloadWithTheRetryDialogOpen();
@@ -238,16 +239,42 @@ void TestLibrary::pageEventsThroughTheLoadedLibrary()
     QCOMPARE(hostsim::jsInvoke(object, page, "dispatchEvent", {"ping", true, "again"}), S_OK);
     QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
 
-    // The host closes its pages before it unloads the add-in: the object's code is the add-in's.
     hostsim::closeJsObjects();
     QCOMPARE(hostsim::jsViolations(), QStringList());
+    QVERIFY(lib.unload());
+}
+
+// Pages still hold the extension object, a value it returned and a listener when the host unloads the
+// add-in: the image stays, so the pages keep working, and closing them afterwards runs mapped code.
+void TestLibrary::unloadWhilePagesHoldItsObjects()
+{
+    QLibrary lib(SARTO_LIBRARY_PATH);
+    QVERIFY2(lib.load(), qPrintable(lib.errorString()));
+    auto get = reinterpret_cast<void *(*)()>(lib.resolve("GetExtensionJsApiObj"));
+    QVERIFY(get);
+    auto factory = reinterpret_cast<HRESULT (*)(void *, void *)>(get());
+    QCOMPARE(factory(nullptr, nullptr), S_OK);
+    IJSExtentionObject *object = hostsim::jsRegisteredObjects().first().object;
+    QCOMPARE(object->getMethodTable(nullptr, nullptr), S_OK);
+    QCOMPARE(object->attachEventHost(), S_OK);
+    const JsCallContext page{1, 1};
+    hostsim::jsKeepResults(true);
+    QJsonValue returned;
+    hostsim::jsInvoke(object, page, "getEntryVisible", {"zel"}, &returned);
+    QVERIFY(!returned.isUndefined());
+    QCOMPARE(
+        hostsim::jsInvoke(object, page, "addEventListener", {"ping", QJsonObject{{"function", "onPing"}}}),
+        S_OK);
+
     const QList<Range> image = libraryRanges();
     QVERIFY(lib.unload());
-    QVERIFY(reserve(image));
-    // What the core keeps of the member table outlives the add-in.
-    const auto members = hostsim::jsCommittedMembers();
-    QCOMPARE(members.first().name, QString("getEntryVisible"));
-    QCOMPARE(members.last().name, QString("getAllEventInfo"));
+    QCOMPARE(libraryRanges().size(), image.size());
+    QCOMPARE(libraryRanges().first().start, image.first().start);
+    QCOMPARE(hostsim::jsInvoke(object, page, "dispatchEvent", {"ping", true, "after"}), S_OK);
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
+    hostsim::closeJsObjects();
+    QCOMPARE(hostsim::jsViolations(), QStringList());
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
 }
 
 // The dialogs' code goes with the library: none may stay on screen after the unload.

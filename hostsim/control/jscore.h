@@ -47,11 +47,17 @@ struct JsRegisteredObject {
 // callback still held afterwards is a violation), as reset does.
 HOSTSIM_API QList<JsRegisteredObject> jsRegisteredObjects();
 HOSTSIM_API void closeJsObjects();
+// Closes the one page that holds object: the registry releases it; other pages stay.
+HOSTSIM_API void closeJsObject(IJSExtentionObject *object);
 
 // Calls the member named name on object as the core would, by its member id; the arguments are JSON
 // (strings, numbers, bools, null); a string "undefined" stays VT_EMPTY.
 HOSTSIM_API HRESULT jsInvoke(IJSExtentionObject *object, const JsCallContext &context, const QString &name,
                              const QList<QJsonValue> &args, QJsonValue *result = nullptr);
+// While on, the page hands its strings over as the host's own string kind (0x800D), not as VT_BSTR.
+HOSTSIM_API void jsStringsAsHostKind(bool on);
+// While on, the page keeps the value each jsInvoke returns until its page closes (closeJsObjects, reset).
+HOSTSIM_API void jsKeepResults(bool keep);
 // Calls a handler of the committed table directly, also with a null object.
 HOSTSIM_API HRESULT jsCallHandler(const QString &name, IJSExtentionObject *object,
                                   const JsCallContext &context);

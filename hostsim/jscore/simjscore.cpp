@@ -45,6 +45,8 @@ KJSVariant fromJson(const QJsonValue &json)
             return v;
         const QString text = json.toString();
         v.setString(reinterpret_cast<const OLECHAR *>(text.utf16()), UINT(text.size()));
+        if (SimJsCore::instance().hostStrings)
+            v.variant()->vt = VT_HOST_STRING;
         return v;
     }
     if ((json.isObject() && !json.toObject().contains("function")) || json.isArray())
@@ -80,6 +82,17 @@ SimJsCore &SimJsCore::instance()
     return core;
 }
 
+void SimJsCore::closePages()
+{
+    keptResults.clear();
+    const auto held = objects;
+    objects.clear();
+    for (const auto &entry : held)
+        entry.object->Release();
+    for (auto &host : eventHosts)
+        host.second->clearListeners();
+}
+
 void SimJsCore::reset()
 {
     available = true;
@@ -90,12 +103,9 @@ void SimJsCore::reset()
     listenerCalls.clear();
     callbackCalls.clear();
     callbackAction = nullptr;
-    for (auto &host : eventHosts)
-        host.second->clearListeners();
-    const auto held = objects;
-    objects.clear();
-    for (const auto &entry : held)
-        entry.object->Release();
+    keepResults = false;
+    hostStrings = false;
+    closePages();
     // A page callback somebody still holds stays; its page is gone, so a call to it is a violation.
     for (auto it = callbacks.begin(); it != callbacks.end();)
         it = it->second->refs() == 1 ? callbacks.erase(it) : std::next(it);
@@ -339,18 +349,35 @@ QList<hostsim::JsRegisteredObject> hostsim::jsRegisteredObjects()
 void hostsim::closeJsObjects()
 {
     SimJsCore &core = SimJsCore::instance();
-    const auto held = core.objects;
-    core.objects.clear();
-    for (const auto &entry : held)
-        entry.object->Release();
-    for (auto &host : core.eventHosts)
-        host.second->clearListeners();
+    core.closePages();
     // The pages are closed: whatever still holds one of their callbacks holds it too long.
     for (const auto &entry : core.callbacks)
         if (entry.second->refs() != 1)
             core.violations.append(QString("callback %1 held %2 times after its page closed")
                                        .arg(entry.first)
                                        .arg(entry.second->refs() - 1));
+}
+
+void hostsim::jsStringsAsHostKind(bool on)
+{
+    SimJsCore::instance().hostStrings = on;
+}
+
+void hostsim::closeJsObject(IJSExtentionObject *object)
+{
+    auto &objects = SimJsCore::instance().objects;
+    for (int i = 0; i < objects.size(); ++i) {
+        if (objects.at(i).object == object) {
+            objects.removeAt(i);
+            object->Release();
+            return;
+        }
+    }
+}
+
+void hostsim::jsKeepResults(bool keep)
+{
+    SimJsCore::instance().keepResults = keep;
 }
 
 qint64 hostsim::jsMemberId(const QString &name)
@@ -373,6 +400,8 @@ HRESULT hostsim::jsInvoke(IJSExtentionObject *object, const JsCallContext &conte
     const HRESULT status = object->invoke(&context, id, &jsArgs, &out, nullptr, &error);
     if (result)
         *result = toJson(out);
+    if (SimJsCore::instance().keepResults)
+        SimJsCore::instance().keptResults.push_back(std::move(out));
     return status;
 }
 

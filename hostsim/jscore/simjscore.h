@@ -26,6 +26,8 @@ class SimJsCore : public IVRNJSCore,
 public:
     static SimJsCore &instance();
     void reset();
+    // Closes every page: values it kept, its objects and its listeners go.
+    void closePages();
 
     IJSCallbackInvoker *callbackInvoker() override { return this; }
     HRESULT invokeCallback(const JsCallContext *context, const KJSVariant *callback,
@@ -72,6 +74,9 @@ public:
     QStringList callLog;
     QList<hostsim::JsMemberInfo> committed;
     QList<hostsim::JsRegisteredObject> objects;
+    bool keepResults = false;
+    bool hostStrings = false;
+    std::list<KJSVariant> keptResults;
     QList<hostsim::JsFiredEvent> fired;
     QList<hostsim::JsListenerCall> listenerCalls;
     JsMethodTable *committedTable = nullptr;
