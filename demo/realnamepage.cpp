@@ -87,11 +87,11 @@ void RealNamePage::pageLoaded()
                                {{QStringLiteral("callback"), QStringLiteral("onFunctionList")}});
     const QStringList scripts = hostsim::webCalls(m_page).filter(QStringLiteral("executeJavaScript "));
     m_host->print(QStringLiteral("the page asks clientAPI.getFunctionList; the dialog runs %1")
-                      .arg(scripts.isEmpty() ? QStringLiteral("nothing")
-                                             : scripts.last()
-                                                   .mid(int(qstrlen("executeJavaScript ")))
-                                                   .simplified()));
-    m_host->print(QStringLiteral("-- the user verifies the phone; the page calls clientAPI.v1IdentityFinish"));
+                      .arg(scripts.isEmpty()
+                               ? QStringLiteral("nothing")
+                               : scripts.last().mid(int(qstrlen("executeJavaScript "))).simplified()));
+    m_host->print(
+        QStringLiteral("-- the user verifies the phone; the page calls clientAPI.v1IdentityFinish"));
     hostsim::webCallPageObject(m_page, QStringLiteral("clientAPI"), QStringLiteral("v1IdentityFinish"), {});
 }
 

@@ -198,26 +198,31 @@ bool KUserCertificationManager::refuseSignedOut(const ResultCallback &callback)
     return true;
 }
 
-bool KUserCertificationManager::showProtocolWidget(QWidget *parent, const QString &source,
-                                                   ResultCallback callback)
+bool KUserCertificationManager::showGateDialog(std::vector<ResultCallback> *callbacks, ShowImpl impl,
+                                               QWidget *parent, const QString &source,
+                                               ResultCallback callback)
 {
     if (refuseSignedOut(callback))
         return false;
-    m_protocolCallbacks.push_back(std::move(callback));
+    callbacks->push_back(std::move(callback));
     if (!raiseGateWindow())
-        showProtocolWidgetImpl(parent, source);
+        (this->*impl)(parent, source);
     return true;
+}
+
+bool KUserCertificationManager::showProtocolWidget(QWidget *parent, const QString &source,
+                                                   ResultCallback callback)
+{
+    return showGateDialog(&m_protocolCallbacks, &KUserCertificationManager::showProtocolWidgetImpl, parent,
+                          source, std::move(callback));
 }
 
 bool KUserCertificationManager::showUserCertificationWidget(QWidget *parent, const QString &source,
                                                             ResultCallback callback)
 {
-    if (refuseSignedOut(callback))
-        return false;
-    m_certificationCallbacks.push_back(std::move(callback));
-    if (!raiseGateWindow())
-        showUserCertificationWidgetImpl(parent, source);
-    return true;
+    return showGateDialog(&m_certificationCallbacks,
+                          &KUserCertificationManager::showUserCertificationWidgetImpl, parent, source,
+                          std::move(callback));
 }
 
 void KUserCertificationManager::showProtocolWidgetImpl(QWidget *parent, QString source)

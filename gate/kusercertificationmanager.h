@@ -58,6 +58,10 @@ private slots:
 private:
     KUserCertificationManager();
     bool refuseSignedOut(const ResultCallback &callback);
+    using ShowImpl = void (KUserCertificationManager::*)(QWidget *, QString);
+    // The agreement and the real-name dialog: refused, raised where open, or made.
+    bool showGateDialog(std::vector<ResultCallback> *callbacks, ShowImpl impl, QWidget *parent,
+                        const QString &source, ResultCallback callback);
 
     QPointer<KUserCertificationWidget> m_userCertificationWidget;
     QPointer<KProtocolWidget> m_protocolWidget;

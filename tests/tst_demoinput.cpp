@@ -37,6 +37,12 @@ Run runDemo(const QStringList &args,
     run.out = QString::fromLocal8Bit(demo.readAllStandardOutput());
     return run;
 }
+
+bool isPng(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray("\x89PNG\r\n\x1a\n");
+}
 } // namespace
 
 void TestDemoInput::rejectsWithAReason_data()
@@ -136,11 +142,8 @@ void TestDemoInput::agreementDialogCaptured()
     const Run run = runDemo({"--offscreen", "--screenshot", shot, "--capture", "protocol"});
     QCOMPARE(run.exitCode, 0);
     // The dialog as first shown, and with its error toast after the scripted agree failure.
-    for (const QString &path : {shot, dir.filePath("protocol-toast.png")}) {
-        QFile file(path);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-        QVERIFY(file.read(8) == QByteArray("\x89PNG\r\n\x1a\n"));
-    }
+    for (const QString &path : {shot, dir.filePath("protocol-toast.png")})
+        QVERIFY2(isPng(path), qPrintable(path));
     QVERIFY(run.out.contains("showProtocolWidget -> request "));
     QVERIFY(run.out.contains("signal sigCertificationFinish(true)\nanswer to onProtocolResult: true"));
     QVERIFY(run.out.contains("the dialog hands over to the real-name dialog"));
@@ -154,11 +157,8 @@ void TestDemoInput::realNameDialogCaptured()
     const Run run = runDemo({"--offscreen", "--screenshot", shot, "--capture", "realname"});
     QCOMPARE(run.exitCode, 0);
     // The loading page, and the error page after the scripted failure.
-    for (const QString &path : {shot, dir.filePath("realname-error.png")}) {
-        QFile file(path);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-        QVERIFY(file.read(8) == QByteArray("\x89PNG\r\n\x1a\n"));
-    }
+    for (const QString &path : {shot, dir.filePath("realname-error.png")})
+        QVERIFY2(isPng(path), qPrintable(path));
     int at = 0;
     for (const char *step : {"the dialog hands over to the real-name dialog", "fails to load (HTTP 502)",
                              "the retry loads with HTTP 200", "onFunctionList(", "clientAPI.v1IdentityFinish",

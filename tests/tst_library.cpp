@@ -402,9 +402,9 @@ void TestLibrary::unloadWithTheRealNameDialogOpen()
     LoadedAddin addin;
     QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
     QString requestId;
-    QVERIFY(QMetaObject::invokeMethod(addin.manager, "showCertificationWidget", Q_RETURN_ARG(QString, requestId),
-                                      Q_ARG(QString, "lib"), Q_ARG(QObject *, &receiver),
-                                      Q_ARG(QString, "onAnswer")));
+    QVERIFY(QMetaObject::invokeMethod(addin.manager, "showCertificationWidget",
+                                      Q_RETURN_ARG(QString, requestId), Q_ARG(QString, "lib"),
+                                      Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer")));
     const QList<QPointer<QWidget>> dialogs = windowsOf("KUserCertificationWidget");
     QCOMPARE(dialogs.size(), 1);
     QCOMPARE(dialogs.first()->parentWidget(), hostWindow);

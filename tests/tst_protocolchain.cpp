@@ -116,6 +116,7 @@ private slots:
     void init();
     void cleanup();
     void twiceWhileOpen();
+    void nobodySignedIn_data();
     void nobodySignedIn();
     void requestDuringTheBroadcastWaits();
     void queuedRequestBeforeTheClose();
@@ -181,15 +182,24 @@ void TestProtocolChain::twiceWhileOpen()
     QCOMPARE(hostsim::countLogs("callback, slotName: onResult"), 2);
 }
 
+void TestProtocolChain::nobodySignedIn_data()
+{
+    QTest::addColumn<bool>("realName");
+    QTest::newRow("agreement dialog") << false;
+    QTest::newRow("real-name dialog") << true;
+}
+
 void TestProtocolChain::nobodySignedIn()
 {
+    QFETCH(bool, realName);
     hostsim::signOut();
     KSartoEntryMgr mgr;
     QSignalSpy finish(&mgr, &KSartoEntryMgr::sigCertificationFinish);
     QStringList log;
     Receiver a("a", &log);
-    QCOMPARE(showProtocol(&mgr, &a).size(), 32);
+    QCOMPARE((realName ? showCertification(&mgr, &a) : showProtocol(&mgr, &a)).size(), 32);
     QVERIFY(topLevels<KProtocolWidget>().isEmpty());
+    QVERIFY(topLevels<KUserCertificationWidget>().isEmpty());
     // Refused, and answered false from the event loop after the call returned.
     QVERIFY(log.isEmpty());
     QTRY_COMPARE(log, (QStringList{"a:0"}));
@@ -347,7 +357,8 @@ void TestProtocolChain::openRealNameDialogIsRaised()
     other.activateWindow();
     QTRY_VERIFY(other.isActiveWindow());
     QVERIFY(QMetaObject::invokeMethod(KUserCertificationManager::instance(), "showProtocolWidgetImpl",
-                                      Q_ARG(QWidget *, nullptr), Q_ARG(QString, QStringLiteral("chain_src"))));
+                                      Q_ARG(QWidget *, nullptr),
+                                      Q_ARG(QString, QStringLiteral("chain_src"))));
     QTRY_VERIFY(realName->isActiveWindow());
     QVERIFY(topLevels<KProtocolWidget>().isEmpty());
     QCOMPARE(realNameDialogs().size(), 1);

@@ -3,6 +3,8 @@
 #include "gate/dialogs/kcertificationerrorwidget.h"
 #include "gate/dialogs/kcertificationloadingwidget.h"
 #include "gate/dialogs/kusercertificationwidget.h"
+#include "host/uikit/vaneclosebutton.h"
+#include "host/web/hostuseragentutil.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/application.h"
 #include "hostsim/control/domains.h"
@@ -12,16 +14,14 @@
 #include "hostsim/control/skin.h"
 #include "hostsim/control/uikit.h"
 #include "hostsim/control/web.h"
-#include "host/uikit/vaneclosebutton.h"
-#include "host/web/hostuseragentutil.h"
 #include "tests/support/hostsimtest.h"
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTimer>
@@ -285,7 +285,8 @@ void TestUserCertificationWidget::closeButton()
     if (status)
         QVERIFY(hostsim::webAnswerLoad(containerOf(dialog), status));
     else
-        QVERIFY(QMetaObject::invokeMethod(dialog->findChild<QTimer *>(QStringLiteral("loadTimer")), "timeout"));
+        QVERIFY(
+            QMetaObject::invokeMethod(dialog->findChild<QTimer *>(QStringLiteral("loadTimer")), "timeout"));
     dialog->findChild<VaneCloseButton *>()->click();
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
@@ -381,7 +382,8 @@ void TestUserCertificationWidget::currentSkin_data()
     QTest::newRow("dark skin") << QVariantMap{{"component", "realname"}} << true << QString() << "#2b2b2b"
                                << "#e6e6e6";
     QTest::newRow("a colour the theme lacks")
-        << QVariantMap{{"component", "realname"}} << false << "Sarto_KProtocolWidget_TitleLabel" << "#ffffff"
+        << QVariantMap{{"component", "realname"}} << false << "Sarto_KProtocolWidget_TitleLabel"
+        << "#ffffff"
         << "#000000";
 }
 
@@ -405,9 +407,10 @@ void TestUserCertificationWidget::currentSkin()
         QCOMPARE(result.keys(), QStringList{"data"});
         const QJsonObject expected{
             {"component", "realname"},
-            {"tags", QJsonObject{{"color", QJsonArray{QJsonObject{{"background-color",
-                                                                  QJsonObject{{"value", background}}}},
-                                                     QJsonObject{{"text-color", QJsonObject{{"value", text}}}}}}}}};
+            {"tags",
+             QJsonObject{
+                 {"color", QJsonArray{QJsonObject{{"background-color", QJsonObject{{"value", background}}}},
+                                      QJsonObject{{"text-color", QJsonObject{{"value", text}}}}}}}}};
         QCOMPARE(jsonOf(result.value("data")), QJsonValue(expected));
     }
     delete dialog.data();
@@ -422,8 +425,8 @@ void TestUserCertificationWidget::functionList_data()
     QTest::newRow("no callback") << QVariantMap{} << QVariantMap{} << QString() << false;
     QTest::newRow("empty callback") << QVariantMap{{"callback", ""}} << QVariantMap{} << QString() << false;
     QTest::newRow("callback") << QVariantMap{{"callback", "onList"}} << QVariantMap{} << "onList" << false;
-    QTest::newRow("callback, Base64") << QVariantMap{{"callback", "onList"}}
-                                      << QVariantMap{{"isResultBase64", true}} << "onList" << true;
+    QTest::newRow("callback, Base64")
+        << QVariantMap{{"callback", "onList"}} << QVariantMap{{"isResultBase64", true}} << "onList" << true;
 }
 
 void TestUserCertificationWidget::functionList()
@@ -435,7 +438,8 @@ void TestUserCertificationWidget::functionList()
     QPointer<KUserCertificationWidget> dialog = openDialog();
     WebViewContainer *container = containerOf(dialog);
     QVERIFY(hostsim::webCallPageObject(container, "clientAPI", "getFunctionList", {}, values, properties));
-    const QStringList scripts = hostsim::webCalls(container).filter(QRegularExpression("^executeJavaScript "));
+    const QStringList scripts =
+        hostsim::webCalls(container).filter(QRegularExpression("^executeJavaScript "));
     if (callback.isEmpty()) {
         QVERIFY(scripts.isEmpty());
     } else {
@@ -506,13 +510,20 @@ void TestUserCertificationWidget::dragging_data()
 {
     QTest::addColumn<QString>("where"); // the wanted top-left corner
     QTest::addColumn<QString>("expected");
-    QTest::newRow("inside the screens") << "inside" << "as wanted";
-    QTest::newRow("above the top") << "above" << "top edge";
-    QTest::newRow("below the bottom") << "below" << "34 above the bottom";
-    QTest::newRow("past the left") << "left" << "36 showing on the left";
-    QTest::newRow("past the right") << "right" << "10 left of the right edge";
-    QTest::newRow("above and past the left: only the top") << "above-left" << "top edge only";
-    QTest::newRow("moved after the release") << "released" << "not moved";
+    QTest::newRow("inside the screens") << "inside"
+                                        << "as wanted";
+    QTest::newRow("above the top") << "above"
+                                   << "top edge";
+    QTest::newRow("below the bottom") << "below"
+                                      << "34 above the bottom";
+    QTest::newRow("past the left") << "left"
+                                   << "36 showing on the left";
+    QTest::newRow("past the right") << "right"
+                                    << "10 left of the right edge";
+    QTest::newRow("above and past the left: only the top") << "above-left"
+                                                           << "top edge only";
+    QTest::newRow("moved after the release") << "released"
+                                             << "not moved";
 }
 
 void TestUserCertificationWidget::dragging()
@@ -552,8 +563,10 @@ void TestUserCertificationWidget::dragging()
         send(QEvent::MouseButtonRelease, start + grip, Qt::NoButton);
     // With the button held, as a drag that began outside the dialog: a move without one never arrives.
     send(QEvent::MouseMove, target + grip, Qt::LeftButton);
-    QVERIFY2(dialog->pos() == landed.value(where),
-             qPrintable(QStringLiteral("%1: at (%2, %3)").arg(expected).arg(dialog->pos().x()).arg(dialog->pos().y())));
+    QVERIFY2(
+        dialog->pos() == landed.value(where),
+        qPrintable(
+            QStringLiteral("%1: at (%2, %3)").arg(expected).arg(dialog->pos().x()).arg(dialog->pos().y())));
     delete dialog.data();
 }
 

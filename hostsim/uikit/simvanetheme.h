@@ -3,8 +3,8 @@
 // the notification kit widgets follow when the skin changes.
 #include "host/uikit/vanedrawhelper.h"
 #include <QHash>
-#include <QSet>
 #include <QObject>
+#include <QSet>
 #include <QVariant>
 
 class SimVaneTheme : public QObject
