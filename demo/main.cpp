@@ -20,7 +20,7 @@ namespace
 {
 const char *const kProgram = "sartodemo";
 const QStringList kCaptures{QStringLiteral("loading"), QStringLiteral("retry"), QStringLiteral("window"),
-                            QStringLiteral("protocol")};
+                            QStringLiteral("protocol"), QStringLiteral("realname")};
 
 int usageError(const QString &reason)
 {
@@ -65,7 +65,9 @@ int main(int argc, char **argv)
                                   QStringLiteral("What --screenshot captures: loading (the plug-in loading "
                                                  "dialog over the host window), retry (its retry dialog), "
                                                  "protocol (the agreement dialog, and FILE-toast with its "
-                                                 "error toast) or window (the host window at the end)."),
+                                                 "error toast), realname (the real-name dialog's loading "
+                                                 "page, and FILE-error its error page) or window (the host "
+                                                 "window at the end)."),
                                   QStringLiteral("what"), QStringLiteral("loading"));
     parser.addOptions({configOpt, entryConfigOpt, libOpt, offscreenOpt, shotOpt, stayOpt, captureOpt});
     if (!parser.parse(args))
@@ -81,7 +83,8 @@ int main(int argc, char **argv)
     const QString capture = parser.value(captureOpt);
     if (!kCaptures.contains(capture))
         return usageError(
-            QStringLiteral("unknown --capture value \"%1\" (expected loading, retry, protocol or window)")
+            QStringLiteral(
+                "unknown --capture value \"%1\" (expected loading, retry, protocol, realname or window)")
                 .arg(capture));
 
     QString error;

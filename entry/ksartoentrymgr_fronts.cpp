@@ -2,9 +2,11 @@
 // the brand configuration.
 #include "ksartoentrymgr.h"
 #include "gate/kusercertificationproxy.h"
+#include "host/hostapplication.h"
 #include "ksartoentrymgr_p.h"
 #include "module/kanswerchannel.h"
 #include "module/ksartoentrylog.h"
+#include <QApplication>
 #include <QPointer>
 #include <functional>
 
@@ -38,6 +40,16 @@ std::function<void(bool)> forwardCertificationResult(KSartoEntryMgr *manager, co
             sartoLog(front, KLogLevel::Info,
                      QStringLiteral("invokeMethod slotName: %1 error").arg(channel.slotName()));
     };
+}
+
+// A window-modal or application-modal host dialog blocks every other window: a gate dialog opened while
+// one is up must be its child to take input.
+QWidget *gateDialogParent()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    HostApplication *app = HostApplication::instance();
+    return app ? app->mainWindow() : nullptr;
 }
 
 } // namespace
@@ -136,10 +148,15 @@ void KSartoEntryMgr::notifyCheckAIServerAccessResult(bool, const QVariantMap &)
     SARTO_NOT_AVAILABLE();
 }
 
-QString KSartoEntryMgr::showCertificationWidget(const QString &, QObject *, const QString &)
+QString KSartoEntryMgr::showCertificationWidget(const QString &source, QObject *receiver,
+                                                const QString &slotName)
 {
-    SARTO_NOT_AVAILABLE();
-    return {};
+    SARTO_INFO(QStringLiteral("source: %1, slotName: %2").arg(source, slotName));
+    if (!m_fronts->certProxy)
+        m_fronts->certProxy = new KUserCertificationProxy;
+    return m_fronts->certProxy->showUserCertificationWidget(
+        gateDialogParent(), source,
+        forwardCertificationResult(this, __PRETTY_FUNCTION__, receiver, slotName, nullptr));
 }
 
 QString KSartoEntryMgr::showAuthPrivilegeWebWidget(const QString &, const QVariantMap &, QObject *,

@@ -27,6 +27,8 @@ public:
     // end of the dialog chain. The request id refers to nothing else.
     QString showProtocolWidget(QWidget *parent, const QString &source, std::function<void(bool)> callback,
                                bool useParent);
+    QString showUserCertificationWidget(QWidget *parent, const QString &source,
+                                        std::function<void(bool)> callback);
 
     void showToast(const QString &message);
 

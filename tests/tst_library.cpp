@@ -3,9 +3,12 @@
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecontentdlg.h"
 #include "hostsim/control/account.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/domains.h"
 #include "hostsim/control/jscore.h"
 #include "hostsim/control/plugins.h"
 #include "hostsim/control/uikit.h"
+#include "hostsim/control/web.h"
 #include "tests/support/answerrecorder.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
@@ -117,6 +120,7 @@ private slots:
     void unloadWithQueryHeldInKit();
     void unloadWithReplyPosted();
     void unloadWithTheAgreementDialogOpen();
+    void unloadWithTheRealNameDialogOpen();
     void reloadAtAnotherAddress();
 
 private:
@@ -409,6 +413,40 @@ void TestLibrary::unloadWithTheAgreementDialogOpen()
     QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), 0);
     QVERIFY(hostWindow.isVisible());
+}
+
+// The real-name dialog hangs on the host's main window, which outlives the unload: the unload takes the
+// dialog, its shadow window and its page, and answers nobody.
+void TestLibrary::unloadWithTheRealNameDialogOpen()
+{
+    gatetest::resetHostAndKit();
+    hostsim::setDomainUrl(QStringLiteral("account"), QStringLiteral("https://account.zel.test"));
+    hostsim::setAccountUrl(QStringLiteral("https://account.zel.test"));
+    hostsim::setWebDefaultLoadReply({hostsim::WebLoadTiming::Held, QString(), 200});
+    AnswerRecorder receiver;
+    QWidget *hostWindow = hostsim::mainWindowWidget();
+    hostWindow->show();
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QString requestId;
+    QVERIFY(QMetaObject::invokeMethod(addin.manager, "showCertificationWidget",
+                                      Q_RETURN_ARG(QString, requestId), Q_ARG(QString, "lib"),
+                                      Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer")));
+    const QList<QPointer<QWidget>> dialogs = windowsOf("KUserCertificationWidget");
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs.first()->parentWidget(), hostWindow);
+    const QList<QPointer<QWidget>> shadows = windowsOf("KCertificationShadowWidget");
+    QCOMPARE(shadows.size(), 1);
+    QCOMPARE(hostsim::webContainers().size(), 1);
+
+    QVERIFY(addin.library.unload());
+    QVERIFY(dialogs.first().isNull());
+    QVERIFY(shadows.first().isNull());
+    QVERIFY(hostsim::webContainers().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.answers.size(), 0);
+    QVERIFY(hostWindow->isVisible());
 }
 
 // The reply reached the module's callback, which posted it on to the GUI thread: the unload takes the
