@@ -22,7 +22,8 @@ public:
     ~KAuthPrivilegeWebWidget() override;
 
     void showAndRaise();
-    void setHasExtensionApi(bool has);
+    // The page handle calls it when the page announces the extension API.
+    Q_INVOKABLE void setHasExtensionApi(bool has);
     bool isClosed() const { return m_closed; }
     WebViewContainer *createWebViewContainer() override;
 
