@@ -83,7 +83,8 @@ int main(int argc, char **argv)
     const QString capture = parser.value(captureOpt);
     if (!kCaptures.contains(capture))
         return usageError(
-            QStringLiteral("unknown --capture value \"%1\" (expected loading, retry, protocol, verification or window)")
+            QStringLiteral(
+                "unknown --capture value \"%1\" (expected loading, retry, protocol, verification or window)")
                 .arg(capture));
 
     QString error;

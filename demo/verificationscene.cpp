@@ -32,8 +32,9 @@ QString VerificationScene::ask(const QString &url, const char *slot)
 {
     const QVariantMap params{{QStringLiteral("reason_code"), 2103}, {QStringLiteral("isNewRealName"), false}};
     QString requestId;
-    QMetaObject::invokeMethod(m_host->manager(), "showAuthPrivilegeWebWidget", Q_RETURN_ARG(QString, requestId),
-                              Q_ARG(QString, url), Q_ARG(QVariantMap, params), Q_ARG(QObject *, this),
+    QMetaObject::invokeMethod(m_host->manager(), "showAuthPrivilegeWebWidget",
+                              Q_RETURN_ARG(QString, requestId), Q_ARG(QString, url),
+                              Q_ARG(QVariantMap, params), Q_ARG(QObject *, this),
                               Q_ARG(QString, QString::fromLatin1(slot)));
     return requestId;
 }
@@ -41,13 +42,15 @@ QString VerificationScene::ask(const QString &url, const char *slot)
 void VerificationScene::run(DemoHost *host)
 {
     m_host = host;
-    host->print(QStringLiteral("-- an access check is told to show a page that is no web page: file:///tmp/page.html"));
+    host->print(QStringLiteral(
+        "-- an access check is told to show a page that is no web page: file:///tmp/page.html"));
     ask(QStringLiteral("file:///tmp/page.html"), "onRefusedResult");
 }
 
 void VerificationScene::onRefusedResult(bool result)
 {
-    m_host->print(QStringLiteral("answer to onRefusedResult: %1 (refused, no dialog)").arg(result ? "true" : "false"));
+    m_host->print(
+        QStringLiteral("answer to onRefusedResult: %1 (refused, no dialog)").arg(result ? "true" : "false"));
     m_host->print(QStringLiteral("-- the AI service asks for its verification page (reason code 2103)"));
     const QString requestId = ask(QString::fromLatin1(kPage), "onVerificationResult");
     m_host->print(QStringLiteral("showAuthPrivilegeWebWidget -> request %1").arg(requestId));

@@ -156,7 +156,8 @@ QString KSartoEntryMgr::showAuthPrivilegeWebWidget(const QString &url, const QVa
         parent = app ? app->mainWindow() : nullptr;
     }
     return m_fronts->certProxy->showAuthPrivilegeWebWidget(
-        parent, url, params, forwardCertificationResult(this, __PRETTY_FUNCTION__, receiver, slotName, nullptr));
+        parent, url, params,
+        forwardCertificationResult(this, __PRETTY_FUNCTION__, receiver, slotName, nullptr));
 }
 
 void KSartoEntryMgr::retriveAiTips(const QString &)

@@ -10,8 +10,8 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
-#include <memory>
 #include <json/value.h>
+#include <memory>
 #include <vector>
 
 #include <QWidget>

@@ -81,7 +81,8 @@ QString KUserCertificationProxy::showAuthPrivilegeWebWidget(QWidget *parent, con
                                                             const QVariantMap &params,
                                                             std::function<void(bool)> callback)
 {
-    KUserCertificationManager::instance()->showAuthPrivilegeWebWidget(parent, url, params, std::move(callback));
+    KUserCertificationManager::instance()->showAuthPrivilegeWebWidget(parent, url, params,
+                                                                      std::move(callback));
     return KGateUtil::createRequestId();
 }
 

@@ -103,21 +103,26 @@ void TestAuthPrivilegeWebWidget::pageSize_data()
     QTest::newRow("other code") << Params{{code, 2199}} << QSize(480, 364);
     QTest::newRow("no code, new") << Params{{isNew, true}} << QSize(440, 332);
     QTest::newRow("layout width only")
-        << Params{{code, 2103}, {QStringLiteral("vesper"), vesper({{"windowWidth", 500}})}} << QSize(500, 387);
+        << Params{{code, 2103}, {QStringLiteral("vesper"), vesper({{"windowWidth", 500}})}}
+        << QSize(500, 387);
     QTest::newRow("layout not numeric")
-        << Params{{code, 2102}, {QStringLiteral("vesper"), vesper({{"windowWidth", "wide"}, {"windowHeight", 300}})}}
+        << Params{{code, 2102},
+                  {QStringLiteral("vesper"), vesper({{"windowWidth", "wide"}, {"windowHeight", 300}})}}
         << QSize(480, 300);
     QTest::newRow("layout of another type")
-        << Params{{QStringLiteral("vesper"), QVariantMap{{"type", "auth"}, {"other", QVariantMap{{"windowWidth", 9}}}}}}
+        << Params{{QStringLiteral("vesper"),
+                   QVariantMap{{"type", "auth"}, {"other", QVariantMap{{"windowWidth", 9}}}}}}
         << QSize(480, 364);
     QTest::newRow("tip box bare") << Params{{tip, true}, {code, 2103}} << QSize(440, 191);
-    QTest::newRow("tip box layout")
-        << Params{{tip, true}, {QStringLiteral("vesper"), vesper({{"windowWidth", 300}, {"windowHeight", 120}})}}
-        << QSize(300, 120);
+    QTest::newRow("tip box layout") << Params{{tip, true},
+                                              {QStringLiteral("vesper"),
+                                               vesper({{"windowWidth", 300}, {"windowHeight", 120}})}}
+                                    << QSize(300, 120);
     QTest::newRow("tip box inner type")
         << Params{{tip, true},
                   {QStringLiteral("vesper"),
-                   vesper({{"type", "box"}, {"windowWidth", 300}, {"box", QVariantMap{{"windowHeight", 150}}}})}}
+                   vesper(
+                       {{"type", "box"}, {"windowWidth", 300}, {"box", QVariantMap{{"windowHeight", 150}}}})}}
         << QSize(440, 150);
 }
 
@@ -154,14 +159,17 @@ void TestAuthPrivilegeWebWidget::queryParams_data()
     QTest::addColumn<Params>("params");
     QTest::addColumn<QStringList>("items");
     QTest::newRow("bools") << Params{{"a", true}, {"b", false}} << QStringList{"a=true", "b=false"};
-    QTest::newRow("empty text skipped") << Params{{"a", ""}, {"b", "x"}, {"c", QVariant()}} << QStringList{"b=x"};
+    QTest::newRow("empty text skipped")
+        << Params{{"a", ""}, {"b", "x"}, {"c", QVariant()}} << QStringList{"b=x"};
     QTest::newRow("number") << Params{{"reason_code", 2103}} << QStringList{"reason_code=2103"};
     QTest::newRow("map as encoded JSON")
         << Params{{"m", QVariantMap{{"k", "v w"}, {"n", 1}}}}
-        << QStringList{QStringLiteral("m=") + QString::fromLatin1(QUrl::toPercentEncoding("{\"k\":\"v w\",\"n\":1}"))};
+        << QStringList{QStringLiteral("m=") +
+                       QString::fromLatin1(QUrl::toPercentEncoding("{\"k\":\"v w\",\"n\":1}"))};
     QTest::newRow("mixed, in key order")
         << Params{{"c", QVariantMap{{"x", true}}}, {"b", ""}, {"a", true}}
-        << QStringList{"a=true", QStringLiteral("c=") + QString::fromLatin1(QUrl::toPercentEncoding("{\"x\":true}"))};
+        << QStringList{"a=true",
+                       QStringLiteral("c=") + QString::fromLatin1(QUrl::toPercentEncoding("{\"x\":true}"))};
 }
 
 void TestAuthPrivilegeWebWidget::queryParams()

@@ -396,8 +396,9 @@ void TestGateManager::verificationDialogRefusesAddress()
     QVERIFY(!manager->showAuthPrivilegeWebWidget(nullptr, url, {}, recordInto(results)));
     QVERIFY(!manager->authPrivilegeWidget());
     QVERIFY(topLevels<KAuthPrivilegeWebWidget>().isEmpty());
-    QCOMPARE(hostsim::countLogs(QStringLiteral("KUserCertificationManager::showAuthPrivilegeWebWidget, warning")),
-             1);
+    QCOMPARE(
+        hostsim::countLogs(QStringLiteral("KUserCertificationManager::showAuthPrivilegeWebWidget, warning")),
+        1);
     // Answered from the event loop, not during the call.
     QVERIFY(results.isEmpty());
     QTRY_COMPARE(results, QList<bool>{false});

@@ -1,6 +1,6 @@
 #include "entry/ksartoentrymgr.h"
-#include "gate/kgatecache.h"
 #include "gate/dialogs/kauthprivilegewebwidget.h"
+#include "gate/kgatecache.h"
 #include "gate/kusercertificationproxy.h"
 #include "host/hostconfigstore.h"
 #include "host/uikit/vanetoastwidget.h"
@@ -366,13 +366,14 @@ void TestGateProxy::verificationFront()
     AnswerRecorder receiver;
     QString requestId;
     const QVariantMap params{{QStringLiteral("reason_code"), 2103}};
-    QVERIFY(QMetaObject::invokeMethod(&manager, "showAuthPrivilegeWebWidget", Q_RETURN_ARG(QString, requestId),
-                                      Q_ARG(QString, QStringLiteral("https://vas.zel.test/privilege")),
-                                      Q_ARG(QVariantMap, params),
-                                      Q_ARG(QObject *, &receiver), Q_ARG(QString, QStringLiteral("onAnswer"))));
+    QVERIFY(QMetaObject::invokeMethod(
+        &manager, "showAuthPrivilegeWebWidget", Q_RETURN_ARG(QString, requestId),
+        Q_ARG(QString, QStringLiteral("https://vas.zel.test/privilege")), Q_ARG(QVariantMap, params),
+        Q_ARG(QObject *, &receiver), Q_ARG(QString, QStringLiteral("onAnswer"))));
     QCOMPARE(requestId.size(), 32);
-    QCOMPARE(hostsim::countLogs(QStringLiteral("showAuthPrivilegeWebWidget source: https://vas.zel.test/privilege, "
-                                               "slotName: onAnswer")),
+    QCOMPARE(hostsim::countLogs(
+                 QStringLiteral("showAuthPrivilegeWebWidget source: https://vas.zel.test/privilege, "
+                                "slotName: onAnswer")),
              1);
     const QList<KAuthPrivilegeWebWidget *> dialogs = topLevels<KAuthPrivilegeWebWidget>();
     QCOMPARE(dialogs.size(), 1);

@@ -395,11 +395,10 @@ void TestLibrary::unloadWithTheVerificationDialogOpen()
     LoadedAddin addin;
     QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
     QString requestId;
-    QVERIFY(QMetaObject::invokeMethod(addin.manager, "showAuthPrivilegeWebWidget",
-                                      Q_RETURN_ARG(QString, requestId),
-                                      Q_ARG(QString, "https://vas.zel.test/privilege"),
-                                      Q_ARG(QVariantMap, QVariantMap()), Q_ARG(QObject *, &receiver),
-                                      Q_ARG(QString, "onAnswer")));
+    QVERIFY(QMetaObject::invokeMethod(
+        addin.manager, "showAuthPrivilegeWebWidget", Q_RETURN_ARG(QString, requestId),
+        Q_ARG(QString, "https://vas.zel.test/privilege"), Q_ARG(QVariantMap, QVariantMap()),
+        Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer")));
     const QList<QPointer<QWidget>> dialogs = windowsOf("KAuthPrivilegeWebWidget");
     QCOMPARE(dialogs.size(), 1);
     QVERIFY(dialogs.first()->isVisible());

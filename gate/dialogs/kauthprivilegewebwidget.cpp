@@ -148,7 +148,8 @@ void KAuthPrivilegeWebWidget::createWebView()
         return;
     m_webView = new KAuthCefViewWidget(this);
     m_webView->installEventFilter(this);
-    connect(m_webView, &CefViewWidget::sigLoadFinished, this, &KAuthPrivilegeWebWidget::onWebViewLoadFinished);
+    connect(m_webView, &CefViewWidget::sigLoadFinished, this,
+            &KAuthPrivilegeWebWidget::onWebViewLoadFinished);
     connect(m_webView, &CefViewWidget::sigClose, this, &KAuthPrivilegeWebWidget::onCloseBtnPressed);
     connect(m_webView, &CefViewWidget::sigHide, this, &KAuthPrivilegeWebWidget::onWebSigHide);
     m_pageStack->addWidget(m_webView);
@@ -194,7 +195,7 @@ void KAuthPrivilegeWebWidget::onUpdateMainUrl(const QString &url)
     setFixedSize(fixed);
 
     const QColor background = VaneDrawHelper::getColorFromTheme(QString::fromLatin1(kThemeClass),
-                                                                 Prop_Background, QColor(Qt::white));
+                                                                Prop_Background, QColor(Qt::white));
     m_webView->setWindowBackgroundColor(QColor(background.red(), background.green(), background.blue()));
     m_webView->setGroupName(QString());
     m_webView->init(viewParams);
@@ -247,8 +248,9 @@ void KAuthPrivilegeWebWidget::onWebViewLoadFinished(bool ok)
     if (ok) {
         onWebViewLoadSuccess();
         if (m_webView) {
-            m_webView->executeJavaScript(QStringLiteral("document.documentElement.style.overflow = 'hidden';\n"
-                                                        "document.body.style.overflow = 'hidden';"));
+            m_webView->executeJavaScript(
+                QStringLiteral("document.documentElement.style.overflow = 'hidden';\n"
+                               "document.body.style.overflow = 'hidden';"));
             m_webView->releaseSize();
             SARTO_INFO(QStringLiteral("Widget size:%1 %2, WebView size :%3 %4")
                            .arg(width())
@@ -271,7 +273,8 @@ void KAuthPrivilegeWebWidget::checkExtensionApi()
     HostApplication *app = HostApplication::instance();
     if (HostDataCollector *dc = app ? app->getDcInfo() : nullptr)
         dc->postGeneralEvent(QStringLiteral("vas_dialog_result"),
-                             {{QStringLiteral("name"), QStringLiteral("airealname_page_error")}}, 0, 0, 1, true);
+                             {{QStringLiteral("name"), QStringLiteral("airealname_page_error")}}, 0, 0, 1,
+                             true);
 }
 
 void KAuthPrivilegeWebWidget::offerWayOut()

@@ -1,8 +1,8 @@
 #include "host/uikit/vaneshadowbordertoframelesswindow.h"
 #include "simvanetheme.h"
 
-VaneShadowBorderToFramelessWindow::VaneShadowBorderToFramelessWindow(QWidget *parent, QWidget *host, bool flag,
-                                                                     int value, int shadowWidth)
+VaneShadowBorderToFramelessWindow::VaneShadowBorderToFramelessWindow(QWidget *parent, QWidget *host,
+                                                                     bool flag, int value, int shadowWidth)
     : VaneShadowBorder(parent, host, flag, value)
 {
     setPaintingMethod(DialogPainting);
