@@ -67,12 +67,15 @@ QVariantMap intranetBrand(int round)
 void scriptIntranet(int round)
 {
     const QVariantMap brand = intranetBrand(round);
-    hostsim::setOnlineConfigValue(QStringLiteral("ai"), jsonText({{QStringLiteral("values"), jsonText(brand)}}));
+    hostsim::setOnlineConfigValue(QStringLiteral("ai"),
+                                  jsonText({{QStringLiteral("values"), jsonText(brand)}}));
     int delay = 40;
-    for (const QString &key : {QStringLiteral("logo"), QStringLiteral("markLogo"), QStringLiteral("subLogo")}) {
+    for (const QString &key :
+         {QStringLiteral("logo"), QStringLiteral("markLogo"), QStringLiteral("subLogo")}) {
         hostsim::DownloadScript script;
         script.outcome = hostsim::DownloadScript::Bytes;
-        script.bytes = key == QLatin1String("markLogo") ? svgLogo(QStringLiteral("#3a7bd5")) : pngLogo(Qt::darkCyan);
+        script.bytes =
+            key == QLatin1String("markLogo") ? svgLogo(QStringLiteral("#3a7bd5")) : pngLogo(Qt::darkCyan);
         script.delayMs = delay += 30;
         hostsim::scriptDownload(QLatin1String(kCloud) + brand.value(key).toString(), script);
     }
@@ -80,7 +83,8 @@ void scriptIntranet(int round)
     hostsim::DownloadScript missing;
     missing.errorMessage = QStringLiteral("HTTP 404 for the mobile logo");
     missing.delayMs = 60;
-    hostsim::scriptDownload(QLatin1String(kCloud) + brand.value(QStringLiteral("mobileLogo")).toString(), missing);
+    hostsim::scriptDownload(QLatin1String(kCloud) + brand.value(QStringLiteral("mobileLogo")).toString(),
+                            missing);
 }
 
 QString bizConfig(int round, const QString &folder)
@@ -90,7 +94,8 @@ QString bizConfig(int round, const QString &folder)
         {QStringLiteral("desc"), QStringLiteral("writing help")},
         {QStringLiteral("logo"), folder + QStringLiteral("/logo.png")},
         {QStringLiteral("mark_logo"), folder + QStringLiteral("/mark.svg")},
-        {QStringLiteral("sub_logo"), folder + (round == 1 ? QStringLiteral("/sub.png") : QStringLiteral("/gone.png"))}};
+        {QStringLiteral("sub_logo"),
+         folder + (round == 1 ? QStringLiteral("/sub.png") : QStringLiteral("/gone.png"))}};
     return jsonText({{QStringLiteral("data"), QVariantMap{{QStringLiteral("values"), jsonText(values)}}}});
 }
 
@@ -120,17 +125,21 @@ void BrandScene::prepareHost(DemoHost *host)
     scriptIntranet(1);
     const QString folder = brandFolder();
     QDir().mkpath(folder);
-    const QList<QPair<QString, QByteArray>> files{{QStringLiteral("logo.png"), pngLogo(Qt::darkCyan)},
-                                                  {QStringLiteral("mark.svg"), svgLogo(QStringLiteral("#3a7bd5"))},
-                                                  {QStringLiteral("sub.png"), pngLogo(Qt::darkMagenta)}};
+    const QList<QPair<QString, QByteArray>> files{
+        {QStringLiteral("logo.png"), pngLogo(Qt::darkCyan)},
+        {QStringLiteral("mark.svg"), svgLogo(QStringLiteral("#3a7bd5"))},
+        {QStringLiteral("sub.png"), pngLogo(Qt::darkMagenta)}};
     for (const auto &file : files) {
         QFile out(folder + QLatin1Char('/') + file.first);
         if (out.open(QIODevice::WriteOnly))
             out.write(file.second);
     }
-    hostsim::setBizConfigValue(QString::fromLatin1(corvo::cloudconfig::aiConfigSection), bizConfig(1, folder));
-    host->print(isIntranet() ? QStringLiteral("brand: in the online configuration, logos on %1").arg(QLatin1String(kCloud))
-                             : QStringLiteral("brand: in the business configuration, logos in <home>/brand"));
+    hostsim::setBizConfigValue(QString::fromLatin1(corvo::cloudconfig::aiConfigSection),
+                               bizConfig(1, folder));
+    host->print(
+        isIntranet()
+            ? QStringLiteral("brand: in the online configuration, logos on %1").arg(QLatin1String(kCloud))
+            : QStringLiteral("brand: in the business configuration, logos in <home>/brand"));
 }
 
 void BrandScene::run(DemoHost *host)
@@ -176,7 +185,8 @@ void BrandScene::changeConfiguration()
         scriptIntranet(2);
         hostsim::emitOnlineCfgUpdate();
     } else {
-        m_host->print(QStringLiteral("-- the business configuration names another brand (Lyra); its sub logo is gone"));
+        m_host->print(
+            QStringLiteral("-- the business configuration names another brand (Lyra); its sub logo is gone"));
         const QString section = QString::fromLatin1(corvo::cloudconfig::aiConfigSection);
         hostsim::setBizConfigValue(section, bizConfig(2, brandFolder()));
         hostsim::fireBizConfigWatch(section);

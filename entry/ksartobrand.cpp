@@ -82,7 +82,13 @@ QString KSartoBrand::imageFileToDataUrl(const QString &path)
     QString suffix = info.suffix();
     if (suffix == QLatin1String("svg"))
         suffix = QStringLiteral("svg+xml");
-    return QStringLiteral("data:image/%1;base64,").arg(suffix) + QString::fromLatin1(file.readAll().toBase64());
+    // A logo runs to tens of kilobytes, read at start-up on the GUI thread: one sized string, no second copy.
+    const QByteArray base64 = file.readAll().toBase64();
+    const QString prefix = QStringLiteral("data:image/%1;base64,").arg(suffix);
+    QString url;
+    url.reserve(prefix.size() + base64.size());
+    url.append(prefix).append(QLatin1String(base64));
+    return url;
 }
 
 QString KSartoBrand::brandIconPath(const QString &name, const QString &url)
@@ -92,16 +98,17 @@ QString KSartoBrand::brandIconPath(const QString &name, const QString &url)
         return QString();
     // The module's folder name follows the platform folder without a separator: only this module writes
     // and reads there, and the registry hands the whole path on.
-    return corvo::dirs::bratheHome() + QLatin1Char('/') + productFolder() + QStringLiteral("/addons/data/win-x64") +
-           QStringLiteral("ksartoentrylite") + QDir::separator() + QStringLiteral("icons") + QDir::separator() + name +
-           QLatin1Char('.') + type;
+    return corvo::dirs::bratheHome() + QLatin1Char('/') + productFolder() +
+           QStringLiteral("/addons/data/win-x64") + QStringLiteral("ksartoentrylite") + QDir::separator() +
+           QStringLiteral("icons") + QDir::separator() + name + QLatin1Char('.') + type;
 }
 
 QString KSartoBrand::productFolder()
 {
     static const QString folder = [] {
-        const QString product =
-            corvo::features::value(QStringLiteral("PluginPlatformProductName")).value(QStringLiteral("value")).toString();
+        const QString product = corvo::features::value(QStringLiteral("PluginPlatformProductName"))
+                                    .value(QStringLiteral("value"))
+                                    .toString();
         return product.isEmpty() ? QStringLiteral("zel") : product;
     }();
     return folder;

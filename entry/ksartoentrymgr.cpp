@@ -14,8 +14,8 @@
 
 KSartoEntryMgr::KSartoEntryMgr(QObject *parent)
     : QObject(parent), m_entries(std::make_unique<KSartoEntryMgrEntries>()),
-      m_trigger(std::make_unique<KSartoEntryMgrTrigger>()), m_fronts(std::make_unique<KSartoEntryMgrFronts>()),
-      m_brand(std::make_unique<KSartoEntryMgrBrand>())
+      m_trigger(std::make_unique<KSartoEntryMgrTrigger>()),
+      m_fronts(std::make_unique<KSartoEntryMgrFronts>()), m_brand(std::make_unique<KSartoEntryMgrBrand>())
 {
     setProperty("isEntryEnabled", false);
     connectAccountSignals();

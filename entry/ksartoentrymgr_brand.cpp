@@ -1,5 +1,6 @@
 // The manager's brand configuration: loaded at construction and on every change, its logos downloaded on the
 // intranet edition, announced to the host and pages, and its name and logo kept in the registry.
+#include "ksartoentrymgr.h"
 #include "host/hostapplication.h"
 #include "host/hostbizconfig.h"
 #include "host/hostfunctions.h"
@@ -9,7 +10,6 @@
 #include "host/korvanonlinecfgmgr.h"
 #include "ksartobrand.h"
 #include "ksartodownloadtaskmgr.h"
-#include "ksartoentrymgr.h"
 #include "ksartoentrymgr_p.h"
 
 KOrvanOnlineCfgMgr *KSartoEntryMgr::onlineCfgMgr() const

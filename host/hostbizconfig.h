@@ -12,7 +12,8 @@ namespace cloudconfig
 // The section of the AI service's configuration (its brand among it).
 constexpr char aiConfigSection[] = "zel_ai_config";
 
-// A watch on a section: the slot is invoked by name on the receiver, while it lives, when the section changes.
+// A watch on a section: the slot is invoked by name on the receiver, while it lives, when the section
+// changes.
 struct HOST_API WatchInfo {
     QString section;
     QPointer<QObject> receiver;

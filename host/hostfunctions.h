@@ -22,7 +22,7 @@ namespace features
 HOST_API bool support(const QString &feature);
 // The feature's value fields; empty when the feature has none.
 HOST_API QVariantMap value(const QString &feature);
-}
+} // namespace features
 namespace dirs
 {
 HOST_API QString resources(const QString &moduleName, const void *addressInModule);

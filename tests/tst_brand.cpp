@@ -1,5 +1,5 @@
-// The brand configuration: data URLs and icon paths, the business configuration's load, the intranet edition's
-// icon downloads through the simulated download service, and the registry values.
+// The brand configuration: data URLs and icon paths, the business configuration's load, the intranet
+// edition's icon downloads through the simulated download service, and the registry values.
 #include "entry/ksartobrand.h"
 #include "entry/ksartodownloadtaskmgr.h"
 #include "entry/ksartoentrymgr.h"
@@ -26,7 +26,8 @@
 namespace
 {
 const QString kSection = QString::fromLatin1(corvo::cloudconfig::aiConfigSection);
-const QString kRegistryKey = QStringLiteral("Software\\brathe\\Office\\6.0\\plugins\\ksartoentrylite\\aibrandcfg");
+const QString kRegistryKey =
+    QStringLiteral("Software\\brathe\\Office\\6.0\\plugins\\ksartoentrylite\\aibrandcfg");
 const QString kCloud = QStringLiteral("https://cloud.example.test");
 
 QString jsonText(const QVariantMap &map)
@@ -212,8 +213,7 @@ void TestBrand::brandIconPath_data()
     QTest::newRow("path after the type") << "https://c.test/i?type=png/../../x"
                                          << "logo.png";
     QTest::newRow("only a path as type") << "https://c.test/i?type=../../x" << QString();
-    QTest::newRow("non-ASCII letters end it") << QStringLiteral("https://c.test/i?type=pngé")
-                                              << "logo.png";
+    QTest::newRow("non-ASCII letters end it") << QStringLiteral("https://c.test/i?type=pngé") << "logo.png";
 }
 
 void TestBrand::brandIconPath()
@@ -227,14 +227,16 @@ void TestBrand::brandIconPath()
         return;
     }
     // No product feature: the folder "zel"; the module's folder follows the platform's without a separator.
-    QCOMPARE(path, m_home->path() + QStringLiteral("/zel/addons/data/win-x64ksartoentrylite/icons/") + fileName);
+    QCOMPARE(path,
+             m_home->path() + QStringLiteral("/zel/addons/data/win-x64ksartoentrylite/icons/") + fileName);
 }
 
 void TestBrand::productFolderFromFeature()
 {
     hostsim::setFeatureValue(QStringLiteral("PluginPlatformProductName"),
                              {{QStringLiteral("value"), QStringLiteral("abc")}});
-    const QString path = KSartoBrand::brandIconPath(QStringLiteral("logo"), QStringLiteral("https://c/?type=png"));
+    const QString path =
+        KSartoBrand::brandIconPath(QStringLiteral("logo"), QStringLiteral("https://c/?type=png"));
     QCOMPARE(path, m_home->path() + QStringLiteral("/abc/addons/data/win-x64ksartoentrylite/icons/logo.png"));
     // Read once per process.
     hostsim::setFeatureValue(QStringLiteral("PluginPlatformProductName"),
@@ -274,10 +276,11 @@ void TestBrand::bizLoad_data()
         << config(jsonText(values)) << false
         << (QStringList(valueKeys) << QStringLiteral("logo_data") << QStringLiteral("sub_logo_data")) << 1
         << "Muse";
-    QTest::newRow("values not JSON") << config(QStringLiteral("name=Muse")) << false << QStringList() << 0 << "";
+    QTest::newRow("values not JSON") << config(QStringLiteral("name=Muse")) << false << QStringList() << 0
+                                     << "";
     // The parser has read the name and the logo when the text ends: only its result says it failed.
-    QTest::newRow("values cut short") << config(QStringLiteral("{\"name\":\"Muse\",\"logo\":\"@/logo.png\",")) << true
-                                      << QStringList() << 0 << "";
+    QTest::newRow("values cut short") << config(QStringLiteral("{\"name\":\"Muse\",\"logo\":\"@/logo.png\","))
+                                      << true << QStringList() << 0 << "";
     QTest::newRow("data missing") << jsonText({{QStringLiteral("values"), jsonText(values)}}) << false
                                   << QStringList() << 0 << "";
     QTest::newRow("section empty") << QString() << false << QStringList() << 0 << "";
@@ -310,7 +313,8 @@ void TestBrand::bizLoad()
     QCOMPARE(brand.keys(), expectedKeys);
     if (expectedKeys.contains(QStringLiteral("logo_data"))) {
         QCOMPARE(brand.value(QStringLiteral("logo_data")).toString(), dataUrl(QStringLiteral("png"), png));
-        QCOMPARE(brand.value(QStringLiteral("sub_logo_data")).toString(), dataUrl(QStringLiteral("svg+xml"), svg));
+        QCOMPARE(brand.value(QStringLiteral("sub_logo_data")).toString(),
+                 dataUrl(QStringLiteral("svg+xml"), svg));
         QCOMPARE(brand.value(QStringLiteral("extra")).toInt(), 7);
     }
     verifySave(hostsim::registryWrites(), expectedName,
@@ -334,7 +338,8 @@ void TestBrand::bizChangeAnnouncesTwice()
     const QVariantMap values{{QStringLiteral("name"), QStringLiteral("Muse")},
                              {QStringLiteral("logo"), QStringLiteral("/none.png")}};
     hostsim::setBizConfigValue(
-        kSection, jsonText({{QStringLiteral("data"), QVariantMap{{QStringLiteral("values"), jsonText(values)}}}}));
+        kSection,
+        jsonText({{QStringLiteral("data"), QVariantMap{{QStringLiteral("values"), jsonText(values)}}}}));
     hostsim::fireBizConfigWatch(kSection);
     QTRY_COMPARE(spy.size(), 2);
     QCOMPARE(spy.at(0).at(0).toMap(), values);
@@ -380,7 +385,8 @@ void TestBrand::intranetConstructionDownloads()
     QCOMPARE(spy.size(), 1);
     const QVariantMap brand = spy.at(0).at(0).toMap();
     QCOMPARE(brand.size(), 10);
-    QCOMPARE(brand.value(QStringLiteral("mark_logo_data")).toString(), dataUrl(QStringLiteral("svg+xml"), "icon"));
+    QCOMPARE(brand.value(QStringLiteral("mark_logo_data")).toString(),
+             dataUrl(QStringLiteral("svg+xml"), "icon"));
     QCOMPARE(mgr.getAIBrandCfgMap(), brand);
 }
 
@@ -399,13 +405,16 @@ void TestBrand::intranetOutcomes()
     QCOMPARE(brand.value(QStringLiteral("logo_data")).toString(), dataUrl(QStringLiteral("png"), "one"));
     QVERIFY(!brand.contains(QStringLiteral("mark_logo_data")));
     QVERIFY(brand.contains(QStringLiteral("mark_logo")));
-    QCOMPARE(brand.value(QStringLiteral("sub_logo_data")).toString(), dataUrl(QStringLiteral("png"), "three"));
-    QCOMPARE(brand.value(QStringLiteral("mobile_logo_data")).toString(), dataUrl(QStringLiteral("png"), "four"));
+    QCOMPARE(brand.value(QStringLiteral("sub_logo_data")).toString(),
+             dataUrl(QStringLiteral("png"), "three"));
+    QCOMPARE(brand.value(QStringLiteral("mobile_logo_data")).toString(),
+             dataUrl(QStringLiteral("png"), "four"));
 
     bool plainLine = false;
     for (const hostsim::LogLine &line : hostsim::logLines())
-        plainLine = plainLine || (line.tag == QStringLiteral("ksartoentrylite") && line.level == QStringLiteral("info") &&
-                                  line.text == QStringLiteral("connection reset"));
+        plainLine = plainLine ||
+                    (line.tag == QStringLiteral("ksartoentrylite") && line.level == QStringLiteral("info") &&
+                     line.text == QStringLiteral("connection reset"));
     QVERIFY(plainLine);
     QCOMPARE(spy.size(), 1);
 }
@@ -414,7 +423,8 @@ void TestBrand::rejectedUrlIsNotCounted()
 {
     setUpIntranet(intranetBrand());
     for (int id = 1; id <= 4; ++id)
-        hostsim::scriptDownload(iconUrl(id, id == 2 ? QStringLiteral("svg") : QStringLiteral("png")), bytes("x"));
+        hostsim::scriptDownload(iconUrl(id, id == 2 ? QStringLiteral("svg") : QStringLiteral("png")),
+                                bytes("x"));
     hostsim::setCheckUrlFilter([](const QString &url) { return !url.contains(QLatin1String("id=3")); });
 
     KSartoEntryMgr mgr;
@@ -443,13 +453,15 @@ void TestBrand::intranetChangeAnnouncesPathsThenData()
 
     setUpIntranet(intranetBrand(QStringLiteral("Lyra")));
     for (int id = 1; id <= 4; ++id)
-        hostsim::scriptDownload(iconUrl(id, id == 2 ? QStringLiteral("svg") : QStringLiteral("png")), bytes("new"));
+        hostsim::scriptDownload(iconUrl(id, id == 2 ? QStringLiteral("svg") : QStringLiteral("png")),
+                                bytes("new"));
     hostsim::emitOnlineCfgUpdate();
     QCOMPARE(spy.size(), 1);
     const QVariantMap first = spy.at(0).at(0).toMap();
     QCOMPARE(first.value(QStringLiteral("name")).toString(), QStringLiteral("Lyra"));
     QCOMPARE(first.size(), 6);
-    verifySave(registryWritesFrom(writes), QStringLiteral("Lyra"), first.value(QStringLiteral("logo")).toString());
+    verifySave(registryWritesFrom(writes), QStringLiteral("Lyra"),
+               first.value(QStringLiteral("logo")).toString());
 
     QVERIFY(spy.wait());
     QCOMPARE(spy.at(1).at(0).toMap().size(), 10);
@@ -461,7 +473,8 @@ void TestBrand::intranetWithoutOnlineCfgMgr()
     hostsim::setOnlineCfgMgrAvailable(false);
     const QVariantMap values{{QStringLiteral("name"), QStringLiteral("Biz")}};
     hostsim::setBizConfigValue(
-        kSection, jsonText({{QStringLiteral("data"), QVariantMap{{QStringLiteral("values"), jsonText(values)}}}}));
+        kSection,
+        jsonText({{QStringLiteral("data"), QVariantMap{{QStringLiteral("values"), jsonText(values)}}}}));
 
     KSartoEntryMgr mgr;
     QCOMPARE(hostsim::bizConfigWatchCount(kSection), 1);
@@ -531,7 +544,8 @@ void TestBrand::unloadMidDownload()
     QVERIFY(!task);
     hostsim::releaseHeldDownloads();
     QCoreApplication::processEvents();
-    QVERIFY(!QFile::exists(m_home->path() + QStringLiteral("/zel/addons/data/win-x64ksartoentrylite/icons/logo.png")));
+    QVERIFY(!QFile::exists(m_home->path() +
+                           QStringLiteral("/zel/addons/data/win-x64ksartoentrylite/icons/logo.png")));
 }
 
 HOSTSIM_TEST_MAIN(TestBrand)

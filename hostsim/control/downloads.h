@@ -12,10 +12,10 @@ namespace hostsim
 struct DownloadScript {
     enum Outcome { Bytes, Error, Held };
     Outcome outcome = Error;
-    QByteArray bytes;                  // Bytes: written to the save path, its folder made first
+    QByteArray bytes; // Bytes: written to the save path, its folder made first
     QString errorMessage = QStringLiteral("not found"); // Error: the error record's message
-    int delayMs = 0;                    // the report comes from the event loop after this delay
-    bool twice = false;                 // the report is sent twice
+    int delayMs = 0;    // the report comes from the event loop after this delay
+    bool twice = false; // the report is sent twice
 };
 
 struct DownloadRequest {
