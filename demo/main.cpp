@@ -1,4 +1,5 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
+#include "brandscene.h"
 #include "cloudkitscene.h"
 #include "demohost.h"
 #include "demoinput.h"
@@ -114,6 +115,7 @@ int main(int argc, char **argv)
     if (!EntryScene::prepareHost(&host, parser.value(entryConfigOpt)))
         return inputError(
             QStringLiteral("%1: the configuration centre did not take it").arg(parser.value(entryConfigOpt)));
+    BrandScene::prepareHost(&host);
     if (!host.loadModule(parser.value(libOpt), &error)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, qPrintable(error));
         return 1;
@@ -141,6 +143,7 @@ int main(int argc, char **argv)
     host.addScene(new TriggerScene(parser.value(shotOpt), capture));
     host.addScene(new ProtocolScene(parser.value(shotOpt), capture));
     host.addScene(new VerificationScene(parser.value(shotOpt), capture));
+    host.addScene(new BrandScene);
     host.runScript();
     const int rc = app.exec();
     return rc != 0 ? rc : host.failed() ? 1 : 0;

@@ -268,21 +268,3 @@ void KSartoEntryMgr::getGlobalCotSwitchVisibleAsync()
 {
     SARTO_NOT_AVAILABLE();
 }
-
-// Brand configuration
-
-void KSartoEntryMgr::onDownloadTaskFinished()
-{
-    SARTO_NOT_AVAILABLE();
-}
-
-void KSartoEntryMgr::onOnlineCfgChanged()
-{
-    SARTO_NOT_AVAILABLE();
-}
-
-QVariantMap KSartoEntryMgr::getAIBrandCfgMap()
-{
-    SARTO_NOT_AVAILABLE();
-    return {};
-}

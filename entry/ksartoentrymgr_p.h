@@ -18,6 +18,7 @@
 class HostPluginDependLoader;
 class KPlugnLoadWidget;
 class KUserCertificationProxy;
+class KSartoDownloadTaskMgr;
 
 // Entry configuration and visibility.
 struct KSartoEntryMgrEntries {
@@ -76,4 +77,10 @@ struct KSartoEntryMgrTrigger {
 // Fronts for the gate, the access checks and the AI settings window.
 struct KSartoEntryMgrFronts {
     KUserCertificationProxy *certProxy = nullptr; // made on the first query, deleted with the manager
+};
+
+// Brand configuration and icon downloads.
+struct KSartoEntryMgrBrand {
+    QVariantMap brandMap;
+    KSartoDownloadTaskMgr *downloads = nullptr; // a child, made by watchOnlineConfig
 };

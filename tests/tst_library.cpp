@@ -5,8 +5,11 @@
 #include "hostsim/control/account.h"
 #include "hostsim/control/application.h"
 #include "hostsim/control/domains.h"
+#include "hostsim/control/downloads.h"
 #include "hostsim/control/jscore.h"
+#include "hostsim/control/onlineconfig.h"
 #include "hostsim/control/plugins.h"
+#include "hostsim/control/registry.h"
 #include "hostsim/control/uikit.h"
 #include "hostsim/control/web.h"
 #include "tests/support/answerrecorder.h"
@@ -123,6 +126,7 @@ private slots:
     void unloadWithTheRealNameDialogOpen();
     void unloadWithTheVerificationDialogOpen();
     void reloadAtAnotherAddress();
+    void unloadMidBrandDownload();
 
 private:
     static void scriptManualLoads();
@@ -488,6 +492,37 @@ void TestLibrary::unloadWithReplyPosted()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(receiver.answers.size(), 0);
+}
+
+// The brand icons' downloads are held in the download service at unload: their task objects go with the
+// module, so the service's late reports reach nothing, and the registry values the host keeps are its own.
+void TestLibrary::unloadMidBrandDownload()
+{
+    hostsim::setIntranet(true);
+    hostsim::setDomainUrl("cloud", "https://cloud.example.test");
+    hostsim::setOnlineConfigValue(
+        "ai", R"({"values":"{\"name\":\"Muse\",\"logo\":\"/i?type=png\",\"markLogo\":\"/m?type=png\"}"})");
+    hostsim::DownloadScript held;
+    held.outcome = hostsim::DownloadScript::Held;
+    held.bytes = "png";
+    for (const char *url : {"https://cloud.example.test/i?type=png", "https://cloud.example.test/m?type=png"})
+        hostsim::scriptDownload(url, held);
+    {
+        LoadedAddin addin;
+        QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+        // The two logos the configuration leaves out are asked of the bare origin.
+        QCOMPARE(hostsim::runDownloadUrls().size(), 4);
+        QVERIFY(addin.library.unload());
+    }
+    hostsim::releaseHeldDownloads();
+    hostsim::emitOnlineCfgUpdate();
+    QCoreApplication::processEvents();
+    QCOMPARE(hostsim::downloadRequests().size(), 4);
+    const QList<hostsim::RegistryWrite> writes = hostsim::registryWrites();
+    QCOMPARE(writes.size(), 2);
+    QCOMPARE(writes.at(0).value.toString(), QStringLiteral("Muse"));
+    QVERIFY(writes.at(1).value.toString().endsWith(QStringLiteral("ksartoentrylite/icons/logo.png")));
+    QVERIFY(!QFile::exists(writes.at(1).value.toString()));
 }
 
 // Nothing of the first image may stay in the host: not its meta-types (the second load's answer would run

@@ -21,7 +21,7 @@ template <typename T> T *handedOut(Service service, T *(*make)())
 }
 } // namespace
 
-HostApplication::HostApplication(int &argc, char **argv) : QApplication(argc, argv)
+HostApplication::HostApplication(int &argc, char **argv) : KOrvanApplication(argc, argv)
 {
     setApplicationName(SimApplication::instance().appId());
     // The cloud-service proxy takes its argument as this meta-type.
