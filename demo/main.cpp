@@ -8,6 +8,7 @@
 #include "loginscene.h"
 #include "pagescene.h"
 #include "protocolscene.h"
+#include "settingsscene.h"
 #include "tests/support/quietstart.h"
 #include "triggerscene.h"
 #include <QCommandLineParser>
@@ -135,6 +136,7 @@ int main(int argc, char **argv)
     host.addScene(new PageScene);
     host.addScene(new TriggerScene(parser.value(shotOpt), capture));
     host.addScene(new ProtocolScene(parser.value(shotOpt), capture));
+    host.addScene(new SettingsScene);
     host.runScript();
     const int rc = app.exec();
     return rc != 0 ? rc : host.failed() ? 1 : 0;

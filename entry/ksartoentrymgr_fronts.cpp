@@ -2,6 +2,10 @@
 // the brand configuration.
 #include "ksartoentrymgr.h"
 #include "gate/kusercertificationproxy.h"
+#include "host/hostapplication.h"
+#include "host/hostfunctions.h"
+#include "host/hostservices.h"
+#include "ipc/wire/nimbekwiretypes.h"
 #include "ksartoentrymgr_p.h"
 #include "module/kanswerchannel.h"
 #include "module/ksartoentrylog.h"
@@ -40,17 +44,47 @@ std::function<void(bool)> forwardCertificationResult(KSartoEntryMgr *manager, co
     };
 }
 
+// The message for the suite's cloud service that shows or closes the AI settings window.
+zel::tarn::TarnIpcArg buildTarnIpcArg(const QVariantMap &params)
+{
+    zel::tarn::TarnIpcArg arg;
+    arg.nameSpace = params.value(QStringLiteral("nameSpace")).toString().toStdString();
+    arg.method = params.value(QStringLiteral("method")).toString().toStdString();
+    const QVariant extra = params.value(QStringLiteral("extraArg"));
+    if (extra.isValid() && !extra.isNull() && extra.canConvert<QVariantMap>()) {
+        const QVariantMap extraMap = extra.toMap();
+        for (auto it = extraMap.cbegin(); it != extraMap.cend(); ++it)
+            arg.argMap[it.key().toStdString()] = it.value().toString().toStdString();
+    }
+    return arg;
+}
+
+// The proxy copies the argument through the host's meta-type of that name before it returns; the module
+// registers no meta-type of its own for it.
+void sendTarnIpcCall(HostCloudSvrProxy *proxy, const zel::tarn::TarnIpcArg &arg)
+{
+    proxy->invokeService(QStringLiteral("tarnIpcCall"), QGenericArgument("TarnIpcArg", &arg), 0, QString());
+}
+
 } // namespace
 
 void KSartoEntryMgr::emitCertificationFinish(bool result)
 {
-    Q_UNUSED(result)
-    SARTO_NOT_AVAILABLE();
+    emit sigCertificationFinish(result);
 }
 
 void KSartoEntryMgr::onQuitAISetting()
 {
-    SARTO_NOT_AVAILABLE();
+    HostApplication *app = HostApplication::instance();
+    HostCloudSvrProxy *proxy = app ? app->cloudSvrProxy() : nullptr;
+    if (!proxy || !proxy->checkTarnRunning())
+        return;
+    SARTO_INFO(QStringLiteral("close ai settingWidget"));
+    zel::tarn::TarnIpcArg arg;
+    arg.method = "closeAISettingWidget";
+    arg.argMap["component"] = corvo::appName().toStdString();
+    arg.argMap["isQuit"] = "1";
+    sendTarnIpcCall(proxy, arg);
 }
 
 void KSartoEntryMgr::retriveAiTipsData(const QString &)
@@ -58,9 +92,9 @@ void KSartoEntryMgr::retriveAiTipsData(const QString &)
     SARTO_NOT_AVAILABLE();
 }
 
-void KSartoEntryMgr::triggerAiFunc(const QString &, const QString &)
+void KSartoEntryMgr::triggerAiFunc(const QString &first, const QString &second)
 {
-    SARTO_NOT_AVAILABLE();
+    emit sigTriggerAiFunc(first, second);
 }
 
 QString KSartoEntryMgr::queryIsAcceptedProtocol(const QString &protocolName, QObject *receiver,
@@ -99,14 +133,12 @@ QString KSartoEntryMgr::queryUserCertification(QObject *receiver, const QString 
 
 void KSartoEntryMgr::setIntranetDeepseekConfig(int displayType)
 {
-    Q_UNUSED(displayType)
-    SARTO_NOT_AVAILABLE();
+    m_fronts->intranetDeepseekConfig = displayType;
 }
 
 void KSartoEntryMgr::getIntranetDeepseekConfig(int &out)
 {
-    Q_UNUSED(out)
-    SARTO_NOT_AVAILABLE();
+    out = m_fronts->intranetDeepseekConfig;
 }
 
 bool KSartoEntryMgr::handleUserAitrigger(const QVariantMap &, QObject *, const QString &)
@@ -159,27 +191,39 @@ void KSartoEntryMgr::notifyAiTipsResult(bool)
     SARTO_NOT_AVAILABLE();
 }
 
-bool KSartoEntryMgr::showAISettingWidget(const QVariantMap &)
+bool KSartoEntryMgr::showAISettingWidget(const QVariantMap &params)
 {
-    SARTO_NOT_AVAILABLE();
-    return false;
+    if (ambrel::isSupported(kHostIntranetEdition)) {
+        // The intranet suite shows its own settings.
+        emit sigShowAISettingsOnIntranet();
+        return true;
+    }
+    HostApplication *app = HostApplication::instance();
+    HostCloudSvrProxy *proxy = app ? app->cloudSvrProxy() : nullptr;
+    if (!proxy)
+        return false;
+    SARTO_INFO(QStringLiteral("show ai settingWidget"));
+    sendTarnIpcCall(proxy, buildTarnIpcArg(params));
+    return true;
 }
 
 QVariantMap KSartoEntryMgr::getFirstValidTaskPanelFuncEntryInfo()
 {
-    SARTO_NOT_AVAILABLE();
-    return {};
+    QVariantMap info;
+    emit sigGetFirstValidTaskPanelFuncEntryInfo(info);
+    return info;
 }
 
-void KSartoEntryMgr::showZELSartoAI(const QVariantMap &)
+void KSartoEntryMgr::showZELSartoAI(const QVariantMap &params)
 {
-    SARTO_NOT_AVAILABLE();
+    emit sigShowZELSartoAI(params);
 }
 
-QVariantMap KSartoEntryMgr::queryFunctionInfo(const QString &)
+QVariantMap KSartoEntryMgr::queryFunctionInfo(const QString &name)
 {
-    SARTO_NOT_AVAILABLE();
-    return {};
+    QVariantMap info;
+    emit sigQueryFunctionInfo(name, info);
+    return info;
 }
 
 void KSartoEntryMgr::signPrivacyAgreement(const QStringList &, QObject *, const QString &)

@@ -76,4 +76,5 @@ struct KSartoEntryMgrTrigger {
 // Fronts for the gate, the access checks and the AI settings window.
 struct KSartoEntryMgrFronts {
     KUserCertificationProxy *certProxy = nullptr; // made on the first query, deleted with the manager
+    int intranetDeepseekConfig = 2;               // the intranet model display setting
 };

@@ -3,6 +3,8 @@
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecontentdlg.h"
 #include "hostsim/control/account.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/cloudservice.h"
 #include "hostsim/control/jscore.h"
 #include "hostsim/control/plugins.h"
 #include "hostsim/control/uikit.h"
@@ -109,6 +111,7 @@ private slots:
     void mapsNoOpenSslNorThrift();
     void loadsFindsAndUnloads();
     void pageEventsThroughTheLoadedLibrary();
+    void quitClosesTheAISettingsWindow();
     void unloadTakesLoadingDialogs();
     void unloadAfterASecondTriggerReplacedTheDialog();
     void unloadWithTheRetryDialogOpen();
@@ -211,6 +214,25 @@ void TestLibrary::loadsFindsAndUnloads()
     QVERIFY(visible);
     QVERIFY(lib.unload());
     QCOMPARE(HostPluginManager::getInstance()->getPluginInstanceObject("ksartoentrylite"), nullptr);
+}
+
+// The application's real quit reaches the loaded add-in, which closes the AI settings window.
+void TestLibrary::quitClosesTheAISettingsWindow()
+{
+    hostsim::setAppId(QStringLiteral("wpp"));
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCOMPARE(qApp->exec(), 0);
+
+    const auto calls = hostsim::cloudServiceCalls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().method, QStringLiteral("tarnIpcCall"));
+    QCOMPARE(calls.first().argumentType, QByteArray("TarnIpcArg"));
+    QVERIFY(calls.first().argumentReadBack);
+    QCOMPARE(calls.first().ipcMethod, QByteArray("closeAISettingWidget"));
+    QCOMPARE(calls.first().argMap, (QMap<QByteArray, QByteArray>{{"component", "wpp"}, {"isQuit", "1"}}));
+    QVERIFY(addin.library.unload());
 }
 
 // A page of the core makes the extension object through the exported factory and hears its own event.
