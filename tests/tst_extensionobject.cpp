@@ -5,6 +5,7 @@
 #include "pageapi/ksartoentryhandle.h"
 #include "platform/oleautocounts.h"
 #include "tests/support/hostsimtest.h"
+#include <QJsonArray>
 #include <QJsonObject>
 
 using hostsim::JsHookMode;
@@ -52,6 +53,7 @@ private slots:
     void baseMethods_data();
     void baseMethods();
     void listenersGetTheirEvents();
+    void pagesCloseOneAtATime();
     void baseMethodsWithoutEventHost();
 
 private:
@@ -331,6 +333,41 @@ void TestExtensionObject::listenersGetTheirEvents()
     QCOMPARE(hostsim::jsCallbackCalls().last().callback, QString("theirs"));
     QCOMPARE(hostsim::jsInvoke(object, otherPage, "removeEventListener", {"evt"}), S_OK);
     QCOMPARE(hostsim::jsListenerCount(object->getClassId()), 0);
+}
+
+// Two pages, each with its own object; event names and values may come as the core's own string kind.
+void TestExtensionObject::pagesCloseOneAtATime()
+{
+    IJSExtentionObject *first = committedObject();
+    IJSExtentionObject *second = makeObject();
+    QVERIFY(first && second);
+    const JsCallContext otherPage{4, 9};
+    const QJsonObject hostEvt{{"hostString", "evt"}};
+    QCOMPARE(hostsim::jsInvoke(first, kPage, "addEventListener", {hostEvt, QJsonObject{{"function", "a"}}}),
+             S_OK);
+    QCOMPARE(
+        hostsim::jsInvoke(second, otherPage, "addEventListener", {"other", QJsonObject{{"function", "b"}}}),
+        S_OK);
+    QCOMPARE(
+        hostsim::jsInvoke(second, otherPage, "addEventListener", {"evt", QJsonObject{{"function", "b"}}}),
+        S_OK);
+    QJsonValue events;
+    QCOMPARE(hostsim::jsInvoke(first, kPage, "getAllEventInfo", {}, &events), S_OK);
+    QCOMPARE(events, QJsonValue(QJsonArray{"evt", "other"}));
+
+    hostsim::closeJsPage(kPage, first);
+    QCOMPARE(hostsim::jsRegisteredObjects().size(), 1);
+    QCOMPARE(hostsim::jsRegisteredObjects().first().object, second);
+    QCOMPARE(hostsim::jsCallbackReferences("a"), -1); // its page went, and nobody held it
+    QCOMPARE(hostsim::jsInvoke(second, otherPage, "dispatchEvent",
+                               {hostEvt, true, QJsonObject{{"hostString", "x"}}}),
+             S_OK);
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
+    QCOMPARE(hostsim::jsCallbackCalls().first().callback, QString("b"));
+    QCOMPARE(hostsim::jsCallbackCalls().first().args, (QList<QJsonValue>{"x"}));
+    QCOMPARE(hostsim::jsInvoke(second, otherPage, "getAllEventInfo", {}, &events), S_OK);
+    QCOMPARE(events, QJsonValue(QJsonArray{"other", "evt"}));
+    QCOMPARE(hostsim::jsViolations(), QStringList());
 }
 
 void TestExtensionObject::baseMethodsWithoutEventHost()
