@@ -39,6 +39,7 @@ void KTimedRequest::abortRequest()
 
 void KTimedRequest::dropCurrent()
 {
+    ++m_requestNumber;
     m_timer->stop();
     QNetworkReply *reply = m_current.data();
     m_current.clear();
