@@ -1,7 +1,22 @@
 #include "settingsscene.h"
 #include "demohost.h"
+#include "hostsim/control/application.h"
 #include "hostsim/control/cloudservice.h"
+#include "hostsim/control/platformserver.h"
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace
+{
+// The session id travels in the cookie "zel_sid"; the transcript shows that it does, not what it is.
+QString masked(const QByteArray &value)
+{
+    return QString::fromUtf8(value).replace(QRegularExpression(QStringLiteral("zel_sid=[^;]*")),
+                                            QStringLiteral("zel_sid=<session id>"));
+}
+} // namespace
 
 void SettingsScene::run(DemoHost *host)
 {
@@ -21,6 +36,55 @@ void SettingsScene::run(DemoHost *host)
     connect(qApp, &QCoreApplication::aboutToQuit, this,
             [this] { printLastCall(QStringLiteral("at quit the cloud service took")); });
     host->print(QStringLiteral("-- the close message follows when the suite quits"));
+    revoke();
+}
+
+bool SettingsScene::hasEverRevoked()
+{
+    bool revoked = false;
+    QMetaObject::invokeMethod(m_host->manager(), "hasEverRevokedAgreement", Q_RETURN_ARG(bool, revoked));
+    return revoked;
+}
+
+void SettingsScene::revoke()
+{
+    if (!hostsim::startPlatformServer()) {
+        m_host->print(QStringLiteral("the simulated account service could not listen: no revocation"));
+        emit finished();
+        return;
+    }
+    hostsim::pointDomainAtPlatform(QStringLiteral("account"));
+    hostsim::setPlatformDefault("DELETE", "/api/user/agreement",
+                                hostsim::PlatformAnswer::reply(200, R"({"result":"ok"})"));
+    hostsim::setFeature(QStringLiteral("RevokeUserAIAgreements"), true);
+    m_host->print(QStringLiteral("-- the user withdraws the two AI agreements (201, 202)"));
+    m_host->print(QStringLiteral("hasEverRevokedAgreement -> %1").arg(hasEverRevoked() ? "true" : "false"));
+    const QVariantMap params{{"requestId", "demo-revoke-1"}, {"agreementIds", QStringList{"201", "202"}}};
+    bool sent = false;
+    QMetaObject::invokeMethod(m_host->manager(), "revokeUserAgreements", Q_RETURN_ARG(bool, sent),
+                              Q_ARG(QVariantMap, params), Q_ARG(QObject *, this),
+                              Q_ARG(QString, QStringLiteral("onRevoked")));
+    // A refusal answers onRevoked too.
+    m_host->print(QStringLiteral("revokeUserAgreements -> %1").arg(sent ? "true" : "false"));
+}
+
+void SettingsScene::onRevoked(const QVariantMap &answer)
+{
+    const auto requests = hostsim::platformRequests();
+    if (!requests.isEmpty()) {
+        const hostsim::PlatformRequest &seen = requests.last();
+        m_host->print(QStringLiteral("the account service saw %1 %2")
+                          .arg(QString::fromLatin1(seen.method), QString::fromUtf8(seen.target)));
+        for (const auto &header : seen.headers)
+            m_host->print(
+                QStringLiteral("  %1: %2").arg(QString::fromLatin1(header.first), masked(header.second)));
+        m_host->print(QStringLiteral("  body: %1 bytes").arg(seen.body.size()));
+    }
+    m_host->print(
+        QStringLiteral("answer: %1")
+            .arg(QString::fromUtf8(
+                QJsonDocument(QJsonObject::fromVariantMap(answer)).toJson(QJsonDocument::Compact))));
+    m_host->print(QStringLiteral("hasEverRevokedAgreement -> %1").arg(hasEverRevoked() ? "true" : "false"));
     emit finished();
 }
 

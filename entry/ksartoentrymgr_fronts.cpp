@@ -1,6 +1,7 @@
 // The manager's fronts for the gate, the access checks, the AI settings window, the reasoning display and
 // the brand configuration.
 #include "ksartoentrymgr.h"
+#include "gate/kuseragreementmanager.h"
 #include "gate/kusercertificationproxy.h"
 #include "host/hostapplication.h"
 #include "host/hostfunctions.h"
@@ -61,6 +62,13 @@ zel::tarn::TarnIpcArg buildTarnIpcArg(const QVariantMap &params)
 
 // The proxy copies the argument through the host's meta-type of that name before it returns; the module
 // registers no meta-type of its own for it.
+KUserAgreementManager *agreementManager(KSartoEntryMgrFronts &fronts, KSartoEntryMgr *manager)
+{
+    if (!fronts.agreementMgr)
+        fronts.agreementMgr = new KUserAgreementManager(manager);
+    return fronts.agreementMgr;
+}
+
 void sendTarnIpcCall(HostCloudSvrProxy *proxy, const zel::tarn::TarnIpcArg &arg)
 {
     proxy->invokeService(QStringLiteral("tarnIpcCall"), QGenericArgument("TarnIpcArg", &arg), 0, QString());
@@ -236,22 +244,34 @@ void KSartoEntryMgr::getPrivacyAgreement(const QStringList &, QObject *, const Q
     SARTO_NOT_AVAILABLE();
 }
 
-bool KSartoEntryMgr::revokeUserAgreements(const QVariantMap &, QObject *, const QString &)
+bool KSartoEntryMgr::revokeUserAgreements(const QVariantMap &params, QObject *receiver,
+                                          const QString &slotName)
 {
-    SARTO_NOT_AVAILABLE();
+    const QString requestId = params.value(QStringLiteral("requestId")).toString();
+    if (corvo::features::support(QStringLiteral("RevokeUserAIAgreements")) &&
+        !ambrel::isSupported(kHostIntranetEdition)) {
+        return agreementManager(*m_fronts, this)
+            ->revokeUserAgreements(params.value(QStringLiteral("agreementIds")).toStringList(),
+                                   params.value(QStringLiteral("names")).toStringList(), requestId, receiver,
+                                   slotName);
+    }
+    const QString message = QStringLiteral("revokeUserAgreements not support current version");
+    SARTO_INFO(message);
+    QMetaObject::invokeMethod(receiver, slotName.toUtf8().constData(), Qt::QueuedConnection,
+                              Q_ARG(QVariantMap, (QVariantMap{{QStringLiteral("isSuccess"), false},
+                                                              {QStringLiteral("requestId"), requestId},
+                                                              {QStringLiteral("msg"), message}})));
     return false;
 }
 
 bool KSartoEntryMgr::hasEverRevokedAgreement()
 {
-    SARTO_NOT_AVAILABLE();
-    return false;
+    return agreementManager(*m_fronts, this)->hasEverRevokedAgreement();
 }
 
-bool KSartoEntryMgr::setHasEverRevokedAgreement(bool)
+bool KSartoEntryMgr::setHasEverRevokedAgreement(bool value)
 {
-    SARTO_NOT_AVAILABLE();
-    return false;
+    return agreementManager(*m_fronts, this)->setHasEverRevokedAgreement(value);
 }
 
 void KSartoEntryMgr::notifyPrivilegeAuthDlgShow()

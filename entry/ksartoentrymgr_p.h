@@ -18,6 +18,7 @@
 class HostPluginDependLoader;
 class KPlugnLoadWidget;
 class KUserCertificationProxy;
+class KUserAgreementManager;
 
 // Entry configuration and visibility.
 struct KSartoEntryMgrEntries {
@@ -77,4 +78,5 @@ struct KSartoEntryMgrTrigger {
 struct KSartoEntryMgrFronts {
     KUserCertificationProxy *certProxy = nullptr; // made on the first query, deleted with the manager
     int intranetDeepseekConfig = 2;               // the intranet model display setting
+    QPointer<KUserAgreementManager> agreementMgr; // a child, made on first use
 };
