@@ -6,6 +6,7 @@
 #include "hostsim/control/application.h"
 #include "hostsim/control/cloudservice.h"
 #include "hostsim/control/jscore.h"
+#include "hostsim/control/platformserver.h"
 #include "hostsim/control/plugins.h"
 #include "hostsim/control/uikit.h"
 #include "tests/support/answerrecorder.h"
@@ -118,6 +119,7 @@ private slots:
 
     void unloadWithQueryHeldInKit();
     void unloadWithReplyPosted();
+    void unloadWithRevocationInFlight();
     void unloadWithTheAgreementDialogOpen();
     void reloadAtAnotherAddress();
 
@@ -422,6 +424,36 @@ void TestLibrary::unloadWithReplyPosted()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(receiver.answers.size(), 0);
+}
+
+// A revocation the account service still holds goes with the add-in: its reply, released afterwards, finds
+// nothing of the module and answers nobody.
+void TestLibrary::unloadWithRevocationInFlight()
+{
+    hostsim::signIn("u-lib", "sid-lib");
+    hostsim::setFeature("RevokeUserAIAgreements", true);
+    QVERIFY(hostsim::startPlatformServer());
+    hostsim::pointDomainAtPlatform("account");
+    hostsim::PlatformAnswer held = hostsim::PlatformAnswer::reply(200, R"({"result":"ok"})");
+    held.hold = true;
+    hostsim::scriptPlatformAnswer("DELETE", "/api/user/agreement", held);
+    AnswerRecorder receiver;
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    bool sent = false;
+    QVERIFY(QMetaObject::invokeMethod(
+        addin.manager, "revokeUserAgreements", Q_RETURN_ARG(bool, sent),
+        Q_ARG(QVariantMap, (QVariantMap{{"requestId", "r1"}, {"agreementIds", QStringList{"201"}}})),
+        Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer")));
+    QVERIFY(sent);
+    QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+
+    QVERIFY(addin.library.unload());
+    hostsim::releasePlatformHeld();
+    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(receiver.answers.size(), 0);
+    hostsim::stopPlatformServer();
 }
 
 // Nothing of the first image may stay in the host: not its meta-types (the second load's answer would run
