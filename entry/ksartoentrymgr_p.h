@@ -19,6 +19,7 @@ class HostPluginDependLoader;
 class KPlugnLoadWidget;
 class KUserCertificationProxy;
 class KSartoDownloadTaskMgr;
+class KUserAgreementManager;
 
 // Entry configuration and visibility.
 struct KSartoEntryMgrEntries {
@@ -77,6 +78,8 @@ struct KSartoEntryMgrTrigger {
 // Fronts for the gate, the access checks and the AI settings window.
 struct KSartoEntryMgrFronts {
     KUserCertificationProxy *certProxy = nullptr; // made on the first query, deleted with the manager
+    int intranetDeepseekConfig = 2;               // the intranet model display setting
+    QPointer<KUserAgreementManager> agreementMgr; // a child, made on first use
 };
 
 // Brand configuration and icon downloads.

@@ -31,6 +31,19 @@ HOST_API QString officeInstallRoot();
 // The user's data home of the suite.
 HOST_API QString bratheHome();
 } // namespace dirs
+namespace info
+{
+HOST_API QString version();
+}
+namespace product
+{
+HOST_API QString distribNumber();
+}
+namespace i18n
+{
+// The UI language; format 1 is "zh_CN" style, the flag asks for the language actually shown.
+HOST_API QString language(int format, bool displayed);
+} // namespace i18n
 } // namespace corvo
 
 // The capability bit of the intranet edition.
