@@ -54,35 +54,36 @@ QWidget *gateDialogParent()
         return modal;
     HostApplication *app = HostApplication::instance();
     return app ? app->mainWindow() : nullptr;
-    // The message for the suite's cloud service that shows or closes the AI settings window.
-    zel::tarn::TarnIpcArg buildTarnIpcArg(const QVariantMap &params)
-    {
-        zel::tarn::TarnIpcArg arg;
-        arg.nameSpace = params.value(QStringLiteral("nameSpace")).toString().toStdString();
-        arg.method = params.value(QStringLiteral("method")).toString().toStdString();
-        const QVariant extra = params.value(QStringLiteral("extraArg"));
-        if (extra.isValid() && !extra.isNull() && extra.canConvert<QVariantMap>()) {
-            const QVariantMap extraMap = extra.toMap();
-            for (auto it = extraMap.cbegin(); it != extraMap.cend(); ++it)
-                arg.argMap[it.key().toStdString()] = it.value().toString().toStdString();
-        }
-        return arg;
-    }
+}
 
-    // The proxy copies the argument through the host's meta-type of that name before it returns; the module
-    // registers no meta-type of its own for it.
-    KUserAgreementManager *agreementManager(KSartoEntryMgrFronts & fronts, KSartoEntryMgr * manager)
-    {
-        if (!fronts.agreementMgr)
-            fronts.agreementMgr = new KUserAgreementManager(manager);
-        return fronts.agreementMgr;
+// The message for the suite's cloud service that shows or closes the AI settings window.
+zel::tarn::TarnIpcArg buildTarnIpcArg(const QVariantMap &params)
+{
+    zel::tarn::TarnIpcArg arg;
+    arg.nameSpace = params.value(QStringLiteral("nameSpace")).toString().toStdString();
+    arg.method = params.value(QStringLiteral("method")).toString().toStdString();
+    const QVariant extra = params.value(QStringLiteral("extraArg"));
+    if (extra.isValid() && !extra.isNull() && extra.canConvert<QVariantMap>()) {
+        const QVariantMap extraMap = extra.toMap();
+        for (auto it = extraMap.cbegin(); it != extraMap.cend(); ++it)
+            arg.argMap[it.key().toStdString()] = it.value().toString().toStdString();
     }
+    return arg;
+}
 
-    void sendTarnIpcCall(HostCloudSvrProxy * proxy, const zel::tarn::TarnIpcArg &arg)
-    {
-        proxy->invokeService(QStringLiteral("tarnIpcCall"), QGenericArgument("TarnIpcArg", &arg), 0,
-                             QString());
-    }
+// The proxy copies the argument through the host's meta-type of that name before it returns; the module
+// registers no meta-type of its own for it.
+KUserAgreementManager *agreementManager(KSartoEntryMgrFronts &fronts, KSartoEntryMgr *manager)
+{
+    if (!fronts.agreementMgr)
+        fronts.agreementMgr = new KUserAgreementManager(manager);
+    return fronts.agreementMgr;
+}
+
+void sendTarnIpcCall(HostCloudSvrProxy *proxy, const zel::tarn::TarnIpcArg &arg)
+{
+    proxy->invokeService(QStringLiteral("tarnIpcCall"), QGenericArgument("TarnIpcArg", &arg), 0, QString());
+}
 
 } // namespace
 

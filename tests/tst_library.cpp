@@ -117,8 +117,8 @@ private slots:
     void mapsNoOpenSslNorThrift();
     void loadsFindsAndUnloads();
     void pageEventsThroughTheLoadedLibrary();
-    void unloadWhilePagesHoldItsObjects();
     void quitClosesTheAISettingsWindow();
+    void unloadWhilePagesHoldItsObjects();
     void unloadTakesLoadingDialogs();
     void unloadAfterASecondTriggerReplacedTheDialog();
     void unloadWithTheRetryDialogOpen();
@@ -475,146 +475,147 @@ void TestLibrary::unloadWithTheRealNameDialogOpen()
     QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), 0);
     QVERIFY(hostWindow->isVisible());
-    // The verification dialog hangs on the host's main window, which outlives the add-in: the unload takes
-    // it, and its waiting caller is dropped uncalled.
-    void TestLibrary::unloadWithTheVerificationDialogOpen()
-    {
-        gatetest::resetHostAndKit();
-        AnswerRecorder receiver;
-        LoadedAddin addin;
-        QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
-        QString requestId;
-        QVERIFY(QMetaObject::invokeMethod(
-            addin.manager, "showAuthPrivilegeWebWidget", Q_RETURN_ARG(QString, requestId),
-            Q_ARG(QString, "https://vas.zel.test/privilege"), Q_ARG(QVariantMap, QVariantMap()),
-            Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer")));
-        const QList<QPointer<QWidget>> dialogs = windowsOf("KAuthPrivilegeWebWidget");
-        QCOMPARE(dialogs.size(), 1);
-        QVERIFY(dialogs.first()->isVisible());
-        QVERIFY(addin.library.unload());
-        QVERIFY(dialogs.first().isNull());
-        QVERIFY(hostsim::cefViews().isEmpty());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        QCOMPARE(receiver.answers.size(), 0);
-    }
+}
 
-    // The reply reached the module's callback, which posted it on to the GUI thread: the unload takes the
-    // posted call with the objects it was for.
-    void TestLibrary::unloadWithReplyPosted()
+// The verification dialog hangs on the host's main window, which outlives the add-in: the unload takes
+// it, and its waiting caller is dropped uncalled.
+void TestLibrary::unloadWithTheVerificationDialogOpen()
+{
+    gatetest::resetHostAndKit();
+    AnswerRecorder receiver;
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QString requestId;
+    QVERIFY(QMetaObject::invokeMethod(
+        addin.manager, "showAuthPrivilegeWebWidget", Q_RETURN_ARG(QString, requestId),
+        Q_ARG(QString, "https://vas.zel.test/privilege"), Q_ARG(QVariantMap, QVariantMap()),
+        Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer")));
+    const QList<QPointer<QWidget>> dialogs = windowsOf("KAuthPrivilegeWebWidget");
+    QCOMPARE(dialogs.size(), 1);
+    QVERIFY(dialogs.first()->isVisible());
+    QVERIFY(addin.library.unload());
+    QVERIFY(dialogs.first().isNull());
+    QVERIFY(hostsim::cefViews().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.answers.size(), 0);
+}
+
+// The reply reached the module's callback, which posted it on to the GUI thread: the unload takes the
+// posted call with the objects it was for.
+void TestLibrary::unloadWithReplyPosted()
+{
+    gatetest::resetHostAndKit();
+    gatetest::kit().setReplyMode(nimbekstub::ReplyInsideCall);
+    AnswerRecorder receiver;
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QVERIFY(!addin.queryCertification(&receiver).isEmpty());
+    QCOMPARE(gatetest::kit().callCount(), 1);
+
+    QVERIFY(addin.library.unload());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(receiver.answers.size(), 0);
+}
+
+// The brand icons' downloads are held in the download service at unload: their task objects go with the
+// module, so the service's late reports reach nothing, and the registry values the host keeps are its
+// own.
+void TestLibrary::unloadMidBrandDownload()
+{
+    hostsim::setIntranet(true);
+    hostsim::setDomainUrl("cloud", "https://cloud.example.test");
+    hostsim::setOnlineConfigValue(
+        "ai", R"({"values":"{\"name\":\"Muse\",\"logo\":\"/i?type=png\",\"markLogo\":\"/m?type=png\"}"})");
+    hostsim::DownloadScript held;
+    held.outcome = hostsim::DownloadScript::Held;
+    held.bytes = "png";
+    for (const char *url : {"https://cloud.example.test/i?type=png", "https://cloud.example.test/m?type=png"})
+        hostsim::scriptDownload(url, held);
     {
-        gatetest::resetHostAndKit();
-        gatetest::kit().setReplyMode(nimbekstub::ReplyInsideCall);
-        AnswerRecorder receiver;
         LoadedAddin addin;
         QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+        // The two logos the configuration leaves out are asked of the bare origin.
+        QCOMPARE(hostsim::runDownloadUrls().size(), 4);
+        QVERIFY(addin.library.unload());
+    }
+    hostsim::releaseHeldDownloads();
+    hostsim::emitOnlineCfgUpdate();
+    QCoreApplication::processEvents();
+    QCOMPARE(hostsim::downloadRequests().size(), 4);
+    const QList<hostsim::RegistryWrite> writes = hostsim::registryWrites();
+    QCOMPARE(writes.size(), 2);
+    QCOMPARE(writes.at(0).value.toString(), QStringLiteral("Muse"));
+    QVERIFY(writes.at(1).value.toString().endsWith(QStringLiteral("ksartoentrylite/icons/logo.png")));
+    QVERIFY(!QFile::exists(writes.at(1).value.toString()));
+}
+
+// A revocation the account service still holds goes with the add-in: its reply, released afterwards,
+// finds nothing of the module and answers nobody.
+void TestLibrary::unloadWithRevocationInFlight()
+{
+    hostsim::signIn("u-lib", "sid-lib");
+    hostsim::setFeature("RevokeUserAIAgreements", true);
+    QVERIFY(hostsim::startPlatformServer());
+    hostsim::pointDomainAtPlatform("account");
+    hostsim::PlatformAnswer held = hostsim::PlatformAnswer::reply(200, R"({"result":"ok"})");
+    held.hold = true;
+    hostsim::scriptPlatformAnswer("DELETE", "/api/user/agreement", held);
+    AnswerRecorder receiver;
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    bool sent = false;
+    QVERIFY(QMetaObject::invokeMethod(
+        addin.manager, "revokeUserAgreements", Q_RETURN_ARG(bool, sent),
+        Q_ARG(QVariantMap, (QVariantMap{{"requestId", "r1"}, {"agreementIds", QStringList{"201"}}})),
+        Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer")));
+    QVERIFY(sent);
+    QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+
+    QVERIFY(addin.library.unload());
+    hostsim::releasePlatformHeld();
+    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(receiver.answers.size(), 0);
+    hostsim::stopPlatformServer();
+}
+
+// Nothing of the first image may stay in the host: not its meta-types (the second load's answer would run
+// the first image's copy constructor), not its strings (the host frees them at exit), not its translator.
+void TestLibrary::reloadAtAnotherAddress()
+{
+    gatetest::resetHostAndKit();
+    const int translators = translatorCount();
+    AnswerRecorder receiver;
+    QList<Range> firstImage;
+    {
+        LoadedAddin addin;
+        QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+        // A failed answer installs the module's translation on its way.
+        gatetest::kit().setReplyMode(nimbekstub::ReplyFailureState);
         QVERIFY(!addin.queryCertification(&receiver).isEmpty());
-        QCOMPARE(gatetest::kit().callCount(), 1);
-
+        QTRY_COMPARE(receiver.answers.size(), 1);
+        QVERIFY(!receiver.answers.last().isSuccess());
+        QCOMPARE(translatorCount(), translators + 1);
+        firstImage = libraryRanges();
+        QVERIFY(!firstImage.isEmpty());
         QVERIFY(addin.library.unload());
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(receiver.answers.size(), 0);
     }
+    // At once, before anything else can be mapped there.
+    QVERIFY(reserve(firstImage));
+    QCOMPARE(translatorCount(), translators);
 
-    // The brand icons' downloads are held in the download service at unload: their task objects go with the
-    // module, so the service's late reports reach nothing, and the registry values the host keeps are its
-    // own.
-    void TestLibrary::unloadMidBrandDownload()
-    {
-        hostsim::setIntranet(true);
-        hostsim::setDomainUrl("cloud", "https://cloud.example.test");
-        hostsim::setOnlineConfigValue(
-            "ai",
-            R"({"values":"{\"name\":\"Muse\",\"logo\":\"/i?type=png\",\"markLogo\":\"/m?type=png\"}"})");
-        hostsim::DownloadScript held;
-        held.outcome = hostsim::DownloadScript::Held;
-        held.bytes = "png";
-        for (const char *url :
-             {"https://cloud.example.test/i?type=png", "https://cloud.example.test/m?type=png"})
-            hostsim::scriptDownload(url, held);
-        {
-            LoadedAddin addin;
-            QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
-            // The two logos the configuration leaves out are asked of the bare origin.
-            QCOMPARE(hostsim::runDownloadUrls().size(), 4);
-            QVERIFY(addin.library.unload());
-        }
-        hostsim::releaseHeldDownloads();
-        hostsim::emitOnlineCfgUpdate();
-        QCoreApplication::processEvents();
-        QCOMPARE(hostsim::downloadRequests().size(), 4);
-        const QList<hostsim::RegistryWrite> writes = hostsim::registryWrites();
-        QCOMPARE(writes.size(), 2);
-        QCOMPARE(writes.at(0).value.toString(), QStringLiteral("Muse"));
-        QVERIFY(writes.at(1).value.toString().endsWith(QStringLiteral("ksartoentrylite/icons/logo.png")));
-        QVERIFY(!QFile::exists(writes.at(1).value.toString()));
-        // A revocation the account service still holds goes with the add-in: its reply, released afterwards,
-        // finds nothing of the module and answers nobody.
-        void TestLibrary::unloadWithRevocationInFlight()
-        {
-            hostsim::signIn("u-lib", "sid-lib");
-            hostsim::setFeature("RevokeUserAIAgreements", true);
-            QVERIFY(hostsim::startPlatformServer());
-            hostsim::pointDomainAtPlatform("account");
-            hostsim::PlatformAnswer held = hostsim::PlatformAnswer::reply(200, R"({"result":"ok"})");
-            held.hold = true;
-            hostsim::scriptPlatformAnswer("DELETE", "/api/user/agreement", held);
-            AnswerRecorder receiver;
-            LoadedAddin addin;
-            QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
-            bool sent = false;
-            QVERIFY(QMetaObject::invokeMethod(
-                addin.manager, "revokeUserAgreements", Q_RETURN_ARG(bool, sent),
-                Q_ARG(QVariantMap, (QVariantMap{{"requestId", "r1"}, {"agreementIds", QStringList{"201"}}})),
-                Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer")));
-            QVERIFY(sent);
-            QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QVERIFY(!overlaps(libraryRanges(), firstImage));
+    gatetest::kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    QVERIFY(!addin.queryCertification(&receiver).isEmpty());
+    QTRY_COMPARE(receiver.answers.size(), 2);
+    QVERIFY(receiver.answers.last().isSuccess());
+    QVERIFY(addin.library.unload());
+    QCOMPARE(gatetest::kit().freeCount(), 2);
+}
 
-            QVERIFY(addin.library.unload());
-            hostsim::releasePlatformHeld();
-            QTest::qWait(100);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCOMPARE(receiver.answers.size(), 0);
-            hostsim::stopPlatformServer();
-        }
-
-        // Nothing of the first image may stay in the host: not its meta-types (the second load's answer would
-        // run the first image's copy constructor), not its strings (the host frees them at exit), not its
-        // translator.
-        void TestLibrary::reloadAtAnotherAddress()
-        {
-            gatetest::resetHostAndKit();
-            const int translators = translatorCount();
-            AnswerRecorder receiver;
-            QList<Range> firstImage;
-            {
-                LoadedAddin addin;
-                QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
-                // A failed answer installs the module's translation on its way.
-                gatetest::kit().setReplyMode(nimbekstub::ReplyFailureState);
-                QVERIFY(!addin.queryCertification(&receiver).isEmpty());
-                QTRY_COMPARE(receiver.answers.size(), 1);
-                QVERIFY(!receiver.answers.last().isSuccess());
-                QCOMPARE(translatorCount(), translators + 1);
-                firstImage = libraryRanges();
-                QVERIFY(!firstImage.isEmpty());
-                QVERIFY(addin.library.unload());
-            }
-            // At once, before anything else can be mapped there.
-            QVERIFY(reserve(firstImage));
-            QCOMPARE(translatorCount(), translators);
-
-            LoadedAddin addin;
-            QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
-            QVERIFY(!overlaps(libraryRanges(), firstImage));
-            gatetest::kit().setReplyMode(nimbekstub::ReplyFromWorker);
-            QVERIFY(!addin.queryCertification(&receiver).isEmpty());
-            QTRY_COMPARE(receiver.answers.size(), 2);
-            QVERIFY(receiver.answers.last().isSuccess());
-            QVERIFY(addin.library.unload());
-            QCOMPARE(gatetest::kit().freeCount(), 2);
-        }
-
-        HOSTSIM_TEST_MAIN(TestLibrary)
+HOSTSIM_TEST_MAIN(TestLibrary)
 #include "tst_library.moc"
