@@ -1,6 +1,5 @@
 #include "ktimedrequest.h"
 #include <QNetworkAccessManager>
-#include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QTimer>
 
@@ -8,8 +7,6 @@ KTimedRequest::KTimedRequest(int timeoutMs, QObject *parent)
     : QObject(parent), m_networkManager(new QNetworkAccessManager(this)), m_timeoutMs(timeoutMs),
       m_timer(new QTimer(this))
 {
-    // The module's requests go straight to the host's services, never through a proxy of the system.
-    m_networkManager->setProxy(QNetworkProxy::NoProxy);
     m_timer->setSingleShot(true);
     connect(m_networkManager, &QNetworkAccessManager::finished, this, &KTimedRequest::takeFinished);
     connect(m_timer, &QTimer::timeout, this, &KTimedRequest::takeTimeout);
@@ -39,6 +36,7 @@ void KTimedRequest::abortRequest()
 
 void KTimedRequest::dropCurrent()
 {
+    ++m_requestNumber;
     m_timer->stop();
     QNetworkReply *reply = m_current.data();
     m_current.clear();

@@ -30,6 +30,8 @@ public:
     bool isRunning() const { return !m_current.isNull(); }
     // Ends the current request without an answer, as when its owner no longer waits for it.
     void abortRequest();
+    // Moves on with every start and every end without an answer: an answer posted for a request tests it.
+    quint64 requestNumber() const { return m_requestNumber; }
 
     static ReplyResult readReply(QNetworkReply *reply);
 
@@ -54,4 +56,5 @@ private:
     void dropCurrent();
 
     QPointer<QNetworkReply> m_current;
+    quint64 m_requestNumber = 0;
 };

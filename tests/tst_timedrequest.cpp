@@ -97,9 +97,11 @@ void TestTimedRequest::lateReplyIsNotTheNextRequestsAnswer()
     QCOMPARE(request.answers, QStringList{"timeout"});
     KTimedRequestTestAccess::setTimeoutMs(request, 5000);
     request.send(R"({"n":"second"})");
-    QTRY_COMPARE(hostsim::platformRequestCount(), 2);
+    QTRY_COMPARE(hostsim::platformHeldCount(), 2);
     // The first request's answer comes now, while the second runs.
-    hostsim::releasePlatformHeld();
+    hostsim::releasePlatformHeld(1);
+    QVERIFY(!answered.wait(300));
+    hostsim::releasePlatformHeld(1);
     QVERIFY(answered.wait(10000));
     QCOMPARE(request.answers, (QStringList{"timeout", "reply:second"}));
 }
