@@ -12,6 +12,7 @@ class QWidget;
 class HostPluginDependLoader;
 class KPlugnLoadWidget;
 class KAnswerChannel;
+class KSartoEntryAiTips;
 struct KSartoEntryMgrEntries;
 struct KSartoEntryMgrTrigger;
 struct KSartoEntryMgrFronts;
@@ -156,6 +157,8 @@ private:
     void saveAiBrandConfig();
     // The online configuration manager on the intranet edition, else null.
     KOrvanOnlineCfgMgr *onlineCfgMgr() const;
+    // ---- Fronts (ksartoentrymgr_fronts.cpp)
+    KSartoEntryAiTips *ensureAiTips();
 
     // ---- State by concern (ksartoentrymgr_p.h)
     const std::unique_ptr<KSartoEntryMgrEntries> m_entries;

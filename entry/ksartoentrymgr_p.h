@@ -17,6 +17,7 @@
 
 class HostPluginDependLoader;
 class KPlugnLoadWidget;
+class KSartoEntryAiTips;
 class KUserCertificationProxy;
 class KSartoDownloadTaskMgr;
 class KUserAgreementManager;
@@ -78,6 +79,7 @@ struct KSartoEntryMgrTrigger {
 // Fronts for the gate, the access checks and the AI settings window.
 struct KSartoEntryMgrFronts {
     KUserCertificationProxy *certProxy = nullptr; // made on the first query, deleted with the manager
+    KSartoEntryAiTips *aiTips = nullptr;          // a child of the manager, made on first use
     int intranetDeepseekConfig = 2;               // the intranet model display setting
     QPointer<KUserAgreementManager> agreementMgr; // a child, made on first use
 };
