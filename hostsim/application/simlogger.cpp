@@ -19,7 +19,9 @@ SimLogger &SimLogger::instance()
 void SimLogger::write(const QString &level, const QString &tag, const QString &text)
 {
     hostsim::LogLine line{tag, level, text};
-    lines.append(line);
+    ++written;
+    if (recording)
+        lines.append(line);
     if (!SimAccounts::instance().carriesSessionId(text))
         return;
     if (secretHandler) {
@@ -35,6 +37,8 @@ void SimLogger::reset()
 {
     lines.clear();
     secretHandler = nullptr;
+    recording = true;
+    written = 0;
 }
 
 void HostLogger::writeInfo(const QString &tag, const QString &text)
@@ -71,6 +75,16 @@ int countLogs(const QString &containing)
 void clearLogs()
 {
     SimLogger::instance().lines.clear();
+}
+
+void setLogRecording(bool on)
+{
+    SimLogger::instance().recording = on;
+}
+
+int logLinesWritten()
+{
+    return SimLogger::instance().written;
 }
 
 void setSecretLoggedHandler(std::function<void(const LogLine &)> handler)

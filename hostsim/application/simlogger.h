@@ -11,5 +11,7 @@ public:
     void reset();
 
     QList<hostsim::LogLine> lines;
+    bool recording = true;
+    int written = 0;
     std::function<void(const hostsim::LogLine &)> secretHandler;
 };
