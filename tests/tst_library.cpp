@@ -452,6 +452,8 @@ void TestLibrary::unloadWithTheRealNameDialogOpen()
     QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), 0);
     QVERIFY(hostWindow->isVisible());
+}
+
 // The verification dialog hangs on the host's main window, which outlives the add-in: the unload takes it,
 // and its waiting caller is dropped uncalled.
 void TestLibrary::unloadWithTheVerificationDialogOpen()
