@@ -143,6 +143,26 @@ fuzz)
     done
     ((failed == 0)) || { echo "dev.sh: findings or failed runs; see build-fuzz/logs/ and build-fuzz/findings/"; exit 1; }
     ;;
+bench)
+    # ./dev.sh bench [benchmark args]: a release build in build-bench/, every bench/bench_*.cpp program in one
+    # run (the args go to each), then each ratio beside its goal, read from the programs' JSON output in
+    # build-bench/results/. hostsim's logger counts lines without keeping them.
+    need_packages build
+    out="$ROOT/build-bench"
+    cmake -S "$ROOT" -B "$out" -DCMAKE_BUILD_TYPE=Release -DSARTO_BUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+    programs=()
+    for src in "$ROOT"/bench/bench_*.cpp; do programs+=("$(basename "$src" .cpp)"); done
+    cmake --build "$out" -j"$JOBS" --target "${programs[@]}" sarto_benchreport
+    rm -rf "$out/results" && mkdir -p "$out/results"
+    for program in "${programs[@]}"; do
+        echo "dev.sh: running $program"
+        HOSTSIM_LOG_COUNT_ONLY=1 QT_QPA_PLATFORM=offscreen "$out/bin/$program" \
+            --benchmark_out="$out/results/$program.json" --benchmark_out_format=json "$@" ||
+            echo "dev.sh: $program failed"
+    done
+    echo
+    "$out/bin/sarto_benchreport" "$out/results"
+    ;;
 build)
     need_packages build
     configure_build "$ROOT/build"
@@ -152,7 +172,7 @@ format)
     (cd "$ROOT" && cxx_sources | xargs clang-format -i)
     ;;
 *)
-    echo "usage: ./dev.sh demo [demo options] | test [ctest options] | build | fuzz [--seconds N] [--runs N] [--jobs N] [target...] | format"
+    echo "usage: ./dev.sh demo [demo options] | test [ctest options] | build | bench [benchmark args] | fuzz [--seconds N] [--runs N] [--jobs N] [target...] | format"
     exit 2
     ;;
 esac

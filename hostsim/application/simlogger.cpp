@@ -10,6 +10,12 @@ namespace
 const SimResetList::Entry joined([] { SimLogger::instance().reset(); });
 }
 
+// Benchmark runs set HOSTSIM_LOG_COUNT_ONLY, so that programs that log for minutes need no switch of their own.
+bool SimLogger::recordsByDefault()
+{
+    return !qEnvironmentVariableIsSet("HOSTSIM_LOG_COUNT_ONLY");
+}
+
 SimLogger &SimLogger::instance()
 {
     static SimLogger logger;
@@ -37,7 +43,7 @@ void SimLogger::reset()
 {
     lines.clear();
     secretHandler = nullptr;
-    recording = true;
+    recording = recordsByDefault();
     written = 0;
 }
 

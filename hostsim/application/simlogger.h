@@ -11,7 +11,9 @@ public:
     void reset();
 
     QList<hostsim::LogLine> lines;
-    bool recording = true;
+    static bool recordsByDefault();
+
+    bool recording = recordsByDefault();
     int written = 0;
     std::function<void(const hostsim::LogLine &)> secretHandler;
 };
