@@ -29,15 +29,14 @@ void startHost()
     static int argc = 1;
     static char name[] = "fuzz_entryconfig";
     static char *argv[] = {name, nullptr};
-    static HostApplication *app = [] {
-        auto *a = new HostApplication(argc, argv);
-        hostsim::reset();
-        hostsim::setLogRecording(false);
-        hostsim::setFeature(QStringLiteral("Dyxcomb"), true);
-        hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, kUser);
-        return a;
-    }();
+    static HostApplication *app = new HostApplication(argc, argv);
     (void)app;
+    // Fresh for every input: the centre keeps the watches of every manager it has seen, so a long run would
+    // otherwise slow down with each one.
+    hostsim::reset();
+    hostsim::setLogRecording(false);
+    hostsim::setFeature(QStringLiteral("Dyxcomb"), true);
+    hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, kUser);
 }
 
 void setGateCacheText(const char *key, const QByteArray &text)
@@ -58,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     hostsim::loadDyxcombJson(config);
     hostsim::setDyxcombInitFinished(KSartoEntryConfig::kEntryGroup, true, false);
     const QString cacheKey = QStringLiteral("ksartoentrylite/%1/entryInfoMap").arg(kUser);
-    hostsim::setSettingValue(QStringLiteral("plugins"), cacheKey, QVariant());
     {
         KSartoEntryMgr mgr;
         for (const int child : KSartoEntryConfig::dyxChildIds())
@@ -82,6 +80,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Cache::getCachedAgreementLatest();
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    hostsim::clearLogs();
     return 0;
 }
