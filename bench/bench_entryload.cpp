@@ -320,8 +320,9 @@ double loadGapOnce(const QString &path)
         longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
         if (++ticks == 10) {
-            auto get = library.load() ? reinterpret_cast<QObject *(*)()>(library.resolve("getSartoEntryObject"))
-                                      : nullptr;
+            auto get = library.load()
+                           ? reinterpret_cast<QObject *(*)()>(library.resolve("getSartoEntryObject"))
+                           : nullptr;
             object = get ? get() : nullptr;
             if (!object)
                 loop.quit();
@@ -343,15 +344,22 @@ double loadGapOnce(const QString &path)
 const char *const kLoadOnceFlag = "--load-once";
 const char *const kLoadGapFlag = "--load-gap";
 
+// This program run again with flag and path: the figure it prints, or 0 when it failed.
+double inChild(const char *flag, const QString &path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(flag), path});
+    const bool finished = child.waitForFinished(60000);
+    const double figure = child.readAllStandardOutput().trimmed().toDouble();
+    return finished && child.exitCode() == 0 && figure > 0 ? figure : 0;
+}
+
 void libraryLoad(benchmark::State &state, const QString &path)
 {
     for (auto _ : state) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kLoadOnceFlag), path});
-        const bool finished = child.waitForFinished(60000);
-        const double seconds = child.readAllStandardOutput().trimmed().toDouble();
-        if (!finished || child.exitCode() != 0 || seconds <= 0) {
+        const double seconds = inChild(kLoadOnceFlag, path);
+        if (seconds <= 0) {
             state.SkipWithError("the loading process failed");
             break;
         }
@@ -380,12 +388,8 @@ void BM_LibraryLoadGap(benchmark::State &state)
 {
     double longest = 0;
     for (auto _ : state) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kLoadGapFlag), addinPath()});
-        const bool finished = child.waitForFinished(60000);
-        const double ms = child.readAllStandardOutput().trimmed().toDouble();
-        if (!finished || child.exitCode() != 0 || ms <= 0) {
+        const double ms = inChild(kLoadGapFlag, addinPath());
+        if (ms <= 0) {
             state.SkipWithError("the loading process failed");
             break;
         }

@@ -41,12 +41,18 @@ bool readRuns(const QString &path, Runs &runs)
     const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
     if (!root.contains(QLatin1String("benchmarks")))
         return false;
-    static const QStringList known{QStringLiteral("name"),        QStringLiteral("family_index"),
-                                   QStringLiteral("run_name"),    QStringLiteral("run_type"),
-                                   QStringLiteral("repetitions"), QStringLiteral("repetition_index"),
-                                   QStringLiteral("threads"),     QStringLiteral("iterations"),
-                                   QStringLiteral("real_time"),   QStringLiteral("cpu_time"),
-                                   QStringLiteral("time_unit"),   QStringLiteral("items_per_second"),
+    static const QStringList known{QStringLiteral("name"),
+                                   QStringLiteral("family_index"),
+                                   QStringLiteral("run_name"),
+                                   QStringLiteral("run_type"),
+                                   QStringLiteral("repetitions"),
+                                   QStringLiteral("repetition_index"),
+                                   QStringLiteral("threads"),
+                                   QStringLiteral("iterations"),
+                                   QStringLiteral("real_time"),
+                                   QStringLiteral("cpu_time"),
+                                   QStringLiteral("time_unit"),
+                                   QStringLiteral("items_per_second"),
                                    QStringLiteral("per_family_instance_index")};
     for (const QJsonValue &value : root.value(QLatin1String("benchmarks")).toArray()) {
         const QJsonObject run = value.toObject();
@@ -107,16 +113,19 @@ Spread ratio(const Runs &runs, const QString &num, const QString &den, const QSt
 // goal: the median must be at most (or, strict, under) this; 0 for none.
 void printRow(const char *label, const QString &arg, const Spread &s, double goal, bool strict = false)
 {
-    const QString goalText = goal <= 0 ? QStringLiteral("-")
-                                       : QStringLiteral("%1 %2").arg(strict ? "<" : "<=").arg(goal);
+    const QString goalText =
+        goal <= 0 ? QStringLiteral("-") : QStringLiteral("%1 %2").arg(strict ? "<" : "<=").arg(goal);
     if (!s.count) {
         std::printf("  %-40s %7s %8s %8s %8s %9s  no figures\n", label, arg.isEmpty() ? "-" : qPrintable(arg),
                     "", "", "", qPrintable(goalText));
         return;
     }
     const bool met = strict ? s.median < goal : s.median <= goal;
-    std::printf("  %-40s %7s %8.2f %8.2f %8.2f %9s  %s\n", label, arg.isEmpty() ? "-" : qPrintable(arg), s.min,
-                s.median, s.max, qPrintable(goalText), goal <= 0 ? "" : met ? "met" : "missed");
+    std::printf("  %-40s %7s %8.2f %8.2f %8.2f %9s  %s\n", label, arg.isEmpty() ? "-" : qPrintable(arg),
+                s.min, s.median, s.max, qPrintable(goalText),
+                goal <= 0 ? ""
+                : met     ? "met"
+                          : "missed");
 }
 
 void printNotBuilt(const char *what, const char *program)
@@ -126,7 +135,8 @@ void printNotBuilt(const char *what, const char *program)
 
 void printHeader(const char *what)
 {
-    std::printf("%s\n  %-40s %7s %8s %8s %8s %9s\n", what, "ratio", "entries", "min", "median", "max", "goal");
+    std::printf("%s\n  %-40s %7s %8s %8s %8s %9s\n", what, "ratio", "entries", "min", "median", "max",
+                "goal");
 }
 
 void entryLoad(const QDir &dir)
@@ -201,7 +211,8 @@ void accessCheck(const QDir &dir)
         return;
     }
     printHeader("P3 access checks, P4 timer gap during them");
-    printRow("1000 queued checks / 1000 plain POSTs", {}, ratio(runs, "BM_QueuedChecks", "BM_PlainPosts"), 1.2);
+    printRow("1000 queued checks / 1000 plain POSTs", {}, ratio(runs, "BM_QueuedChecks", "BM_PlainPosts"),
+             1.2);
     const auto gap = runs.counters.constFind({QStringLiteral("BM_QueuedChecks"), "max_tick_gap_ms"});
     printRow("P4 longest timer gap, checks (ms)", {}, gap == runs.counters.cend() ? Spread() : spreadOf(*gap),
              16, true);

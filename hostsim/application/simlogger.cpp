@@ -10,7 +10,8 @@ namespace
 const SimResetList::Entry joined([] { SimLogger::instance().reset(); });
 }
 
-// Benchmark runs set HOSTSIM_LOG_COUNT_ONLY, so that programs that log for minutes need no switch of their own.
+// Benchmark runs set HOSTSIM_LOG_COUNT_ONLY, so that programs that log for minutes need no switch of their
+// own.
 bool SimLogger::recordsByDefault()
 {
     return !qEnvironmentVariableIsSet("HOSTSIM_LOG_COUNT_ONLY");
