@@ -21,9 +21,9 @@
 namespace
 {
 const char *const kProgram = "sartodemo";
-const QStringList kCaptures{QStringLiteral("loading"), QStringLiteral("retry"), QStringLiteral("window"),
-                            QStringLiteral("protocol"), QStringLiteral("realname"),
-                            QStringLiteral("verification")};
+const QStringList kCaptures{QStringLiteral("loading"),  QStringLiteral("retry"),
+                            QStringLiteral("window"),   QStringLiteral("protocol"),
+                            QStringLiteral("realname"), QStringLiteral("verification")};
 
 int usageError(const QString &reason)
 {
@@ -64,14 +64,15 @@ int main(int argc, char **argv)
                                QStringLiteral("file"));
     QCommandLineOption stayOpt(QStringLiteral("stay"),
                                QStringLiteral("Keep the window open after a screenshot."));
-    QCommandLineOption captureOpt(QStringLiteral("capture"),
-                                  QStringLiteral("What --screenshot captures: loading (the plug-in loading "
-                                                 "dialog over the host window), retry (its retry dialog), "
-                                                 "protocol (the agreement dialog, and FILE-toast with its "
-                                                 "error toast), realname (the real-name dialog's loading "
-                                                 "page, and FILE-error its error page), verification (the "
-                                                 "verification dialog) or window (the host window at the end)."),
-                                  QStringLiteral("what"), QStringLiteral("loading"));
+    QCommandLineOption captureOpt(
+        QStringLiteral("capture"),
+        QStringLiteral("What --screenshot captures: loading (the plug-in loading "
+                       "dialog over the host window), retry (its retry dialog), "
+                       "protocol (the agreement dialog, and FILE-toast with its "
+                       "error toast), realname (the real-name dialog's loading "
+                       "page, and FILE-error its error page), verification (the "
+                       "verification dialog) or window (the host window at the end)."),
+        QStringLiteral("what"), QStringLiteral("loading"));
     parser.addOptions({configOpt, entryConfigOpt, libOpt, offscreenOpt, shotOpt, stayOpt, captureOpt});
     if (!parser.parse(args))
         return usageError(parser.errorText());
@@ -85,10 +86,9 @@ int main(int argc, char **argv)
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
     const QString capture = parser.value(captureOpt);
     if (!kCaptures.contains(capture))
-        return usageError(
-            QStringLiteral(
-                "unknown --capture value \"%1\" (expected loading, retry, protocol, realname, verification or window)")
-                .arg(capture));
+        return usageError(QStringLiteral("unknown --capture value \"%1\" (expected loading, retry, protocol, "
+                                         "realname, verification or window)")
+                              .arg(capture));
 
     QString error;
     const QJsonObject setup = DemoInput::readObject(parser.value(configOpt), &error);
