@@ -87,29 +87,81 @@ test)
         run_tests "$ROOT/build-asan" "$@"
     ;;
 fuzz)
-    # ./dev.sh fuzz [--seconds N]: each target runs N seconds (60 by default) from its seed corpus; new inputs
-    # go to build-fuzz/corpus/, crashes to build-fuzz/findings/.
-    seconds=60
+    # ./dev.sh fuzz [--seconds N] [--runs N] [--jobs N] [target...]: each target (all by default) runs from
+    # its seed corpus until N seconds (600) or N executions (1,000,000) are reached, --jobs targets at once
+    # (4); new inputs go to build-fuzz/corpus/, findings to build-fuzz/findings/, each run's output to
+    # build-fuzz/logs/. libFuzzer's memory limit stays at its default; an input running longer than
+    # SARTO_FUZZ_TIMEOUT seconds (10) is a finding, as a hostile length or a hang should be.
+    seconds=600 runs=1000000 jobs=4 targets=()
     while (($#)); do
         case "$1" in
         --seconds) seconds="$2"; shift 2 ;;
-        *) echo "usage: ./dev.sh fuzz [--seconds N]"; exit 2 ;;
+        --runs) runs="$2"; shift 2 ;;
+        --jobs|-j) jobs="$2"; shift 2 ;;
+        fuzz_*) targets+=("$1"); shift ;;
+        *) echo "usage: ./dev.sh fuzz [--seconds N] [--runs N] [--jobs N] [fuzz_target...]"; exit 2 ;;
         esac
     done
+    if ((${#targets[@]} == 0)); then
+        for src in "$ROOT"/fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+    fi
     need_packages build
     need_packages fuzz
-    CXX=clang++ cmake -S "$ROOT" -B "$ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARTO_FUZZ=ON >/dev/null
-    for src in "$ROOT"/fuzz/fuzz_*.cpp; do
-        target="$(basename "$src" .cpp)"
-        cmake --build "$ROOT/build-fuzz" -j"$JOBS" --target "$target"
-        mkdir -p "$ROOT/build-fuzz/corpus/$target" "$ROOT/build-fuzz/findings/$target"
-        echo "dev.sh: fuzzing $target for $seconds s"
-        ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0" LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0" \
-        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-            "$ROOT/build-fuzz/bin/$target" -max_total_time="$seconds" -print_final_stats=1 \
-            -artifact_prefix="$ROOT/build-fuzz/findings/$target/" \
-            "$ROOT/build-fuzz/corpus/$target" "$ROOT/fuzz/corpus/$target"
+    out="$ROOT/build-fuzz"
+    CXX=clang++ cmake -S "$ROOT" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARTO_FUZZ=ON >/dev/null
+    cmake --build "$out" -j"$JOBS" --target "${targets[@]}"
+    fuzz_one() { # target
+        local target="$1" dict=()
+        mkdir -p "$out/corpus/$target" "$out/findings/$target"
+        [[ -f "$ROOT/fuzz/$target.dict" ]] && dict=(-dict="$ROOT/fuzz/$target.dict")
+        ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0" \
+        LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" QT_QPA_PLATFORM=offscreen \
+            "$out/bin/$target" -max_total_time="$seconds" -runs="$runs" -timeout="${SARTO_FUZZ_TIMEOUT:-10}" \
+            -print_final_stats=1 "${dict[@]}" -artifact_prefix="$out/findings/$target/" \
+            "$out/corpus/$target" "$ROOT/fuzz/corpus/$target" >"$out/logs/$target.log" 2>&1
+    }
+    mkdir -p "$out/logs"
+    stamp="$out/logs/.started"
+    touch "$stamp"
+    echo "dev.sh: fuzzing ${#targets[@]} targets, $jobs at once, each for $seconds s or $runs runs"
+    running=0 failed=0
+    for target in "${targets[@]}"; do
+        if ((running >= jobs)); then wait -n || failed=1; running=$((running - 1)); fi
+        fuzz_one "$target" &
+        running=$((running + 1))
     done
+    while ((running > 0)); do wait -n || failed=1; running=$((running - 1)); done
+    # The summary comes from libFuzzer's final stats; a finding is a file this run left in a findings folder.
+    printf '\n%-24s %12s %10s %12s %9s\n' target executions exec/s peak_rss_mb findings
+    for target in "${targets[@]}"; do
+        final_stat() { sed -n "s/^stat::$1: *//p" "$out/logs/$target.log" | tail -1; }
+        found="$(find "$out/findings/$target" -type f -newer "$stamp" | wc -l)"
+        printf '%-24s %12s %10s %12s %9s\n' "$target" "$(final_stat number_of_executed_units)" \
+            "$(final_stat average_exec_per_sec)" "$(final_stat peak_rss_mb)" "$found"
+        ((found == 0)) || failed=1
+    done
+    ((failed == 0)) || { echo "dev.sh: findings or failed runs; see build-fuzz/logs/ and build-fuzz/findings/"; exit 1; }
+    ;;
+bench)
+    # ./dev.sh bench [benchmark args]: a release build in build-bench/, every bench/bench_*.cpp program in one
+    # run (the args go to each), then each ratio beside its goal, read from the programs' JSON output in
+    # build-bench/results/. hostsim's logger counts lines without keeping them.
+    need_packages build
+    out="$ROOT/build-bench"
+    cmake -S "$ROOT" -B "$out" -DCMAKE_BUILD_TYPE=Release -DSARTO_BUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+    programs=()
+    for src in "$ROOT"/bench/bench_*.cpp; do programs+=("$(basename "$src" .cpp)"); done
+    cmake --build "$out" -j"$JOBS" --target "${programs[@]}" sarto_benchreport
+    rm -rf "$out/results" && mkdir -p "$out/results"
+    for program in "${programs[@]}"; do
+        echo "dev.sh: running $program"
+        HOSTSIM_LOG_COUNT_ONLY=1 QT_QPA_PLATFORM=offscreen "$out/bin/$program" \
+            --benchmark_out="$out/results/$program.json" --benchmark_out_format=json "$@" ||
+            echo "dev.sh: $program failed"
+    done
+    echo
+    "$out/bin/sarto_benchreport" "$out/results"
     ;;
 build)
     need_packages build
@@ -120,7 +172,7 @@ format)
     (cd "$ROOT" && cxx_sources | xargs clang-format -i)
     ;;
 *)
-    echo "usage: ./dev.sh demo [demo options] | test [ctest options] | build | fuzz [--seconds N] | format"
+    echo "usage: ./dev.sh demo [demo options] | test [ctest options] | build | bench [benchmark args] | fuzz [--seconds N] [--runs N] [--jobs N] [target...] | format"
     exit 2
     ;;
 esac

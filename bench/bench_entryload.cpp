@@ -20,12 +20,14 @@
 #include "tests/support/entryconfigfixture.h"
 #include "tests/support/ksartoentrymgrtestaccess.h"
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLibrary>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -294,17 +296,70 @@ double loadOnce(const QString &path)
     return seconds;
 }
 
+// The longest gap between ticks of a 1 ms precise timer while a tick loads the add-in, the centre
+// initialised so that the construction makes the first configuration load: the stall the host's GUI thread
+// sees at start-up. In milliseconds; negative when the load failed.
+double loadGapOnce(const QString &path)
+{
+    hostsim::loadDyxcombJson(makeConfig(500).toJson());
+    hostsim::setFeature(QStringLiteral("Dyxcomb"), true);
+    hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, kUser);
+    hostsim::setDyxcombInitFinished(kEntryGroup, true, false);
+    setUpBrand();
+    QLibrary library(path);
+    QObject *object = nullptr;
+    QEventLoop loop;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    Clock::time_point last = Clock::now();
+    double longest = 0;
+    int ticks = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+        if (++ticks == 10) {
+            auto get = library.load()
+                           ? reinterpret_cast<QObject *(*)()>(library.resolve("getSartoEntryObject"))
+                           : nullptr;
+            object = get ? get() : nullptr;
+            if (!object)
+                loop.quit();
+        } else if (ticks == 60) {
+            loop.quit();
+        }
+    });
+    probe.start();
+    last = Clock::now();
+    loop.exec();
+    if (!object) {
+        std::fprintf(stderr, "%s\n", qPrintable(library.errorString()));
+        return -1;
+    }
+    library.unload();
+    return longest;
+}
+
 const char *const kLoadOnceFlag = "--load-once";
+const char *const kLoadGapFlag = "--load-gap";
+
+// This program run again with flag and path: the figure it prints, or 0 when it failed.
+double inChild(const char *flag, const QString &path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(flag), path});
+    const bool finished = child.waitForFinished(60000);
+    const double figure = child.readAllStandardOutput().trimmed().toDouble();
+    return finished && child.exitCode() == 0 && figure > 0 ? figure : 0;
+}
 
 void libraryLoad(benchmark::State &state, const QString &path)
 {
     for (auto _ : state) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kLoadOnceFlag), path});
-        const bool finished = child.waitForFinished(60000);
-        const double seconds = child.readAllStandardOutput().trimmed().toDouble();
-        if (!finished || child.exitCode() != 0 || seconds <= 0) {
+        const double seconds = inChild(kLoadOnceFlag, path);
+        if (seconds <= 0) {
             state.SkipWithError("the loading process failed");
             break;
         }
@@ -328,6 +383,22 @@ void BM_EmptyAddinLoad(benchmark::State &state)
     libraryLoad(state, QStringLiteral(SARTO_EMPTY_ADDIN_PATH));
 }
 
+// In a fresh process for the same reason as the load itself.
+void BM_LibraryLoadGap(benchmark::State &state)
+{
+    double longest = 0;
+    for (auto _ : state) {
+        const double ms = inChild(kLoadGapFlag, addinPath());
+        if (ms <= 0) {
+            state.SkipWithError("the loading process failed");
+            break;
+        }
+        longest = std::max(longest, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["max_tick_gap_ms"] = longest;
+}
+
 } // namespace
 
 #define SARTO_SIZES ->Arg(50)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)
@@ -338,6 +409,7 @@ BENCHMARK(BM_CacheReplay) SARTO_SIZES;
 BENCHMARK(BM_CacheParse) SARTO_SIZES;
 BENCHMARK(BM_LibraryLoad)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_EmptyAddinLoad)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_LibraryLoadGap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 namespace
 {
@@ -399,6 +471,13 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     HostApplication app(argc, argv);
     hostsim::reset();
+    hostsim::setLogRecording(false);
+    if (argc == 3 && std::string(argv[1]) == kLoadGapFlag) {
+        const double ms = loadGapOnce(QString::fromLocal8Bit(argv[2]));
+        std::printf("%.3f\n", ms);
+        hostsim::reset();
+        return ms > 0 ? 0 : 1;
+    }
     if (argc == 3 && std::string(argv[1]) == kLoadOnceFlag) {
         const double seconds = loadOnce(QString::fromLocal8Bit(argv[2]));
         std::printf("%.9f\n", seconds);

@@ -73,6 +73,7 @@ private slots:
     void dialogHookAnswersEveryDialog();
     void contentDlgHookOnlyForTheMessageDialog();
     void openHookMayDeleteTheDialog();
+    void countingLoggerKeepsNoLinesAndStillGuardsSecrets();
 };
 
 void TestHostSim::init()
@@ -112,6 +113,13 @@ void TestHostSim::resetBringsBackEverySlice_data()
     row(
         "logger", [] { HostLogger::writeInfo(QStringLiteral("tag"), QStringLiteral("line")); },
         [] { return hostsim::logLines().isEmpty(); });
+    row(
+        "logger: counting only", [] { hostsim::setLogRecording(false); },
+        [] {
+            hostsim::clearLogs();
+            HostLogger::writeInfo(QStringLiteral("tag"), QStringLiteral("line"));
+            return hostsim::logLines().size() == 1;
+        });
     row(
         "translators",
         [] { app()->translator()->installPluginTranslation(QStringLiteral("m"), {}, &kAddressInProgram); },
@@ -281,6 +289,20 @@ void TestHostSim::openHookMayDeleteTheDialog()
     });
     dialog->open();
     QVERIFY(dialog.isNull());
+}
+
+void TestHostSim::countingLoggerKeepsNoLinesAndStillGuardsSecrets()
+{
+    hostsim::signIn(QStringLiteral("u1"), QStringLiteral("sid-123"));
+    QStringList secretLines;
+    hostsim::setSecretLoggedHandler([&](const hostsim::LogLine &line) { secretLines.append(line.text); });
+    hostsim::setLogRecording(false);
+    HostLogger::writeInfo(QStringLiteral("tag"), QStringLiteral("plain"));
+    HostLogger::writeError(QStringLiteral("tag"), QStringLiteral("cookie sid-123"));
+    QVERIFY(hostsim::logLines().isEmpty());
+    QCOMPARE(hostsim::logLinesWritten(), 2);
+    QCOMPARE(secretLines, QStringList{QStringLiteral("cookie sid-123")});
+    hostsim::setSecretLoggedHandler(nullptr);
 }
 
 HOSTSIM_TEST_MAIN(TestHostSim)

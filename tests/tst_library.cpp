@@ -480,8 +480,8 @@ void TestLibrary::unloadWithTheRealNameDialogOpen()
     QVERIFY(hostWindow->isVisible());
 }
 
-// The verification dialog hangs on the host's main window, which outlives the add-in: the unload takes
-// it, and its waiting caller is dropped uncalled.
+// The verification dialog hangs on the host's main window, which outlives the add-in: the unload takes it,
+// and its waiting caller is dropped uncalled.
 void TestLibrary::unloadWithTheVerificationDialogOpen()
 {
     gatetest::resetHostAndKit();

@@ -10,6 +10,13 @@ namespace
 const SimResetList::Entry joined([] { SimLogger::instance().reset(); });
 }
 
+// Benchmark runs set HOSTSIM_LOG_COUNT_ONLY, so that programs that log for minutes need no switch of their
+// own.
+bool SimLogger::recordsByDefault()
+{
+    return !qEnvironmentVariableIsSet("HOSTSIM_LOG_COUNT_ONLY");
+}
+
 SimLogger &SimLogger::instance()
 {
     static SimLogger logger;
@@ -19,7 +26,9 @@ SimLogger &SimLogger::instance()
 void SimLogger::write(const QString &level, const QString &tag, const QString &text)
 {
     hostsim::LogLine line{tag, level, text};
-    lines.append(line);
+    ++written;
+    if (recording)
+        lines.append(line);
     if (!SimAccounts::instance().carriesSessionId(text))
         return;
     if (secretHandler) {
@@ -35,6 +44,8 @@ void SimLogger::reset()
 {
     lines.clear();
     secretHandler = nullptr;
+    recording = recordsByDefault();
+    written = 0;
 }
 
 void HostLogger::writeInfo(const QString &tag, const QString &text)
@@ -71,6 +82,16 @@ int countLogs(const QString &containing)
 void clearLogs()
 {
     SimLogger::instance().lines.clear();
+}
+
+void setLogRecording(bool on)
+{
+    SimLogger::instance().recording = on;
+}
+
+int logLinesWritten()
+{
+    return SimLogger::instance().written;
 }
 
 void setSecretLoggedHandler(std::function<void(const LogLine &)> handler)

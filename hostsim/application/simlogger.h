@@ -11,5 +11,9 @@ public:
     void reset();
 
     QList<hostsim::LogLine> lines;
+    static bool recordsByDefault();
+
+    bool recording = recordsByDefault();
+    int written = 0;
     std::function<void(const hostsim::LogLine &)> secretHandler;
 };
