@@ -6,7 +6,9 @@
 #include "host/hostfunctions.h"
 #include "host/hostpluginmanager.h"
 #include "host/hostservices.h"
+#include "kcotstatusmanager.h"
 #include "kplugnloadwidget.h"
+#include "ksartoentryconfig.h"
 #include "ksartoentrymgr_p.h"
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
@@ -14,8 +16,10 @@
 
 KSartoEntryMgr::KSartoEntryMgr(QObject *parent)
     : QObject(parent), m_entries(std::make_unique<KSartoEntryMgrEntries>()),
-      m_trigger(std::make_unique<KSartoEntryMgrTrigger>()), m_fronts(std::make_unique<KSartoEntryMgrFronts>())
+      m_trigger(std::make_unique<KSartoEntryMgrTrigger>()), m_fronts(std::make_unique<KSartoEntryMgrFronts>()),
+      m_cot(std::make_unique<KSartoEntryMgrCot>())
 {
+    m_cot->store = new KCotStatusManager;
     setProperty("isEntryEnabled", false);
     connectAccountSignals();
 
@@ -29,6 +33,8 @@ KSartoEntryMgr::KSartoEntryMgr(QObject *parent)
 
     if (HostPluginManager *pluginMgr = HostPluginManager::getInstance())
         pluginMgr->registerPluginInstanceObject(QString::fromLatin1(kModuleName), this);
+
+    relayCotStatusSignals();
 
     if (HostApplication *app = HostApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &KSartoEntryMgr::onQuitAISetting);
@@ -50,6 +56,7 @@ KSartoEntryMgr::~KSartoEntryMgr()
         }
     }
     delete m_fronts->certProxy;
+    releaseCotStatus();
 }
 
 void KSartoEntryMgr::connectAccountSignals()
@@ -88,4 +95,5 @@ void KSartoEntryMgr::applyLoginState(bool throughSignal)
         else if (throughSignal && corvo::features::support(QStringLiteral("Dyxcomb")))
             loadDyxCfgData();
     }
+    m_cot->store->resetAppModels(KSartoEntryConfig::currentAppId());
 }

@@ -18,6 +18,7 @@
 class HostPluginDependLoader;
 class KPlugnLoadWidget;
 class KUserCertificationProxy;
+class KCotStatusManager;
 
 // Entry configuration and visibility.
 struct KSartoEntryMgrEntries {
@@ -76,4 +77,10 @@ struct KSartoEntryMgrTrigger {
 // Fronts for the gate, the access checks and the AI settings window.
 struct KSartoEntryMgrFronts {
     KUserCertificationProxy *certProxy = nullptr; // made on the first query, deleted with the manager
+};
+
+// Reasoning-display status.
+struct KSartoEntryMgrCot {
+    // Made by the constructor without a parent; deleted with the manager once its ties to the host are cut.
+    KCotStatusManager *store = nullptr;
 };

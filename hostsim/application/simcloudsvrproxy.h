@@ -1,6 +1,8 @@
 #pragma once
-// The simulated cloud-service proxy: running, with an event object and no services behind it.
+// The simulated cloud-service proxy: an event object, a running flag and a record of every call.
 #include "host/hostservices.h"
+#include "hostsim/control/cloudservice.h"
+#include "simtarneventobject.h"
 
 class SimCloudSvrProxy : public HostCloudSvrProxy
 {
@@ -9,10 +11,16 @@ public:
 
     bool checkTarnRunning() const override { return m_running; }
     QObject *tarnEventObject() override { return &m_events; }
-    QString invokeService(const QString &method, const QVariant &arg, int flags,
+    QString invokeService(const QString &method, QGenericArgument arg, int flags,
                           const QString &extra) override;
+
+    void setRunning(bool running) { m_running = running; }
+    QList<hostsim::CloudServiceCall> calls;
 
 private:
     bool m_running = true;
-    QObject m_events;
+    SimTarnEventObject m_events;
+
+public:
+    SimTarnEventObject *simEvents() { return &m_events; }
 };
