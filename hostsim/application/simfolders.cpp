@@ -53,6 +53,8 @@ void SimFolders::layOut()
              base + QStringLiteral("/office/frameworks/addons/kzelcloudskin"));
     copyTree(QStringLiteral(SARTO_BUILD_STUBS_DIR) + QStringLiteral("/nimbekapi"),
              base + QStringLiteral("/office/plugins/nimbekapi"));
+    copyTree(QStringLiteral(SARTO_BUILD_STUBS_DIR) + QStringLiteral("/ksartoclient"),
+             base + QStringLiteral("/office/frameworks/addons/ksartosdk"));
 }
 
 namespace hostsim
