@@ -22,7 +22,7 @@ class KAppCotStatusManager : public QObject
 public:
     // An available-models request unanswered this long is answered as a server error; longer than the
     // transport time-out handed to the assistant client, so that its own answer comes first.
-    static constexpr int kAvailableModelsTimeoutMs = 5000;
+    static constexpr int kAvailableModelsTimeoutMs = 3000;
 
     KAppCotStatusManager(const QString &appId, QObject *parent);
     ~KAppCotStatusManager() override;
