@@ -1,5 +1,6 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
 #include "cloudkitscene.h"
+#include "cotscene.h"
 #include "demohost.h"
 #include "demoinput.h"
 #include "entryscene.h"
@@ -131,6 +132,7 @@ int main(int argc, char **argv)
     host.addScene(new LoginScene);
     host.addScene(new EntryScene);
     host.addScene(new CloudKitScene);
+    host.addScene(new CotScene);
     host.addScene(new GateScene);
     host.addScene(new PageScene);
     host.addScene(new TriggerScene(parser.value(shotOpt), capture));
