@@ -53,10 +53,12 @@ void CotScene::run(DemoHost *host)
                               Q_ARG(QString, "1002"));
     host->print(QStringLiteral("insertCotStatusMgrKeys zel: %1 -> 1001, %2 -> 1002").arg(kPolish, kSummary));
 
-    // getCotVisible asks for all registered codes too (nothing is known yet), which answers sigHasCotFunction.
+    // getCotVisible asks for all registered codes too (nothing is known yet), which answers
+    // sigHasCotFunction.
     m_waiting = 3;
-    host->print(QStringLiteral("getCotVisible(zel, zel-zel-pc, 1001)  <- nothing known yet: the module asks for "
-                               "1001 and for all registered codes"));
+    host->print(
+        QStringLiteral("getCotVisible(zel, zel-zel-pc, 1001)  <- nothing known yet: the module asks for "
+                       "1001 and for all registered codes"));
     QMetaObject::invokeMethod(mgr, "getCotVisible", Q_ARG(QString, "zel"), Q_ARG(QString, "zel-zel-pc"),
                               Q_ARG(QString, "1001"));
     host->print(QStringLiteral("getGlobalCotSwitchVisibleAsync()"));
@@ -73,7 +75,8 @@ void CotScene::run(DemoHost *host)
 void CotScene::onCotVisible(bool ok, const QString &intentionCode, std::pair<bool, bool> &modelFlags)
 {
     m_host->print(QStringLiteral("sigCotVisible: ok %1, intention %2, reasoning model %3, other model %4")
-                      .arg(ok ? "yes" : "no", intentionCode.isEmpty() ? QStringLiteral("(none)") : intentionCode,
+                      .arg(ok ? "yes" : "no",
+                           intentionCode.isEmpty() ? QStringLiteral("(none)") : intentionCode,
                            modelFlags.first ? "yes" : "no", modelFlags.second ? "yes" : "no"));
     answered();
 }
@@ -137,8 +140,9 @@ void CotScene::onBroadcast(const QVariant &payload)
     m_host->print(QStringLiteral("broadcast back: {%1}").arg(fields.join(", ")));
     // The store took it before this scene did, having connected first.
     if (m_changes == m_changesOfSwitch)
-        m_host->print(QStringLiteral("  <- ignored by this process: same version as its store's own, no change "
-                                     "signal came of it"));
+        m_host->print(
+            QStringLiteral("  <- ignored by this process: same version as its store's own, no change "
+                           "signal came of it"));
     else
         m_host->print(QStringLiteral("  <- taken as a change: %1 more change signals")
                           .arg(m_changes - m_changesOfSwitch));

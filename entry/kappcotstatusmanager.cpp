@@ -70,7 +70,8 @@ bool KAppCotStatusManager::readKeyStatus(const QString &key) const
 
 void KAppCotStatusManager::writeKeyStatus(const QString &key, bool on)
 {
-    corvo::configstore::flushWrite(configKey(key), on, nullptr, QVariantMap(), corvo::configstore::WriteOptions());
+    corvo::configstore::flushWrite(configKey(key), on, nullptr, QVariantMap(),
+                                   corvo::configstore::WriteOptions());
 }
 
 bool KAppCotStatusManager::isForcedOn(const QString &key) const
@@ -135,7 +136,8 @@ void KAppCotStatusManager::setCotStatus(const QString &key, bool on)
         *entry = on;
         applyKeyStatus(key, on, changedKeys);
         const bool allOn = m_keyStatus.value(all);
-        if ((!on && m_enabledCount == 1 && allOn) || (on && m_enabledCount == m_keyStatus.size() - 1 && !allOn)) {
+        if ((!on && m_enabledCount == 1 && allOn) ||
+            (on && m_enabledCount == m_keyStatus.size() - 1 && !allOn)) {
             m_keyStatus[all] = on;
             applyKeyStatus(all, on, changedKeys);
         }
@@ -159,8 +161,9 @@ void KAppCotStatusManager::updateVersion()
 {
     // Never at or below a version the other processes may hold: the clock may step back or not move.
     m_version = std::max(s_clock(), m_version + 1);
-    corvo::configstore::flushWrite(configKey(QStringLiteral("version")), QVariant::fromValue<quint64>(m_version),
-                                   nullptr, QVariantMap(), corvo::configstore::WriteOptions());
+    corvo::configstore::flushWrite(configKey(QStringLiteral("version")),
+                                   QVariant::fromValue<quint64>(m_version), nullptr, QVariantMap(),
+                                   corvo::configstore::WriteOptions());
 }
 
 void KAppCotStatusManager::broadcastCotStatus(const QStringList &changedKeys, bool on)
@@ -266,7 +269,8 @@ void KAppCotStatusManager::getAIAvailableModels(const QString &productName, cons
     m_pending.insert(requestId, pending);
 }
 
-void KAppCotStatusManager::onAIAvailableModelsResult(const QString &taskId, const ksarto::KSartoIpcResult &result)
+void KAppCotStatusManager::onAIAvailableModelsResult(const QString &taskId,
+                                                     const ksarto::KSartoIpcResult &result)
 {
     takeResult(taskId, result, false);
 }
@@ -277,7 +281,8 @@ void KAppCotStatusManager::onAIAvailableModelsAllResult(const QString &taskId,
     takeResult(taskId, result, true);
 }
 
-void KAppCotStatusManager::takeResult(const QString &taskId, const ksarto::KSartoIpcResult &result, bool getAll)
+void KAppCotStatusManager::takeResult(const QString &taskId, const ksarto::KSartoIpcResult &result,
+                                      bool getAll)
 {
     const auto found = m_pending.find(taskId);
     // Timed out already, answered before, or never ours.
@@ -368,7 +373,8 @@ void KAppCotStatusManager::parsenAIAvailableModelsResult(const QString &taskId,
                 KCotModelFlags flags = m_modelFlags.value(code);
                 emit sigCotVisible(true, code, flags);
             }
-            SARTO_INFO(QStringLiteral("get MODELGATE Result:intention_code:%1, bHasReasoning:%2, bHasNonReasoning:%3")
+            SARTO_INFO(QStringLiteral(
+                           "get MODELGATE Result:intention_code:%1, bHasReasoning:%2, bHasNonReasoning:%3")
                            .arg(code, KSartoEntryUtil::flagText(hasReasoning),
                                 KSartoEntryUtil::flagText(hasNonReasoning)));
         }

@@ -45,7 +45,8 @@ public:
     void getAIAvailableModels(const QString &productName, const QStringList &intentionCodes, bool getAll);
     bool collectCotFunctionFlags(bool &anyReasoningModel, bool &anyModel) const;
     // One answer of the AI server, applied to this store; callable on its own.
-    void parsenAIAvailableModelsResult(const QString &taskId, const ksarto::KSartoIpcResult &result, bool getAll);
+    void parsenAIAvailableModelsResult(const QString &taskId, const ksarto::KSartoIpcResult &result,
+                                       bool getAll);
 
     // Ends the assistant client's channel of this store, so that no reply of it comes in afterwards.
     void releaseRequestProxy();

@@ -24,7 +24,8 @@ KCotStatusManager::KCotStatusManager(QObject *parent) : QObject(parent)
             HostLocalMessageCenter *center = app->localMessageCenter();
             if (QObject *emitter = center ? center->emitter() : nullptr) {
                 m_broadcastSource = emitter;
-                connect(emitter, SIGNAL(signal_notifyLocalMsg(QString)), this, SLOT(onBroadCastExV7(QString)));
+                connect(emitter, SIGNAL(signal_notifyLocalMsg(QString)), this,
+                        SLOT(onBroadCastExV7(QString)));
             }
         } else if (HostCloudSvrProxy *proxy = app->cloudSvrProxy()) {
             if (QObject *events = proxy->tarnEventObject()) {
@@ -126,7 +127,8 @@ void KCotStatusManager::getGlobalCotSwitchVisibleAsync()
     if (store->collectCotFunctionFlags(anyReasoningModel, anyModel))
         emit store->sigHasCotFunction(anyReasoningModel, anyModel);
     else
-        store->getAIAvailableModels(QStringLiteral("zel-%1-pc").arg(store->appId()), store->intentionCodes(), true);
+        store->getAIAvailableModels(QStringLiteral("zel-%1-pc").arg(store->appId()), store->intentionCodes(),
+                                    true);
 }
 
 void KCotStatusManager::resetAppModels(const QString &app)

@@ -16,8 +16,8 @@
 
 KSartoEntryMgr::KSartoEntryMgr(QObject *parent)
     : QObject(parent), m_entries(std::make_unique<KSartoEntryMgrEntries>()),
-      m_trigger(std::make_unique<KSartoEntryMgrTrigger>()), m_fronts(std::make_unique<KSartoEntryMgrFronts>()),
-      m_cot(std::make_unique<KSartoEntryMgrCot>())
+      m_trigger(std::make_unique<KSartoEntryMgrTrigger>()),
+      m_fronts(std::make_unique<KSartoEntryMgrFronts>()), m_cot(std::make_unique<KSartoEntryMgrCot>())
 {
     m_cot->store = new KCotStatusManager;
     setProperty("isEntryEnabled", false);

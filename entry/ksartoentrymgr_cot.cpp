@@ -1,6 +1,6 @@
 // The manager's side of the reasoning-display status: the store's relays and the fronts.
-#include "kcotstatusmanager.h"
 #include "ksartoentrymgr.h"
+#include "kcotstatusmanager.h"
 #include "ksartoentrymgr_p.h"
 #include <utility>
 
@@ -9,7 +9,8 @@ void KSartoEntryMgr::relayCotStatusSignals()
     KCotStatusManager *store = m_cot->store;
     connect(store, &KCotStatusManager::sigHasCotFunction, this, &KSartoEntryMgr::sigHasCotFunction);
     // Its flags travel by reference: every connection of it is direct.
-    connect(store, &KCotStatusManager::sigCotVisible, this, &KSartoEntryMgr::sigCotVisible, Qt::DirectConnection);
+    connect(store, &KCotStatusManager::sigCotVisible, this, &KSartoEntryMgr::sigCotVisible,
+            Qt::DirectConnection);
     connect(store, &KCotStatusManager::sigCotStatusChanged, this, &KSartoEntryMgr::sigCotStatusChanged);
 }
 
@@ -29,12 +30,14 @@ void KSartoEntryMgr::setCotStatus(const QString &app, const QString &key, bool o
     m_cot->store->setCotStatus(app, key, on);
 }
 
-void KSartoEntryMgr::insertCotStatusMgrKeys(const QString &app, const QString &key, const QString &intentionCode)
+void KSartoEntryMgr::insertCotStatusMgrKeys(const QString &app, const QString &key,
+                                            const QString &intentionCode)
 {
     m_cot->store->insertCotStatusMgrKeys(app, key, intentionCode);
 }
 
-void KSartoEntryMgr::getCotVisible(const QString &app, const QString &productName, const QString &intentionCode)
+void KSartoEntryMgr::getCotVisible(const QString &app, const QString &productName,
+                                   const QString &intentionCode)
 {
     std::pair<bool, bool> flags(false, false);
     if (m_cot->store->getCotVisible(app, productName, intentionCode, flags))

@@ -1,5 +1,6 @@
 // The available-models query: its request through the stand-in assistant client, the two questions it
-// answers, the parse of the AI server's answer, and the failures: errors, time-outs, late and foreign replies.
+// answers, the parse of the AI server's answer, and the failures: errors, time-outs, late and foreign
+// replies.
 #include "entry/kcotstatusmanager.h"
 #include "host/hostfunctions.h"
 #include "hostsim/control/account.h"
@@ -61,7 +62,11 @@ struct Answers : QObject {
         connect(
             &mgr, &KCotStatusManager::sigCotVisible, this,
             [this](bool ok, QString code, std::pair<bool, bool> &flags) {
-                seen << QStringLiteral("visible %1 %2 %3 %4").arg(ok).arg(code).arg(flags.first).arg(flags.second);
+                seen << QStringLiteral("visible %1 %2 %3 %4")
+                            .arg(ok)
+                            .arg(code)
+                            .arg(flags.first)
+                            .arg(flags.second);
             },
             Qt::DirectConnection);
         connect(&mgr, &KCotStatusManager::sigHasCotFunction, this,
@@ -173,10 +178,10 @@ void TestAvailableModels::getCotVisible_data()
     QTest::addColumn<QStringList>("visibleAnswers");
 
     // Registered: A → c1, B → c2. The stand-in knows c1 (reasoning only) and c3 (both).
-    QTest::newRow("feature off") << false << false << QByteArray() << "c3" << true << "untouched" << QStringList()
-                                 << QStringList();
-    QTest::newRow("intranet needs nobody signed in")
-        << false << true << QByteArray(kReasoningC1) << "c1" << true << "10" << QStringList() << QStringList();
+    QTest::newRow("feature off") << false << false << QByteArray() << "c3" << true << "untouched"
+                                 << QStringList() << QStringList();
+    QTest::newRow("intranet needs nobody signed in") << false << true << QByteArray(kReasoningC1) << "c1"
+                                                     << true << "10" << QStringList() << QStringList();
     QTest::newRow("flags known") << true << false << QByteArray(kReasoningC1) << "c1" << true << "10"
                                  << QStringList() << QStringList();
     QTest::newRow("no flags yet: all codes, then the one")
@@ -232,8 +237,8 @@ void TestAvailableModels::globalSwitchVisible_data()
     QTest::addColumn<QStringList>("requests");
     QTest::addColumn<QStringList>("later");
 
-    QTest::newRow("feature off") << false << "zel" << QStringList{"c1"} << QByteArray() << QStringList{"has 1 0"}
-                                 << QStringList() << QStringList();
+    QTest::newRow("feature off") << false << "zel" << QStringList{"c1"} << QByteArray()
+                                 << QStringList{"has 1 0"} << QStringList() << QStringList();
     QTest::newRow("no codes registered") << true << "zel" << QStringList() << QByteArray()
                                          << QStringList{"has 0 0"} << QStringList() << QStringList();
     QTest::newRow("every code known") << true << "zel" << QStringList{"c1"} << QByteArray(kReasoningC1)
@@ -285,8 +290,8 @@ void TestAvailableModels::parse_data()
     QTest::addColumn<int>("broadcasts");
 
     const QStringList both{"A", "B"};
-    QTest::newRow("server error, one code") << false << 500 << QByteArray(kReasoningC1)
-                                            << QStringList{"visible 0  0 0"} << "" << both << "" << 0;
+    QTest::newRow("server error, one code")
+        << false << 500 << QByteArray(kReasoningC1) << QStringList{"visible 0  0 0"} << "" << both << "" << 0;
     QTest::newRow("server error, all codes answer the global question")
         << true << 500 << QByteArray(kReasoningC1) << QStringList{"has 0 0"} << "" << both << "" << 0;
     QTest::newRow("data not JSON, one code")
@@ -295,8 +300,9 @@ void TestAvailableModels::parse_data()
         << true << 0 << QByteArray("") << QStringList{"has 0 0"} << "" << both << "" << 0;
     QTest::newRow("no available_models, all codes")
         << true << 0 << QByteArray("{}") << QStringList{"has 0 0"} << "" << both << "" << 0;
-    QTest::newRow("reasoning only reads on") << false << 0 << QByteArray(kReasoningC1)
-                                             << QStringList{"visible 1 c1 1 0"} << "c1=10" << both << "A" << 0;
+    QTest::newRow("reasoning only reads on")
+        << false << 0 << QByteArray(kReasoningC1) << QStringList{"visible 1 c1 1 0"} << "c1=10" << both << "A"
+        << 0;
     QTest::newRow("first answer for a code stays")
         << false << 0 << QByteArray(R"({"available_models": [
             {"intention_code": ["c2"], "has_reasoning_model": true, "has_non_reasoning_model": true},
@@ -323,11 +329,10 @@ void TestAvailableModels::parse_data()
         << false << 0 << QByteArray(R"({"available_models": [7, "x",
             {"intention_code": ["c1", 5, "c2"], "has_reasoning_model": true}]})")
         << QStringList{"visible 1 c1 1 0"} << "c1=10" << both << "A" << 0;
-    QTest::newRow("empty object ends the whole parse")
-        << true << 0 << QByteArray(R"({"available_models": [
+    QTest::newRow("empty object ends the whole parse") << true << 0 << QByteArray(R"({"available_models": [
             {"intention_code": ["c1"], "has_reasoning_model": true}, {},
             {"intention_code": ["c2"], "has_reasoning_model": true}]})")
-        << QStringList() << "c1=10" << both << "A" << 0;
+                                                       << QStringList() << "c1=10" << both << "A" << 0;
 }
 
 void TestAvailableModels::parse()
@@ -360,8 +365,9 @@ void TestAvailableModels::parse()
     QCOMPARE(Access::allForced(*s), broadcasts);
     QCOMPARE(updateCalls(), broadcasts);
     if (errorCode)
-        QVERIFY(hasLog("func: KAppCotStatusManager::parsenAIAvailableModelsResult, error: Get AI Available Models "
-                       "Failed! taskId:t7;error_code:500;error_message:busy"));
+        QVERIFY(hasLog(
+            "func: KAppCotStatusManager::parsenAIAvailableModelsResult, error: Get AI Available Models "
+            "Failed! taskId:t7;error_code:500;error_message:busy"));
     if (QTest::currentDataTag() == QLatin1String("reasoning only reads on"))
         QVERIFY(hasLog("func: KAppCotStatusManager::parsenAIAvailableModelsResult, info: get MODELGATE "
                        "Result:intention_code:c1, bHasReasoning:1, bHasNonReasoning:0"));
@@ -389,8 +395,8 @@ void TestAvailableModels::standInModes_data()
                                             << QStringList{"visible 1 c1 1 0"} << "c1=10";
     QTest::newRow("dropped times out") << int(ksartoclientstub::ReplyDropped) << QByteArray() << false
                                        << QStringList{"visible 0 c1 0 0"} << "";
-    QTest::newRow("held past the time-out") << int(ksartoclientstub::ReplyHeld) << QByteArray() << false
-                                            << QStringList{"visible 0 c1 0 0"} << "";
+    QTest::newRow("held past the time-out")
+        << int(ksartoclientstub::ReplyHeld) << QByteArray() << false << QStringList{"visible 0 c1 0 0"} << "";
 }
 
 void TestAvailableModels::standInModes()

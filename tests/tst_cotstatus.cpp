@@ -43,9 +43,10 @@ struct ChangeLog : QObject {
     QStringList changes;
     explicit ChangeLog(KCotStatusManager &mgr)
     {
-        connect(&mgr, &KCotStatusManager::sigCotStatusChanged, this, [this](QString app, QString key, bool on) {
-            changes << QStringLiteral("%1:%2=%3").arg(app, key).arg(int(on));
-        });
+        connect(&mgr, &KCotStatusManager::sigCotStatusChanged, this,
+                [this](QString app, QString key, bool on) {
+                    changes << QStringLiteral("%1:%2=%3").arg(app, key).arg(int(on));
+                });
     }
 };
 
@@ -71,7 +72,10 @@ void answerModels(KAppCotStatusManager &s, const char *data, bool getAll)
 
 QVariantMap cotBroadcast(const QString &app, quint64 version, const QString &keys, bool value)
 {
-    return {{"action", "update_cot_status"}, {"appName", app}, {"version", version}, {"keys", keys},
+    return {{"action", "update_cot_status"},
+            {"appName", app},
+            {"version", version},
+            {"keys", keys},
             {"value", value}};
 }
 
@@ -139,12 +143,12 @@ void TestCotStatus::setCotStatus_data()
     QTest::addColumn<bool>("sentValue");
 
     const QVariantMap allOn{{"all", true}, {"A", true}, {"B", true}};
-    QTest::newRow("same value does nothing") << allOn << QByteArray() << "A" << true << QStringList() << false
-                                             << QString() << false;
+    QTest::newRow("same value does nothing")
+        << allOn << QByteArray() << "A" << true << QStringList() << false << QString() << false;
     QTest::newRow("unregistered key does nothing")
         << allOn << QByteArray() << "C" << false << QStringList() << false << QString() << false;
-    QTest::newRow("one off leaves all on") << allOn << QByteArray() << "A" << false << QStringList{"zel:A=0"}
-                                           << true << "A" << false;
+    QTest::newRow("one off leaves all on")
+        << allOn << QByteArray() << "A" << false << QStringList{"zel:A=0"} << true << "A" << false;
     QTest::newRow("last off takes all with it")
         << QVariantMap{{"all", true}, {"A", false}, {"B", true}} << QByteArray() << "B" << false
         << QStringList{"zel:B=0", "zel:all=0"} << true << "B,all" << false;
@@ -238,19 +242,21 @@ void TestCotStatus::broadcast_data()
     QVariantMap other = cotBroadcast("zel", 200, "A", true);
     other["action"] = "other";
     QTest::newRow("another action") << false << QVariant(other) << none << quint64(100);
-    QTest::newRow("equal version") << false << QVariant(cotBroadcast("zel", 100, "A", true)) << none << quint64(100);
-    QTest::newRow("lower version") << false << QVariant(cotBroadcast("zel", 99, "A", true)) << none << quint64(100);
+    QTest::newRow("equal version") << false << QVariant(cotBroadcast("zel", 100, "A", true)) << none
+                                   << quint64(100);
+    QTest::newRow("lower version") << false << QVariant(cotBroadcast("zel", 99, "A", true)) << none
+                                   << quint64(100);
     QTest::newRow("newer version") << false << QVariant(cotBroadcast("zel", 101, "A", true))
                                    << QStringList{"zel:A=1"} << quint64(101);
     QTest::newRow("unknown key added, same value no signal")
         << false << QVariant(cotBroadcast("zel", 101, "new,B", false)) << none << quint64(101);
     QTest::newRow("a,,b keeps the empty key") << false << QVariant(cotBroadcast("zel", 101, "a,,b", true))
-                                             << QStringList{"zel:a=1", "zel:=1", "zel:b=1"} << quint64(101);
+                                              << QStringList{"zel:a=1", "zel:=1", "zel:b=1"} << quint64(101);
     QTest::newRow("empty keys text names no key")
         << false << QVariant(cotBroadcast("zel", 101, "", true)) << none << quint64(101);
-    QTest::newRow("intranet text") << true
-                                   << QVariant("action=update_cot_status&appName=zel&version=107&keys=x&value=true")
-                                   << QStringList{"zel:x=1"} << quint64(107);
+    QTest::newRow("intranet text")
+        << true << QVariant("action=update_cot_status&appName=zel&version=107&keys=x&value=true")
+        << QStringList{"zel:x=1"} << quint64(107);
     QTest::newRow("intranet text with empty keys")
         << true << QVariant("action=update_cot_status&appName=zel&version=107&keys=&value=true") << none
         << quint64(107);
@@ -319,8 +325,10 @@ void TestCotStatus::linkedKeys_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::newRow("zel to rhe") << "zel" << "rhe";
-    QTest::newRow("rhe to zel") << "rhe" << "zel";
+    QTest::newRow("zel to rhe") << "zel"
+                                << "rhe";
+    QTest::newRow("rhe to zel") << "rhe"
+                                << "zel";
 }
 
 void TestCotStatus::linkedKeys()
@@ -450,8 +458,8 @@ void TestCotStatus::versionsNeverGoBack()
     QCOMPARE(stored("zel", "version").toULongLong(), quint64(1002));
     QTRY_COMPARE(other->appManager("zel", false)->version(), quint64(1002));
     QCOMPARE(other->getCotStatus("zel", "A"), mgr.getCotStatus("zel", "A"));
-    QCOMPARE(seen.changes, (QStringList{"zel:A=1", "zel:all=1", "zel:A=0", "zel:all=0", "zel:A=1",
-                                        "zel:all=1"}));
+    QCOMPARE(seen.changes,
+             (QStringList{"zel:A=1", "zel:all=1", "zel:A=0", "zel:all=0", "zel:A=1", "zel:all=1"}));
 }
 
 void TestCotStatus::twoProcessesConverge()
@@ -517,11 +525,16 @@ void TestCotStatus::unknownAppIds_data()
     QTest::addColumn<QString>("app");
     QTest::addColumn<QString>("hostApp"); // the host's own application id
     QTest::addColumn<bool>("hasStore");
-    QTest::newRow("known id") << "qor" << "zel" << true;
-    QTest::newRow("dependApp") << "dependApp" << "zel" << true;
-    QTest::newRow("the host's own id") << "custom" << "custom" << true;
-    QTest::newRow("page's own id") << "../x" << "zel" << false;
-    QTest::newRow("other letter case") << "Zel" << "zel" << false;
+    QTest::newRow("known id") << "qor"
+                              << "zel" << true;
+    QTest::newRow("dependApp") << "dependApp"
+                               << "zel" << true;
+    QTest::newRow("the host's own id") << "custom"
+                                       << "custom" << true;
+    QTest::newRow("page's own id") << "../x"
+                                   << "zel" << false;
+    QTest::newRow("other letter case") << "Zel"
+                                       << "zel" << false;
 }
 
 void TestCotStatus::unknownAppIds()
@@ -569,14 +582,16 @@ void TestCotStatus::managerMakesTheStoreAndRelays()
     QVERIFY(statusStore);
     QVERIFY(!statusStore->parent());
     QStringList seen;
-    connect(&mgr, &KSartoEntryMgr::sigCotStatusChanged, this,
-            [&seen](QString app, QString key, bool on) { seen << QStringLiteral("changed %1 %2 %3").arg(app, key).arg(on); });
+    connect(&mgr, &KSartoEntryMgr::sigCotStatusChanged, this, [&seen](QString app, QString key, bool on) {
+        seen << QStringLiteral("changed %1 %2 %3").arg(app, key).arg(on);
+    });
     connect(&mgr, &KSartoEntryMgr::sigHasCotFunction, this,
             [&seen](bool any, bool model) { seen << QStringLiteral("has %1 %2").arg(any).arg(model); });
     connect(
         &mgr, &KSartoEntryMgr::sigCotVisible, this,
         [&seen](bool ok, QString code, std::pair<bool, bool> &flags) {
-            seen << QStringLiteral("visible %1 %2 %3 %4").arg(ok).arg(code).arg(flags.first).arg(flags.second);
+            seen
+                << QStringLiteral("visible %1 %2 %3 %4").arg(ok).arg(code).arg(flags.first).arg(flags.second);
         },
         Qt::DirectConnection);
 
@@ -597,8 +612,8 @@ void TestCotStatus::managerMakesTheStoreAndRelays()
 void TestCotStatus::managerForwardsByName()
 {
     KSartoEntryMgr mgr;
-    QVERIFY(QMetaObject::invokeMethod(&mgr, "insertCotStatusMgrKeys", Q_ARG(QString, "zel"), Q_ARG(QString, "A"),
-                                      Q_ARG(QString, "c1")));
+    QVERIFY(QMetaObject::invokeMethod(&mgr, "insertCotStatusMgrKeys", Q_ARG(QString, "zel"),
+                                      Q_ARG(QString, "A"), Q_ARG(QString, "c1")));
     QVERIFY(QMetaObject::invokeMethod(&mgr, "setCotStatus", Q_ARG(QString, "zel"), Q_ARG(QString, "A"),
                                       Q_ARG(bool, true)));
     bool on = false;
@@ -613,7 +628,8 @@ void TestCotStatus::managerForwardsByName()
     connect(
         &mgr, &KSartoEntryMgr::sigCotVisible, this,
         [&seen](bool ok, QString code, std::pair<bool, bool> &flags) {
-            seen << QStringLiteral("visible %1 %2 %3 %4").arg(ok).arg(code).arg(flags.first).arg(flags.second);
+            seen
+                << QStringLiteral("visible %1 %2 %3 %4").arg(ok).arg(code).arg(flags.first).arg(flags.second);
         },
         Qt::DirectConnection);
     QVERIFY(QMetaObject::invokeMethod(&mgr, "getCotVisible", Q_ARG(QString, "zel"), Q_ARG(QString, "p"),

@@ -1,15 +1,15 @@
 // The shared library as a host loads it: after the host is up, by QLibrary. One load and one unload.
-#include "host/hostpluginmanager.h"
-#include "host/uikit/vanebutton.h"
-#include "host/uikit/vanecontentdlg.h"
 #include "host/hostapplication.h"
 #include "host/hostfunctions.h"
+#include "host/hostpluginmanager.h"
 #include "host/hostservices.h"
+#include "host/uikit/vanebutton.h"
+#include "host/uikit/vanecontentdlg.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/bus.h"
+#include "hostsim/control/jscore.h"
 #include "hostsim/control/ksartoclientstub.h"
 #include "hostsim/control/libraries.h"
-#include "hostsim/control/jscore.h"
 #include "hostsim/control/plugins.h"
 #include "hostsim/control/uikit.h"
 #include "tests/support/answerrecorder.h"
@@ -416,7 +416,7 @@ void TestLibrary::unloadWithCotRequestAndBroadcast()
     gatetest::resetHostAndKit();
     hostsim::signIn("u1", "s1");
     ksartoclientstub::Control client(hostsim::assistantClientFolder() + QLatin1Char('/') +
-                                      corvo::getLibFileName(QStringLiteral("ksartoclient")));
+                                     corvo::getLibFileName(QStringLiteral("ksartoclient")));
     QVERIFY(client.library.isLoaded());
     client.reset();
     client.setReplyMode(ksartoclientstub::ReplyHeld);
@@ -426,8 +426,11 @@ void TestLibrary::unloadWithCotRequestAndBroadcast()
                                       Q_ARG(QString, "zel-zel-pc"), Q_ARG(QString, "1001")));
     QCOMPARE(client.requestCount(), 1);
     // A broadcast already queued to the store when the library goes.
-    const QVariantMap broadcast{{"action", "update_cot_status"}, {"appName", "zel"},
-                                {"version", quint64(-1)}, {"keys", "k"}, {"value", true}};
+    const QVariantMap broadcast{{"action", "update_cot_status"},
+                                {"appName", "zel"},
+                                {"version", quint64(-1)},
+                                {"keys", "k"},
+                                {"value", true}};
     QObject *events = HostApplication::instance()->cloudSvrProxy()->tarnEventObject();
     QVERIFY(QMetaObject::invokeMethod(events, "signal_broadcastEx", Qt::DirectConnection,
                                       Q_ARG(QVariant, broadcast)));

@@ -76,8 +76,9 @@ HostCloudSvrProxy *HostApplication::cloudSvrProxy()
 HostLocalMessageCenter *HostApplication::localMessageCenter()
 {
     SimBus &bus = SimBus::instance();
-    return SimApplication::instance().available(Service::LocalMessageCenter) ? bus.messageCenter(bus.current())
-                                                                             : nullptr;
+    return SimApplication::instance().available(Service::LocalMessageCenter)
+               ? bus.messageCenter(bus.current())
+               : nullptr;
 }
 
 QWidget *HostApplication::mainWindow()

@@ -1,9 +1,9 @@
 #include "simbus.h"
+#include "host/hostfunctions.h"
 #include "hostsim/application/simapplication.h"
 #include "hostsim/application/simcloudsvrproxy.h"
 #include "hostsim/application/simlocalmessagecenter.h"
 #include "hostsim/simresetlist.h"
-#include "host/hostfunctions.h"
 #include <QPointer>
 #include <QStringList>
 #include <utility>
@@ -16,7 +16,8 @@ QString broadcastText(const QVariantMap &broadcast)
 {
     QStringList pairs;
     for (const char *name : {"action", "appName", "version", "keys", "value"})
-        pairs << QString::fromLatin1(name) + QLatin1Char('=') + broadcast.value(QString::fromLatin1(name)).toString();
+        pairs << QString::fromLatin1(name) + QLatin1Char('=') +
+                     broadcast.value(QString::fromLatin1(name)).toString();
     return pairs.join(QLatin1Char('&'));
 }
 } // namespace
@@ -103,11 +104,20 @@ void SimBus::deliverTo(int process, const QVariant &payload, bool asText)
         QPointer<SimLocalMessageEmitter> emitter = messageCenter(process)->simEmitter();
         const QString text = payload.toString();
         QMetaObject::invokeMethod(
-            emitter.data(), [emitter, text] { if (emitter) emitter->emitLocalMsg(text); }, Qt::QueuedConnection);
+            emitter.data(),
+            [emitter, text] {
+                if (emitter)
+                    emitter->emitLocalMsg(text);
+            },
+            Qt::QueuedConnection);
     } else {
         QPointer<SimTarnEventObject> events = proxy(process)->simEvents();
         QMetaObject::invokeMethod(
-            events.data(), [events, payload] { if (events) events->emitBroadcastEx(payload); },
+            events.data(),
+            [events, payload] {
+                if (events)
+                    events->emitBroadcastEx(payload);
+            },
             Qt::QueuedConnection);
     }
 }
