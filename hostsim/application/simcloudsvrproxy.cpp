@@ -29,7 +29,8 @@ void takeArgument(const QGenericArgument &arg, hostsim::CloudServiceCall &call)
         call.nameSpace = QByteArray::fromStdString(read.nameSpace);
         call.ipcMethod = QByteArray::fromStdString(read.method);
         for (const auto &entry : read.argMap)
-            call.argMap.insert(QByteArray::fromStdString(entry.first), QByteArray::fromStdString(entry.second));
+            call.argMap.insert(QByteArray::fromStdString(entry.first),
+                               QByteArray::fromStdString(entry.second));
     }
     QMetaType::destroy(type, copy);
 }
