@@ -6,6 +6,7 @@
 #include "ksartoentryconfig.h"
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
+#include <QCoreApplication>
 
 bool isCotFeatureEnabled()
 {
@@ -36,6 +37,13 @@ KCotStatusManager::KCotStatusManager(QObject *parent) : QObject(parent)
         }
     }
     m_linkedKeys.insert(QStringLiteral("ai_insight"), {QStringLiteral("zel"), QStringLiteral("rhe")});
+    // A host that exits without unloading the module frees the assistant client's state before the
+    // module's: its channels end while both are still there.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            for (KAppCotStatusManager *store : qAsConst(m_appManagers))
+                store->releaseRequestProxy();
+        });
 }
 
 KCotStatusManager::~KCotStatusManager()

@@ -126,6 +126,7 @@ private slots:
     void notSent_data();
     void notSent();
     void replyNotPendingIsDropped();
+    void quitEndsTheChannels();
 };
 
 void TestAvailableModels::init()
@@ -511,6 +512,28 @@ void TestAvailableModels::replyNotPendingIsDropped()
                                           Q_ARG(ksarto::KSartoIpcResult, result(0, kReasoningC1))));
     QVERIFY(seen.seen.isEmpty());
     QCOMPARE(flagsText(*s), QString());
+}
+
+// The host's quit ends every store's channel, whether or not it unloads the module afterwards; a question
+// asked then is still answered.
+void TestAvailableModels::quitEndsTheChannels()
+{
+    hostsim::signIn("u1", "s1");
+    client().setReplyMode(ksartoclientstub::ReplyHeld);
+    KCotStatusManager mgr;
+    Answers seen(mgr);
+    std::pair<bool, bool> out;
+    mgr.getCotVisible("zel", "p", "c1", out);
+    mgr.getCotVisible("qor", "p", "c1", out);
+    QCOMPARE(client().requestCount(), 2);
+
+    QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+    QCOMPARE(client().destroyCount(), 2);
+    QCOMPARE(client().releaseHeld(), 0);
+    QCOMPARE(Access::pendingRequests(*mgr.appManager("zel", false)), 0);
+    mgr.getCotVisible("zel", "p", "c1", out);
+    QCOMPARE(client().requestCount(), 2);
+    QTRY_COMPARE(seen.seen, QStringList{"visible 0 c1 0 0"});
 }
 
 HOSTSIM_TEST_MAIN(TestAvailableModels)
