@@ -10,6 +10,7 @@
 #include "hostsim/control/libraries.h"
 #include "hostsim/control/logger.h"
 #include "hostsim/control/reset.h"
+#include "tests/support/cotanswers.h"
 #include "tests/support/cotstatustestaccess.h"
 #include "tests/support/hostsimtest.h"
 #include "tests/support/loglines.h"
@@ -54,24 +55,10 @@ QStringList sentRequests()
     return requests;
 }
 
-// The store's answers, in order: "visible <ok> <code> <r> <n>" and "has <any reasoning> <any model>".
+// The store's answers, in order.
 struct Answers : QObject {
     QStringList seen;
-    explicit Answers(KCotStatusManager &mgr)
-    {
-        connect(
-            &mgr, &KCotStatusManager::sigCotVisible, this,
-            [this](bool ok, QString code, std::pair<bool, bool> &flags) {
-                seen << QStringLiteral("visible %1 %2 %3 %4")
-                            .arg(ok)
-                            .arg(code)
-                            .arg(flags.first)
-                            .arg(flags.second);
-            },
-            Qt::DirectConnection);
-        connect(&mgr, &KCotStatusManager::sigHasCotFunction, this,
-                [this](bool any, bool model) { seen << QStringLiteral("has %1 %2").arg(any).arg(model); });
-    }
+    explicit Answers(KCotStatusManager &mgr) { recordCotAnswers(&mgr, this, seen); }
 };
 
 ksarto::KSartoIpcResult result(int errorCode, const QByteArray &data)

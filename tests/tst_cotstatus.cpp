@@ -11,6 +11,7 @@
 #include "hostsim/control/configstore.h"
 #include "hostsim/control/logger.h"
 #include "hostsim/control/reset.h"
+#include "tests/support/cotanswers.h"
 #include "tests/support/cotstatustestaccess.h"
 #include "tests/support/hostsimtest.h"
 #include "tests/support/ksartoentrymgrtestaccess.h"
@@ -585,15 +586,7 @@ void TestCotStatus::managerMakesTheStoreAndRelays()
     connect(&mgr, &KSartoEntryMgr::sigCotStatusChanged, this, [&seen](QString app, QString key, bool on) {
         seen << QStringLiteral("changed %1 %2 %3").arg(app, key).arg(on);
     });
-    connect(&mgr, &KSartoEntryMgr::sigHasCotFunction, this,
-            [&seen](bool any, bool model) { seen << QStringLiteral("has %1 %2").arg(any).arg(model); });
-    connect(
-        &mgr, &KSartoEntryMgr::sigCotVisible, this,
-        [&seen](bool ok, QString code, std::pair<bool, bool> &flags) {
-            seen
-                << QStringLiteral("visible %1 %2 %3 %4").arg(ok).arg(code).arg(flags.first).arg(flags.second);
-        },
-        Qt::DirectConnection);
+    recordCotAnswers(&mgr, this, seen);
 
     mgr.insertCotStatusMgrKeys("zel", "A", "c1");
     answerModels(*statusStore->appManager("zel", false),
@@ -623,15 +616,7 @@ void TestCotStatus::managerForwardsByName()
     QVERIFY(stored("zel", "A").toBool());
     // Signed out: the feature is off and both questions are answered at once.
     QStringList seen;
-    connect(&mgr, &KSartoEntryMgr::sigHasCotFunction, this,
-            [&seen](bool any, bool model) { seen << QStringLiteral("has %1 %2").arg(any).arg(model); });
-    connect(
-        &mgr, &KSartoEntryMgr::sigCotVisible, this,
-        [&seen](bool ok, QString code, std::pair<bool, bool> &flags) {
-            seen
-                << QStringLiteral("visible %1 %2 %3 %4").arg(ok).arg(code).arg(flags.first).arg(flags.second);
-        },
-        Qt::DirectConnection);
+    recordCotAnswers(&mgr, this, seen);
     QVERIFY(QMetaObject::invokeMethod(&mgr, "getCotVisible", Q_ARG(QString, "zel"), Q_ARG(QString, "p"),
                                       Q_ARG(QString, "c1")));
     QVERIFY(QMetaObject::invokeMethod(&mgr, "getGlobalCotSwitchVisibleAsync"));
