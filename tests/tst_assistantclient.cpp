@@ -90,8 +90,11 @@ private slots:
     void nullRequestSendsNothing();
     void requestAndReply();
     void channelNotification();
+    void standInReplies_data();
+    void standInReplies();
     void moduleStart_data();
     void moduleStart();
+    void relativeFolderIsTheHosts();
     void proxyEndsItsChannel();
 };
 
@@ -248,6 +251,60 @@ void TestAssistantClient::channelNotification()
     QCOMPARE(spy.count(), 1);
 }
 
+void TestAssistantClient::standInReplies_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("apiPath");
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<QString>("data");
+    const QString models = QString::fromLatin1(ksartoclientstub::kAvailableModelsPath);
+    QTest::newRow("another path") << int(ksartoclientstub::ReplyNormal) << "/office/v5/ai/other" << 404
+                                  << QString();
+    QTest::newRow("error code") << int(ksartoclientstub::ReplyErrorCode) << models
+                                << ksartoclientstub::kErrorCode << QString();
+    QTest::newRow("data not JSON") << int(ksartoclientstub::ReplyDataNotJson) << models << 0 << "<html>busy";
+    QTest::newRow("scripted data") << int(ksartoclientstub::ReplyScriptedData) << models << 0 << "{\"x\": 1}";
+    // Answered only after the next request's answer, which comes first.
+    QTest::newRow("held") << int(ksartoclientstub::ReplyHeld) << models << 0 << R"({"available_models":[]})";
+    QTest::newRow("dropped") << int(ksartoclientstub::ReplyDropped) << models << -1 << QString();
+}
+
+void TestAssistantClient::standInReplies()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, apiPath);
+    QFETCH(int, errorCode);
+    QFETCH(QString, data);
+    ksartoclientstub::Control &stub = client();
+    stub.reset();
+    stub.setScriptedData("{\"x\": 1}");
+    KSartoClientRequestProxy proxy;
+    Receiver receiver;
+    Record record;
+    stub.setReplyMode(ksartoclientstub::ReplyMode(mode));
+    const QString id = proxy.asyncCall(&record, QJsonObject{{"api_path", apiPath}}, &receiver, "onResult");
+    QVERIFY(!id.isEmpty());
+    // A later request's answer shows that the first one, if it is to come at all, waits.
+    stub.setReplyMode(ksartoclientstub::ReplyNormal);
+    const QString next = proxy.asyncCall(&record, QJsonObject{{"api_path", apiPath}}, &receiver, "onResult");
+    QTRY_VERIFY(!receiver.replies.isEmpty());
+    const bool waits = mode == ksartoclientstub::ReplyHeld || mode == ksartoclientstub::ReplyDropped;
+    if (waits) {
+        QCOMPARE(receiver.replies.at(0).id, next);
+        QCOMPARE(stub.releaseHeld(), mode == ksartoclientstub::ReplyHeld ? 1 : 0);
+        if (mode == ksartoclientstub::ReplyDropped) {
+            QCOMPARE(stub.answeredCount(), 1);
+            return;
+        }
+        QTRY_COMPARE(receiver.replies.size(), 2);
+    }
+    const Receiver::Reply &reply = receiver.replies.at(waits ? 1 : 0);
+    QCOMPARE(reply.id, id);
+    QCOMPARE(reply.values.value("error_code").toInt(), errorCode);
+    QCOMPARE(reply.values.value("error_message").toString().isEmpty(), errorCode == 0);
+    QCOMPARE(reply.values.value("data").toString(), data);
+}
+
 void TestAssistantClient::moduleStart_data()
 {
     QTest::addColumn<QString>("folder"); // for "ksartosdk"; empty: where the host installs it
@@ -302,6 +359,23 @@ void TestAssistantClient::moduleStart()
         QCOMPARE(stub.requestCount(), sent ? 2 : 0);
         QCOMPARE(stub.destroyCount(), sent ? 1 : 0);
     }
+}
+
+void TestAssistantClient::relativeFolderIsTheHosts()
+{
+    // The add-on's folder below the working directory, and none in the installation.
+    QTemporaryDir cwd;
+    QVERIFY(QDir(cwd.path()).mkpath("addons/ksartosdk"));
+    QVERIFY(QFile::copy(libraryIn(QStringLiteral(SARTO_STUBS_DIR "/ksartoclient")),
+                        libraryIn(cwd.path() + "/addons/ksartosdk")));
+    QVERIFY(QDir(hostsim::assistantClientFolder()).removeRecursively());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(cwd.path()));
+    KSartoClientModule module;
+    const bool ready = module.init();
+    QDir::setCurrent(before);
+    QVERIFY(!ready);
+    QCOMPARE(infoLogs("KSartoClientModule", QString(kInitLog).arg("load fail")), 1);
 }
 
 void TestAssistantClient::proxyEndsItsChannel()
