@@ -10,7 +10,8 @@ template <typename Source> void recordCotAnswers(Source *source, QObject *contex
     QObject::connect(
         source, &Source::sigCotVisible, context,
         [&seen](bool ok, const QString &code, std::pair<bool, bool> &flags) {
-            seen << QStringLiteral("visible %1 %2 %3 %4").arg(ok).arg(code).arg(flags.first).arg(flags.second);
+            seen
+                << QStringLiteral("visible %1 %2 %3 %4").arg(ok).arg(code).arg(flags.first).arg(flags.second);
         },
         Qt::DirectConnection); // the flags travel by reference
     QObject::connect(source, &Source::sigHasCotFunction, context, [&seen](bool any, bool model) {
