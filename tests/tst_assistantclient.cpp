@@ -278,8 +278,10 @@ void TestAssistantClient::standInReplies()
     ksartoclientstub::Control &stub = client();
     stub.reset();
     stub.setScriptedData("{\"x\": 1}");
-    KSartoClientRequestProxy proxy;
+    // The receiver outlives the channel: a reply still under way when the row ends is dropped with the
+    // channel, never delivered to the next row's receiver.
     Receiver receiver;
+    KSartoClientRequestProxy proxy;
     Record record;
     stub.setReplyMode(ksartoclientstub::ReplyMode(mode));
     const QString id = proxy.asyncCall(&record, QJsonObject{{"api_path", apiPath}}, &receiver, "onResult");
