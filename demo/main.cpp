@@ -2,6 +2,7 @@
 #include "accessscene.h"
 #include "brandscene.h"
 #include "cloudkitscene.h"
+#include "cotscene.h"
 #include "demohost.h"
 #include "demoinput.h"
 #include "entryscene.h"
@@ -140,6 +141,7 @@ int main(int argc, char **argv)
     host.addScene(new LoginScene);
     host.addScene(new EntryScene);
     host.addScene(new CloudKitScene);
+    host.addScene(new CotScene);
     host.addScene(new GateScene);
     host.addScene(new PageScene);
     host.addScene(new AccessScene);

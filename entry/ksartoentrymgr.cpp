@@ -6,7 +6,9 @@
 #include "host/hostfunctions.h"
 #include "host/hostpluginmanager.h"
 #include "host/hostservices.h"
+#include "kcotstatusmanager.h"
 #include "kplugnloadwidget.h"
+#include "ksartoentryconfig.h"
 #include "ksartoentrymgr_p.h"
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
@@ -15,8 +17,10 @@
 KSartoEntryMgr::KSartoEntryMgr(QObject *parent)
     : QObject(parent), m_entries(std::make_unique<KSartoEntryMgrEntries>()),
       m_trigger(std::make_unique<KSartoEntryMgrTrigger>()),
-      m_fronts(std::make_unique<KSartoEntryMgrFronts>()), m_brand(std::make_unique<KSartoEntryMgrBrand>())
+      m_fronts(std::make_unique<KSartoEntryMgrFronts>()), m_brand(std::make_unique<KSartoEntryMgrBrand>()),
+      m_cot(std::make_unique<KSartoEntryMgrCot>())
 {
+    m_cot->store = new KCotStatusManager;
     setProperty("isEntryEnabled", false);
     connectAccountSignals();
 
@@ -33,6 +37,7 @@ KSartoEntryMgr::KSartoEntryMgr(QObject *parent)
         pluginMgr->registerPluginInstanceObject(QString::fromLatin1(kModuleName), this);
 
     watchOnlineConfig();
+    relayCotStatusSignals();
 
     if (HostApplication *app = HostApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &KSartoEntryMgr::onQuitAISetting);
@@ -54,6 +59,7 @@ KSartoEntryMgr::~KSartoEntryMgr()
         }
     }
     delete m_fronts->certProxy;
+    releaseCotStatus();
 }
 
 void KSartoEntryMgr::connectAccountSignals()
@@ -93,4 +99,5 @@ void KSartoEntryMgr::applyLoginState(bool throughSignal)
             loadDyxCfgData();
     }
     ensureAiTips();
+    m_cot->store->resetAppModels(KSartoEntryConfig::currentAppId());
 }

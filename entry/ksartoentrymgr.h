@@ -1,7 +1,7 @@
 #pragma once
 // The one long-lived object through which the host reaches the module: its signals, slots and invokable
 // methods are the host and page contract, called by name through the meta-object. One class, split by
-// concern across ksartoentrymgr{,_entries,_trigger,_fronts,_brand}.cpp, its state in ksartoentrymgr_p.h.
+// concern across ksartoentrymgr{,_entries,_trigger,_fronts,_brand,_cot}.cpp, its state in ksartoentrymgr_p.h.
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -18,6 +18,7 @@ struct KSartoEntryMgrTrigger;
 struct KSartoEntryMgrFronts;
 struct KSartoEntryMgrBrand;
 class KOrvanOnlineCfgMgr;
+struct KSartoEntryMgrCot;
 
 class KSartoEntryMgr : public QObject
 {
@@ -159,10 +160,14 @@ private:
     KOrvanOnlineCfgMgr *onlineCfgMgr() const;
     // ---- Fronts (ksartoentrymgr_fronts.cpp)
     KSartoEntryAiTips *ensureAiTips();
+    // ---- Reasoning-display status (ksartoentrymgr_cot.cpp)
+    void relayCotStatusSignals();
+    void releaseCotStatus();
 
     // ---- State by concern (ksartoentrymgr_p.h)
     const std::unique_ptr<KSartoEntryMgrEntries> m_entries;
     const std::unique_ptr<KSartoEntryMgrTrigger> m_trigger;
     const std::unique_ptr<KSartoEntryMgrFronts> m_fronts;
     const std::unique_ptr<KSartoEntryMgrBrand> m_brand;
+    const std::unique_ptr<KSartoEntryMgrCot> m_cot;
 };

@@ -1,5 +1,5 @@
-// The manager's fronts for the gate, the access checks, the AI settings window, the reasoning display and
-// the brand configuration.
+// The manager's fronts for the gate, the access checks, the AI settings window and the brand
+// configuration.
 #include "ksartoentrymgr.h"
 #include "access/ksartoentryaitips.h"
 #include "gate/kuseragreementmanager.h"
@@ -317,32 +317,4 @@ bool KSartoEntryMgr::setHasEverRevokedAgreement(bool value)
 void KSartoEntryMgr::notifyPrivilegeAuthDlgShow()
 {
     emit sigNotifyPrivilegeAuthDlgShow();
-}
-
-// Reasoning-display status
-
-bool KSartoEntryMgr::getCotStatus(const QString &, const QString &)
-{
-    SARTO_NOT_AVAILABLE();
-    return false;
-}
-
-void KSartoEntryMgr::setCotStatus(const QString &, const QString &, bool)
-{
-    SARTO_NOT_AVAILABLE();
-}
-
-void KSartoEntryMgr::insertCotStatusMgrKeys(const QString &, const QString &, const QString &)
-{
-    SARTO_NOT_AVAILABLE();
-}
-
-void KSartoEntryMgr::getCotVisible(const QString &, const QString &, const QString &)
-{
-    SARTO_NOT_AVAILABLE();
-}
-
-void KSartoEntryMgr::getGlobalCotSwitchVisibleAsync()
-{
-    SARTO_NOT_AVAILABLE();
 }

@@ -21,6 +21,7 @@ class KSartoEntryAiTips;
 class KUserCertificationProxy;
 class KSartoDownloadTaskMgr;
 class KUserAgreementManager;
+class KCotStatusManager;
 
 // Entry configuration and visibility.
 struct KSartoEntryMgrEntries {
@@ -88,4 +89,10 @@ struct KSartoEntryMgrFronts {
 struct KSartoEntryMgrBrand {
     QVariantMap brandMap;
     KSartoDownloadTaskMgr *downloads = nullptr; // a child, made by watchOnlineConfig
+};
+
+// Reasoning-display status.
+struct KSartoEntryMgrCot {
+    // Made by the constructor without a parent; deleted with the manager once its ties to the host are cut.
+    KCotStatusManager *store = nullptr;
 };

@@ -1,13 +1,19 @@
 // The shared library as a host loads it: after the host is up, by QLibrary. One load and one unload.
+#include "host/hostapplication.h"
+#include "host/hostfunctions.h"
 #include "host/hostpluginmanager.h"
+#include "host/hostservices.h"
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecontentdlg.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/application.h"
+#include "hostsim/control/bus.h"
 #include "hostsim/control/cloudservice.h"
 #include "hostsim/control/domains.h"
 #include "hostsim/control/downloads.h"
 #include "hostsim/control/jscore.h"
+#include "hostsim/control/ksartoclientstub.h"
+#include "hostsim/control/libraries.h"
 #include "hostsim/control/onlineconfig.h"
 #include "hostsim/control/platformserver.h"
 #include "hostsim/control/plugins.h"
@@ -127,6 +133,7 @@ private slots:
 
     void unloadWithQueryHeldInKit();
     void unloadWithReplyPosted();
+    void unloadWithCotRequestAndBroadcast();
     void unloadWithRevocationInFlight();
     void unloadWithTheAgreementDialogOpen();
     void unloadWithTheLoginHeld();
@@ -625,6 +632,41 @@ void TestLibrary::unloadWithTheLoginHeld()
     QVERIFY(hostsim::endHeldLogin());
     QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), 0);
+}
+
+// The reasoning-display store is tied to the host's broadcast and to the assistant client's channel, which
+// holds it as the receiver of a held reply: both ties go with the module, and what comes later finds nobody.
+void TestLibrary::unloadWithCotRequestAndBroadcast()
+{
+    gatetest::resetHostAndKit();
+    hostsim::signIn("u1", "s1");
+    ksartoclientstub::Control client(hostsim::assistantClientFolder() + QLatin1Char('/') +
+                                     corvo::getLibFileName(QStringLiteral("ksartoclient")));
+    QVERIFY(client.library.isLoaded());
+    client.reset();
+    client.setReplyMode(ksartoclientstub::ReplyHeld);
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QVERIFY(QMetaObject::invokeMethod(addin.manager, "getCotVisible", Q_ARG(QString, "zel"),
+                                      Q_ARG(QString, "zel-zel-pc"), Q_ARG(QString, "1001")));
+    QCOMPARE(client.requestCount(), 1);
+    // A broadcast already queued to the store when the library goes.
+    const QVariantMap broadcast{{"action", "update_cot_status"},
+                                {"appName", "zel"},
+                                {"version", quint64(-1)},
+                                {"keys", "k"},
+                                {"value", true}};
+    QObject *events = HostApplication::instance()->cloudSvrProxy()->tarnEventObject();
+    QVERIFY(QMetaObject::invokeMethod(events, "signal_broadcastEx", Qt::DirectConnection,
+                                      Q_ARG(QVariant, broadcast)));
+
+    QVERIFY(addin.library.unload());
+    QCOMPARE(client.destroyCount(), 1);
+    QCOMPARE(client.releaseHeld(), 0);
+    QCOMPARE(client.droppedCount(), 1);
+    hostsim::injectBroadcast(0, broadcast);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
 }
 
 // Nothing of the first image may stay in the host: not its meta-types (the second load's answer would run

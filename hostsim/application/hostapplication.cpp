@@ -1,5 +1,6 @@
 #include "host/hostapplication.h"
 #include "hostsim/account/simaccountsdk.h"
+#include "hostsim/bus/simbus.h"
 #include "hostsim/plugins/simappobject.h"
 #include "hostsim/plugins/simpluginmanager.h"
 #include "ipc/wire/nimbekwiretypes.h"
@@ -71,12 +72,16 @@ HostTranslators *HostApplication::translator() const
 
 HostCloudSvrProxy *HostApplication::cloudSvrProxy()
 {
-    return handedOut<SimCloudSvrProxy>(Service::CloudSvrProxy, &SimCloudSvrProxy::instance);
+    SimBus &bus = SimBus::instance();
+    return SimApplication::instance().available(Service::CloudSvrProxy) ? bus.proxy(bus.current()) : nullptr;
 }
 
 HostLocalMessageCenter *HostApplication::localMessageCenter()
 {
-    return handedOut<SimLocalMessageCenter>(Service::LocalMessageCenter, &SimLocalMessageCenter::instance);
+    SimBus &bus = SimBus::instance();
+    return SimApplication::instance().available(Service::LocalMessageCenter)
+               ? bus.messageCenter(bus.current())
+               : nullptr;
 }
 
 QWidget *HostApplication::mainWindow()

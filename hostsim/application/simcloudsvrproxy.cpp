@@ -1,4 +1,5 @@
 #include "simcloudsvrproxy.h"
+#include "hostsim/bus/simbus.h"
 #include "hostsim/simresetlist.h"
 #include "ipc/wire/nimbekcodec.h"
 #include "ipc/wire/nimbekwiretypes.h"
@@ -51,6 +52,7 @@ QString SimCloudSvrProxy::invokeService(const QString &method, QGenericArgument 
     call.text = extra;
     takeArgument(arg, call);
     calls.append(call);
+    SimBus::instance().relay(call);
     return QString();
 }
 

@@ -2,6 +2,7 @@
 // The simulated cloud-service proxy: an event object, a running flag and a record of every call.
 #include "host/hostservices.h"
 #include "hostsim/control/cloudservice.h"
+#include "simtarneventobject.h"
 
 class SimCloudSvrProxy : public HostCloudSvrProxy
 {
@@ -18,5 +19,8 @@ public:
 
 private:
     bool m_running = true;
-    QObject m_events;
+    SimTarnEventObject m_events;
+
+public:
+    SimTarnEventObject *simEvents() { return &m_events; }
 };

@@ -2,6 +2,9 @@
 // The one way tests (and the load benchmark) reach the manager's private operations: the manager's only
 // friend. Nothing in the module uses it.
 #include "entry/ksartoentrymgr.h"
+#include "entry/ksartoentrymgr_p.h"
+
+class KCotStatusManager;
 
 struct KSartoEntryMgrTestAccess {
     static void loadDyxCfgData(KSartoEntryMgr &mgr) { mgr.loadDyxCfgData(); }
@@ -13,4 +16,5 @@ struct KSartoEntryMgrTestAccess {
     static void loadEntryVisibleFromCache(KSartoEntryMgr &mgr) { mgr.loadEntryVisibleFromCache(); }
     static bool getAiTipsSwitchOn(KSartoEntryMgr &mgr) { return mgr.getAiTipsSwitchOn(); }
     static void loadAiBrandConfig(KSartoEntryMgr &mgr) { mgr.loadAiBrandConfig(); }
+    static KCotStatusManager *cotStatus(KSartoEntryMgr &mgr) { return mgr.m_cot->store; }
 };
