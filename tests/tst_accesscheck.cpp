@@ -3,6 +3,8 @@
 #include "access/ksartoentryaitips.h"
 #include "access/privilegeauthrequest.h"
 #include "entry/ksartoentrymgr.h"
+#include "gate/dialogs/kauthprivilegewebwidget.h"
+#include "gate/kusercertificationmanager.h"
 #include "host/uikit/vanetoastwidget.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/application.h"
@@ -62,6 +64,8 @@ public:
     QStringList webUrls;
     int dialogShowNotices = 0;
 
+    bool realDialog = false; // the gate opens its verification dialog, as the manager's front does
+
     Q_INVOKABLE QString showAuthPrivilegeWebWidget(const QString &url, const QVariantMap &params,
                                                    QObject *receiver, const QString &slotName)
     {
@@ -69,6 +73,9 @@ public:
         Q_UNUSED(slotName)
         webUrls.append(url);
         webParams.append(params);
+        if (realDialog)
+            KUserCertificationManager::instance()->showAuthPrivilegeWebWidget(nullptr, url, params,
+                                                                              [](bool) {});
         return QStringLiteral("id");
     }
     Q_INVOKABLE void notifyPrivilegeAuthDlgShow() { ++dialogShowNotices; }
@@ -188,6 +195,8 @@ private slots:
     void pageReportWhileIdleDoesNothing();
     void handlerPostedBeforeAPageReportIsDropped();
     void loginCallbackAfterItsCheckEnded();
+    void verificationDialogClosedWithoutReport();
+    void refusedAddressWaitsOnTheOpenDialog();
 
     void faults_data();
     void faults();
@@ -373,7 +382,7 @@ void TestAccessCheck::decision()
         QVERIFY(info.contains("comp"));
     }
     // Nothing more arrives for this check.
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
     QCOMPARE(receiver->answers.size(), 1);
 }
 
@@ -693,6 +702,65 @@ void TestAccessCheck::loginCallbackAfterItsCheckEnded()
     QTRY_COMPARE(second.answers.size(), 1);
     QCOMPARE(second.answers.first().arguments.at(1).toMap().value("msg").toString(),
              QStringLiteral("second"));
+}
+
+// The check waits on the gate's verification dialog; the page never reports, the user closes the dialog.
+void TestAccessCheck::verificationDialogClosedWithoutReport()
+{
+    m_manager->realDialog = true;
+    hostsim::scriptPlatformAnswer(
+        kPost, kCanUse,
+        hostsim::PlatformAnswer::reply(
+            200, okBody(R"({"ai_available":false,"client_action":0,"reason_code":2106,"is_post_auth":false,)"
+                        R"("check_flow_ext":{"vesper":{"type":"a","a":{"url":"https://v.test/a"}}}})")));
+    AnswerRecorder receiver;
+    startCheck(checkParams(), &receiver);
+    QTRY_VERIFY(KUserCertificationManager::instance()->authPrivilegeWidget());
+    QPointer<KAuthPrivilegeWebWidget> dialog = KUserCertificationManager::instance()->authPrivilegeWidget();
+    QVERIFY(dialog->isVisible());
+    // Shown: the pages hear of it once.
+    QCOMPARE(m_manager->dialogShowNotices, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.answers.size(), 0);
+
+    dialog->close();
+    QTRY_COMPARE(receiver.answers.size(), 1);
+    QVERIFY(!receiver.answers.first().arguments.at(0).toBool());
+    QCOMPARE(receiver.answers.first().arguments.at(1).toMap().value("msg").toString(),
+             QStringLiteral("verification page ended without result"));
+    QTRY_VERIFY(dialog.isNull());
+    // The queue moved on.
+    AnswerRecorder next;
+    startCheck(checkParams(), &next);
+    QTRY_COMPARE(next.answers.size(), 1);
+    QVERIFY(next.answers.first().arguments.at(0).toBool());
+}
+
+// The server gives no address, but a verification dialog is already open: the check ends with that one.
+void TestAccessCheck::refusedAddressWaitsOnTheOpenDialog()
+{
+    QVERIFY(!KUserCertificationManager::instance()->showAuthPrivilegeWebWidget(
+        nullptr, QStringLiteral("https://v.test/open"), QVariantMap(), [](bool) {}));
+    QPointer<KAuthPrivilegeWebWidget> open = KUserCertificationManager::instance()->authPrivilegeWidget();
+    QVERIFY(open);
+    m_manager->realDialog = true;
+    hostsim::scriptPlatformAnswer(
+        kPost, kCanUse,
+        hostsim::PlatformAnswer::reply(
+            200,
+            okBody(R"({"ai_available":false,"client_action":0,"reason_code":2106,"is_post_auth":false})")));
+    AnswerRecorder receiver;
+    startCheck(checkParams(), &receiver);
+    QTRY_COMPARE(m_manager->webUrls.size(), 1);
+    QCOMPARE(m_manager->webUrls.first(), QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.answers.size(), 0);
+    QCOMPARE(KUserCertificationManager::instance()->authPrivilegeWidget(), open);
+
+    open->close();
+    QTRY_COMPARE(receiver.answers.size(), 1);
+    QCOMPARE(receiver.answers.first().arguments.at(1).toMap().value("msg").toString(),
+             QStringLiteral("verification page ended without result"));
 }
 
 void TestAccessCheck::faults_data()
