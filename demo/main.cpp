@@ -11,6 +11,7 @@
 #include "protocolscene.h"
 #include "tests/support/quietstart.h"
 #include "triggerscene.h"
+#include "verificationscene.h"
 #include <QCommandLineParser>
 #include <QDir>
 #include <QTimer>
@@ -21,7 +22,8 @@ namespace
 {
 const char *const kProgram = "sartodemo";
 const QStringList kCaptures{QStringLiteral("loading"), QStringLiteral("retry"), QStringLiteral("window"),
-                            QStringLiteral("protocol"), QStringLiteral("realname")};
+                            QStringLiteral("protocol"), QStringLiteral("realname"),
+                            QStringLiteral("verification")};
 
 int usageError(const QString &reason)
 {
@@ -67,7 +69,8 @@ int main(int argc, char **argv)
                                                  "dialog over the host window), retry (its retry dialog), "
                                                  "protocol (the agreement dialog, and FILE-toast with its "
                                                  "error toast), realname (the real-name dialog's loading "
-                                                 "page, and FILE-error its error page) or window (the host "
+                                                 "page, and FILE-error its error page), verification "
+                                                 "(the verification dialog) or window (the host "
                                                  "window at the end)."),
                                   QStringLiteral("what"), QStringLiteral("loading"));
     parser.addOptions({configOpt, entryConfigOpt, libOpt, offscreenOpt, shotOpt, stayOpt, captureOpt});
@@ -85,7 +88,7 @@ int main(int argc, char **argv)
     if (!kCaptures.contains(capture))
         return usageError(
             QStringLiteral(
-                "unknown --capture value \"%1\" (expected loading, retry, protocol, realname or window)")
+                "unknown --capture value \"%1\" (expected loading, retry, protocol, realname, verification or window)")
                 .arg(capture));
 
     QString error;
@@ -140,6 +143,7 @@ int main(int argc, char **argv)
     host.addScene(new AccessScene);
     host.addScene(new TriggerScene(parser.value(shotOpt), capture));
     host.addScene(new ProtocolScene(parser.value(shotOpt), capture));
+    host.addScene(new VerificationScene(parser.value(shotOpt), capture));
     host.runScript();
     const int rc = app.exec();
     return rc != 0 ? rc : host.failed() ? 1 : 0;

@@ -174,11 +174,20 @@ QString KSartoEntryMgr::showCertificationWidget(const QString &source, QObject *
         forwardCertificationResult(this, __PRETTY_FUNCTION__, receiver, slotName, nullptr));
 }
 
-QString KSartoEntryMgr::showAuthPrivilegeWebWidget(const QString &, const QVariantMap &, QObject *,
-                                                   const QString &)
+QString KSartoEntryMgr::showAuthPrivilegeWebWidget(const QString &url, const QVariantMap &params,
+                                                   QObject *receiver, const QString &slotName)
 {
-    SARTO_NOT_AVAILABLE();
-    return {};
+    SARTO_INFO(QStringLiteral("showAuthPrivilegeWebWidget source: %1, slotName: %2").arg(url, slotName));
+    if (!m_fronts->certProxy)
+        m_fronts->certProxy = new KUserCertificationProxy;
+    QWidget *parent = QApplication::activeModalWidget();
+    if (!parent) {
+        HostApplication *app = HostApplication::instance();
+        parent = app ? app->mainWindow() : nullptr;
+    }
+    return m_fronts->certProxy->showAuthPrivilegeWebWidget(
+        parent, url, params,
+        forwardCertificationResult(this, __PRETTY_FUNCTION__, receiver, slotName, nullptr));
 }
 
 void KSartoEntryMgr::retriveAiTips(const QString &)

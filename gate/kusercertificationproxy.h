@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <json/value.h>
 
@@ -29,6 +30,9 @@ public:
                                bool useParent);
     QString showUserCertificationWidget(QWidget *parent, const QString &source,
                                         std::function<void(bool)> callback);
+    // Opens or raises the verification dialog for the page; the request id refers to nothing else.
+    QString showAuthPrivilegeWebWidget(QWidget *parent, const QString &url, const QVariantMap &params,
+                                       std::function<void(bool)> callback);
 
     void showToast(const QString &message);
 
