@@ -2,8 +2,10 @@
 // the brand configuration.
 #include "ksartoentrymgr.h"
 #include "access/ksartoentryaitips.h"
+#include "access/kusercheckaiserver.h"
 #include "gate/kusercertificationproxy.h"
 #include "host/hostapplication.h"
+#include "host/hostfunctions.h"
 #include "ksartoentrymgr_p.h"
 #include "module/kanswerchannel.h"
 #include "module/ksartoentrylog.h"
@@ -147,9 +149,16 @@ bool KSartoEntryMgr::checkAIAccess(const QVariantMap &params, QObject *receiver,
     return result;
 }
 
-void KSartoEntryMgr::checkAIServerAccess(const QVariantMap &, QObject *, const QString &)
+void KSartoEntryMgr::checkAIServerAccess(const QVariantMap &params, QObject *receiver, const QString &slotName)
 {
-    SARTO_NOT_AVAILABLE();
+    if (ambrel::isSupported(kHostIntranetEdition)) {
+        checkAIAccess(params, receiver, slotName);
+        return;
+    }
+    SARTO_INFO(QString());
+    if (!m_fronts->serverCheck)
+        m_fronts->serverCheck = new KUserCheckAIServer(this);
+    m_fronts->serverCheck->addCheckRequest({receiver, slotName, params});
 }
 
 void KSartoEntryMgr::notifyCheckAIAccessResult(bool ok, const QVariantMap &result)
@@ -158,9 +167,10 @@ void KSartoEntryMgr::notifyCheckAIAccessResult(bool ok, const QVariantMap &resul
         m_fronts->aiTips->notifyCheckAIAccessResult(ok, result);
 }
 
-void KSartoEntryMgr::notifyCheckAIServerAccessResult(bool, const QVariantMap &)
+void KSartoEntryMgr::notifyCheckAIServerAccessResult(bool ok, const QVariantMap &result)
 {
-    SARTO_NOT_AVAILABLE();
+    if (m_fronts->serverCheck)
+        m_fronts->serverCheck->notifyCheckAIServerAccessResult(ok, result);
 }
 
 QString KSartoEntryMgr::showCertificationWidget(const QString &source, QObject *receiver,

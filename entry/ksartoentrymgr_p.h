@@ -18,6 +18,7 @@
 class HostPluginDependLoader;
 class KPlugnLoadWidget;
 class KSartoEntryAiTips;
+class KUserCheckAIServer;
 class KUserCertificationProxy;
 
 // Entry configuration and visibility.
@@ -78,4 +79,5 @@ struct KSartoEntryMgrTrigger {
 struct KSartoEntryMgrFronts {
     KUserCertificationProxy *certProxy = nullptr; // made on the first query, deleted with the manager
     KSartoEntryAiTips *aiTips = nullptr;          // a child of the manager, made on first use
+    KUserCheckAIServer *serverCheck = nullptr;    // a child of the manager, made on first use
 };

@@ -198,6 +198,7 @@ bool SimPlatformServer::start()
     m_stopping = false;
     m_acceptThread = std::thread([this] { acceptLoop(); });
     hostsim::setDomainUrl(QStringLiteral("quorelink"), hostsim::platformOrigin());
+    hostsim::setDomainUrl(QStringLiteral("aiapichatserver"), hostsim::platformOrigin());
     return true;
 }
 
