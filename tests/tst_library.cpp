@@ -123,6 +123,7 @@ private slots:
     void unloadWithReplyPosted();
     void unloadWithTheAgreementDialogOpen();
     void unloadWithTheRealNameDialogOpen();
+    void unloadWithTheLoginHeld_data();
     void unloadWithTheLoginHeld();
     void unloadWithTheVerificationDialogOpen();
     void reloadAtAnotherAddress();
@@ -497,25 +498,33 @@ void TestLibrary::unloadWithReplyPosted()
 
 // The account SDK holds the login callback of an access check when the add-in goes: the callback's type goes
 // with the add-in, so the SDK ending the login afterwards runs none of the unmapped code.
-void TestLibrary::unloadWithTheLoginHeld()
+namespace
 {
-    hostsim::reset();
-    // Every can-use request is answered "sign in first".
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    connect(&server, &QTcpServer::newConnection, &server, [&server] {
-        QTcpSocket *socket = server.nextPendingConnection();
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+// Answers every request on the server with the body; the answer asks for a login.
+void answerEveryRequest(QTcpServer *server, const QByteArray &body)
+{
+    QObject::connect(server, &QTcpServer::newConnection, server, [server, body] {
+        QTcpSocket *socket = server->nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, body] {
             if (!socket->readAll().contains("\r\n\r\n"))
                 return;
-            const QByteArray body =
-                R"({"result":"ok","msg":"","data":{"ai_available":false,"client_action":1}})";
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                           QByteArray::number(body.size()) + "\r\n\r\n" + body);
         });
     });
-    hostsim::setDomainUrl(QStringLiteral("quorelink"),
-                          QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+}
+} // namespace
+
+void TestLibrary::unloadWithTheLoginHeld()
+{
+    QFETCH(QString, front);
+    QFETCH(QString, domainKey);
+    QFETCH(QByteArray, body);
+    hostsim::reset();
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    answerEveryRequest(&server, body);
+    hostsim::setDomainUrl(domainKey, QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
     hostsim::LoginScript held;
     held.timing = hostsim::LoginTiming::Held;
     hostsim::scriptLogin(held);
@@ -524,7 +533,7 @@ void TestLibrary::unloadWithTheLoginHeld()
     LoadedAddin addin;
     QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
     QVERIFY(QMetaObject::invokeMethod(
-        addin.manager, "checkAIAccess",
+        addin.manager, front.toLatin1().constData(),
         Q_ARG(QVariantMap, (QVariantMap{{"product_name", "writer"}, {"intention_code", "ic"}})),
         Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer")));
     QTRY_COMPARE(hostsim::heldLoginCount(), 1);
@@ -536,6 +545,19 @@ void TestLibrary::unloadWithTheLoginHeld()
     QVERIFY(hostsim::endHeldLogin());
     QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), 0);
+}
+
+void TestLibrary::unloadWithTheLoginHeld_data()
+{
+    QTest::addColumn<QString>("front");
+    QTest::addColumn<QString>("domainKey");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("can-use check") << "checkAIAccess" << "quorelink"
+                                   << QByteArray(R"({"result":"ok","msg":"","data":{"ai_available":false,)"
+                                                 R"("client_action":1}})");
+    QTest::newRow("server check") << "checkAIServerAccess" << "aiapichatserver"
+                                  << QByteArray(R"({"result":"ok","msg":"","data":{"ai_available":false,)"
+                                                R"("ai_limited_free":true,"client_action":1}})");
 }
 
 // Nothing of the first image may stay in the host: not its meta-types (the second load's answer would run
