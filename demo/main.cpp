@@ -1,5 +1,6 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
 #include "accessscene.h"
+#include "serverscene.h"
 #include "cloudkitscene.h"
 #include "demohost.h"
 #include "demoinput.h"
@@ -141,6 +142,7 @@ int main(int argc, char **argv)
     host.addScene(new GateScene);
     host.addScene(new PageScene);
     host.addScene(new AccessScene);
+    host.addScene(new ServerScene);
     host.addScene(new TriggerScene(parser.value(shotOpt), capture));
     host.addScene(new ProtocolScene(parser.value(shotOpt), capture));
     host.addScene(new VerificationScene(parser.value(shotOpt), capture));
