@@ -283,9 +283,13 @@ void KUserCheckAIServer::waitForVerificationPage(const QVariantMap &failure)
     m_pageWatch = connect(dialog, &QObject::destroyed, this, [this, serial, failure] {
         if (m_busy != 1 || serial != m_serial)
             return;
-        // At unload the gate takes its dialog first: the request ends, and nothing further is sent.
-        if (KUserCertificationManager::instance()->isClosing())
+        // At unload the gate takes its dialog first: the request ends with its waiting callers dropped
+        // uncalled, as the gate's own, and nothing further is sent.
+        if (KUserCertificationManager::instance()->isClosing()) {
             m_queue.clear();
+            finishCurrentRequest();
+            return;
+        }
         handleCheckAIServerResult(false, failure);
     });
 }

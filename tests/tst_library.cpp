@@ -124,6 +124,7 @@ private slots:
     void unloadWithTheAgreementDialogOpen();
     void unloadWithTheRealNameDialogOpen();
     void unloadWithTheLoginHeld_data();
+    void unloadWithTheServerCheckOnItsPage();
     void unloadWithTheLoginHeld();
     void unloadWithTheVerificationDialogOpen();
     void reloadAtAnotherAddress();
@@ -500,14 +501,16 @@ void TestLibrary::unloadWithReplyPosted()
 // with the add-in, so the SDK ending the login afterwards runs none of the unmapped code.
 namespace
 {
-// Answers every request on the server with the body; the answer asks for a login.
-void answerEveryRequest(QTcpServer *server, const QByteArray &body)
+// Answers every request on the server with the body, counting them.
+void answerEveryRequest(QTcpServer *server, const QByteArray &body, int *requests = nullptr)
 {
-    QObject::connect(server, &QTcpServer::newConnection, server, [server, body] {
+    QObject::connect(server, &QTcpServer::newConnection, server, [server, body, requests] {
         QTcpSocket *socket = server->nextPendingConnection();
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, body] {
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, body, requests] {
             if (!socket->readAll().contains("\r\n\r\n"))
                 return;
+            if (requests)
+                ++*requests;
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                           QByteArray::number(body.size()) + "\r\n\r\n" + body);
         });
@@ -545,6 +548,39 @@ void TestLibrary::unloadWithTheLoginHeld()
     QVERIFY(hostsim::endHeldLogin());
     QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), 0);
+}
+
+// A server check waits on its verification page, another behind it: the unload takes the page, drops both
+// callers uncalled and sends nothing more.
+void TestLibrary::unloadWithTheServerCheckOnItsPage()
+{
+    gatetest::resetHostAndKit();
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    answerEveryRequest(&server,
+                       R"({"result":"ok","msg":"","data":{"ai_available":false,"ai_limited_free":true,)"
+                       R"("ai_limited_free_user":true,"client_action":0,"check_flow_ext":{"vesper":)"
+                       R"({"type":"a","a":{"url":"https://vas.zel.test/p"}}}}})",
+                       &requests);
+    hostsim::setDomainUrl(QStringLiteral("aiapichatserver"),
+                          QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+    AnswerRecorder first;
+    AnswerRecorder second;
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    for (AnswerRecorder *receiver : {&first, &second})
+        QVERIFY(QMetaObject::invokeMethod(addin.manager, "checkAIServerAccess",
+                                          Q_ARG(QVariantMap, (QVariantMap{{"product_name", "writer"}})),
+                                          Q_ARG(QObject *, receiver), Q_ARG(QString, "onAnswer")));
+    QTRY_COMPARE(windowsOf("KAuthPrivilegeWebWidget").size(), 1);
+    QCOMPARE(requests, 1);
+    QVERIFY(addin.library.unload());
+    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(requests, 1);
+    QCOMPARE(first.answers.size(), 0);
+    QCOMPARE(second.answers.size(), 0);
 }
 
 void TestLibrary::unloadWithTheLoginHeld_data()

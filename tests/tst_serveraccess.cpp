@@ -155,6 +155,7 @@ private slots:
     void pageReportWhileIdleAnswersNobody();
     void lateLoginCallbackIsDropped();
 
+    void handOverWithoutTheManager();
     void requestId();
     void addressTag_data();
     void addressTag();
@@ -776,6 +777,23 @@ void TestServerAccess::lateLoginCallbackIsDropped()
     QVERIFY(second.answers.first().arguments.at(0).toBool());
     QCOMPARE(first.answers.size(), 1);
     QCOMPARE(first.answers.first().arguments.at(1).toMap(), (QVariantMap{{"page", 1}}));
+}
+
+// A hand-over that finds no manager in the registry still answers its caller.
+void TestServerAccess::handOverWithoutTheManager()
+{
+    HostPluginManager::getInstance()->unRegisterPluginInstanceObject("ksartoentrylite");
+    hostsim::scriptPlatformAnswer(kPost, kAuth, PlatformAnswer::reply(200, okBody(R"({"ai_available":false})")));
+    AnswerRecorder receiver;
+    AnswerRecorder next;
+    ask(&receiver);
+    ask(&next);
+    QTRY_COMPARE(next.answers.size(), 1);
+    QCOMPARE(receiver.answers.size(), 1);
+    QCOMPARE(receiver.answers.first().arguments.at(0).toBool(), false);
+    const QVariantMap result = receiver.answers.first().arguments.at(1).toMap();
+    QCOMPARE(result.value("msg").toString(), QStringLiteral("local access check not available"));
+    QCOMPARE(result.value("reason_code").toInt(), 0);
 }
 
 void TestServerAccess::requestId()
