@@ -148,8 +148,7 @@ void KCheckAIServerRequest::onFinished(QNetworkReply *reply)
 void KCheckAIServerRequest::onRequestTimeOut()
 {
     SARTO_ERROR(QStringLiteral("request timed out"));
-    emit sigCheckAIServerError(QStringLiteral("network error:error code:%1,msg:%2")
-                                   .arg(4)
-                                   .arg(QStringLiteral("Request timed out")),
-                               false);
+    emit sigCheckAIServerError(
+        QStringLiteral("network error:error code:%1,msg:%2").arg(4).arg(QStringLiteral("Request timed out")),
+        false);
 }

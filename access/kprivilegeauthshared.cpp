@@ -74,12 +74,13 @@ QVariantMap loginMap(const QString &openPosition, const QVariantMap &serverParam
 
 QVariantMap banNotice(const QVariantMap &params, const QVariant &reasonCode)
 {
-    const QVariantMap reportInfo{{QStringLiteral("open_positon"), params.value(QStringLiteral("open_position"))},
-                                 {QStringLiteral("comp"), corvo::appName()},
-                                 {QStringLiteral("function_code"), params.value(QStringLiteral("function_code"))},
-                                 {QStringLiteral("reasoncode"), reasonCode},
-                                 {QStringLiteral("ai_theme"), params.value(QStringLiteral("ai_theme"))},
-                                 {QStringLiteral("ai_type"), params.value(QStringLiteral("ai_type"))}};
+    const QVariantMap reportInfo{
+        {QStringLiteral("open_positon"), params.value(QStringLiteral("open_position"))},
+        {QStringLiteral("comp"), corvo::appName()},
+        {QStringLiteral("function_code"), params.value(QStringLiteral("function_code"))},
+        {QStringLiteral("reasoncode"), reasonCode},
+        {QStringLiteral("ai_theme"), params.value(QStringLiteral("ai_theme"))},
+        {QStringLiteral("ai_type"), params.value(QStringLiteral("ai_type"))}};
     return {{QStringLiteral("reportInfo"), reportInfo}};
 }
 

@@ -74,9 +74,9 @@ void KUserCheckAIServer::handleCheckAIServerResult(bool ok, const QVariantMap &m
     KPrivilegeAuthShared::postEvent(QStringLiteral("ai_createrequest"), buildReportFields());
     if (m_current.receiver) {
         const bool invoked = KAnswerChannel(m_current.receiver, m_current.slotName).answer(ok, map);
-        SARTO_INFO(QStringLiteral("invoke slotName: %1, result: %2, invoke status: %3")
-                       .arg(m_current.slotName, KSartoEntryUtil::flagText(ok),
-                            KSartoEntryUtil::flagText(invoked)));
+        SARTO_INFO(
+            QStringLiteral("invoke slotName: %1, result: %2, invoke status: %3")
+                .arg(m_current.slotName, KSartoEntryUtil::flagText(ok), KSartoEntryUtil::flagText(invoked)));
     }
     finishCurrentRequest();
 }
@@ -102,12 +102,14 @@ void KUserCheckAIServer::triggerCheckAIAccess()
     QObject *manager = plugins ? plugins->getPluginInstanceObject(QString::fromLatin1(kModuleName)) : nullptr;
     if (!manager) {
         handleCheckAIServerResult(
-            false, makeCheckResult(0, QStringLiteral("local access check not available"), false, false, false));
+            false,
+            makeCheckResult(0, QStringLiteral("local access check not available"), false, false, false));
         return;
     }
     bool ignored = false;
     QMetaObject::invokeMethod(manager, "checkAIAccess", Qt::DirectConnection, Q_RETURN_ARG(bool, ignored),
-                              Q_ARG(QVariantMap, m_current.params), Q_ARG(QObject *, m_current.receiver.data()),
+                              Q_ARG(QVariantMap, m_current.params),
+                              Q_ARG(QObject *, m_current.receiver.data()),
                               Q_ARG(QString, m_current.slotName));
     finishCurrentRequest();
 }
@@ -142,8 +144,9 @@ void KUserCheckAIServer::onCheckAIServerFinished(bool aiAvailable, QString url, 
         if (clientAction == 0)
             verifyPrivicy(url, result);
         else
-            handleCheckAIServerResult(false, makeCheckResult(reasonCode, QStringLiteral("unhandle reason code"),
-                                                             isSignPrivacy, false, false));
+            handleCheckAIServerResult(false,
+                                      makeCheckResult(reasonCode, QStringLiteral("unhandle reason code"),
+                                                      isSignPrivacy, false, false));
     } else {
         SARTO_INFO(QStringLiteral("ai is available and url is empty"));
         reportRequestResult(QStringLiteral("success"), QString());
@@ -173,8 +176,9 @@ void KUserCheckAIServer::login(const QVariantMap &result)
     HostAccountSdk *sdk = KSartoEntryUtil::accountSdk();
     HostAccount *account = sdk ? sdk->getAccount(QString()) : nullptr;
     if (!account) {
-        handleCheckAIServerResult(false, makeCheckResult(reasonCode, QStringLiteral("account sdk pointer is null"),
-                                                         isSignPrivacy, false, false));
+        handleCheckAIServerResult(false,
+                                  makeCheckResult(reasonCode, QStringLiteral("account sdk pointer is null"),
+                                                  isSignPrivacy, false, false));
         return;
     }
     if (!account->isLoggedIn()) {
@@ -183,9 +187,11 @@ void KUserCheckAIServer::login(const QVariantMap &result)
         sdk->login(KPrivilegeAuthShared::loginMap(
             m_current.params.value(QStringLiteral("open_position")).toString(),
             result.value(QStringLiteral("login_params")).toMap(),
-            KAccountCallbackTask::make([self, serial, reasonCode, isSignPrivacy](const QVariantMap &loginResult) {
-                return self ? self->onAccountLoginFinished(serial, reasonCode, isSignPrivacy, loginResult) : true;
-            })));
+            KAccountCallbackTask::make(
+                [self, serial, reasonCode, isSignPrivacy](const QVariantMap &loginResult) {
+                    return self ? self->onAccountLoginFinished(serial, reasonCode, isSignPrivacy, loginResult)
+                                : true;
+                })));
         return;
     }
     if (++m_loginRetryCount <= 1) {
@@ -204,8 +210,9 @@ bool KUserCheckAIServer::onAccountLoginFinished(quint64 serial, int reasonCode, 
         return true;
     const QString text = loginResult.value(QStringLiteral("result")).toString();
     if (text != QLatin1String("ok")) {
-        handleCheckAIServerResult(false, makeCheckResult(reasonCode, QStringLiteral("login result: %1").arg(text),
-                                                         isSignPrivacy, false, false));
+        handleCheckAIServerResult(false,
+                                  makeCheckResult(reasonCode, QStringLiteral("login result: %1").arg(text),
+                                                  isSignPrivacy, false, false));
         return true;
     }
     HostAccountSdk *sdk = KSartoEntryUtil::accountSdk();
@@ -235,7 +242,8 @@ void KUserCheckAIServer::banRights(QVariantMap result, int limit_code)
                                          flagOf(result, "is_sign_privacy"), false, false);
     answer.insert(QStringLiteral("limit_code"), limit_code);
     handleCheckAIServerResult(false, answer);
-    HostPrivilegeResource::CheckAIPrivilegeForbid(KPrivilegeAuthShared::banNotice(params, reasonCode.toInt()));
+    HostPrivilegeResource::CheckAIPrivilegeForbid(
+        KPrivilegeAuthShared::banNotice(params, reasonCode.toInt()));
 }
 
 void KUserCheckAIServer::verifyPrivicy(const QString &url, const QVariantMap &result)
@@ -267,8 +275,9 @@ void KUserCheckAIServer::showAuthPrivilegeWebWidget(const QString &url, const QV
     SARTO_INFO(QStringLiteral("privilege auth: show auth webwidget url:%1").arg(url));
     QString requestId;
     QMetaObject::invokeMethod(parent(), "showAuthPrivilegeWebWidget", Qt::DirectConnection,
-                              Q_RETURN_ARG(QString, requestId), Q_ARG(QString, url), Q_ARG(QVariantMap, params),
-                              Q_ARG(QObject *, this), Q_ARG(QString, QStringLiteral("onShowAuthPrivilegeWebWidgetFinished")));
+                              Q_RETURN_ARG(QString, requestId), Q_ARG(QString, url),
+                              Q_ARG(QVariantMap, params), Q_ARG(QObject *, this),
+                              Q_ARG(QString, QStringLiteral("onShowAuthPrivilegeWebWidgetFinished")));
 }
 
 void KUserCheckAIServer::waitForVerificationPage(const QVariantMap &failure)
@@ -364,7 +373,8 @@ QString KUserCheckAIServer::localAddressTag(const QList<QHostAddress> &addresses
 {
     const QHostAddress address = firstLocalIPv4Address(addresses);
     if (address.isNull())
-        return QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
+        return QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10,
+                                        QLatin1Char('0'));
     const quint32 ip = address.toIPv4Address();
     return QStringLiteral("%1.%2").arg((ip >> 8) & 0xff).arg(ip & 0xff);
 }

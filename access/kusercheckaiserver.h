@@ -28,8 +28,8 @@ public:
     // "c.d" of that address, else six random digits; made once per process from the given list.
     static QString localAddressTag(const QList<QHostAddress> &addresses);
     static QString localAddressTag();
-    static QVariantMap makeCheckResult(int reasonCode, const QString &msg, bool isSignPrivacy, bool aiAvailable,
-                                       bool canContinue);
+    static QVariantMap makeCheckResult(int reasonCode, const QString &msg, bool isSignPrivacy,
+                                       bool aiAvailable, bool canContinue);
 
 public slots:
     void onShowAuthPrivilegeWebWidgetFinished(bool result);

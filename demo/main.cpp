@@ -1,6 +1,5 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
 #include "accessscene.h"
-#include "serverscene.h"
 #include "cloudkitscene.h"
 #include "demohost.h"
 #include "demoinput.h"
@@ -10,6 +9,7 @@
 #include "loginscene.h"
 #include "pagescene.h"
 #include "protocolscene.h"
+#include "serverscene.h"
 #include "tests/support/quietstart.h"
 #include "triggerscene.h"
 #include "verificationscene.h"
@@ -22,9 +22,9 @@
 namespace
 {
 const char *const kProgram = "sartodemo";
-const QStringList kCaptures{QStringLiteral("loading"), QStringLiteral("retry"), QStringLiteral("window"),
-                            QStringLiteral("protocol"), QStringLiteral("realname"),
-                            QStringLiteral("verification")};
+const QStringList kCaptures{QStringLiteral("loading"),  QStringLiteral("retry"),
+                            QStringLiteral("window"),   QStringLiteral("protocol"),
+                            QStringLiteral("realname"), QStringLiteral("verification")};
 
 int usageError(const QString &reason)
 {
@@ -87,10 +87,9 @@ int main(int argc, char **argv)
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
     const QString capture = parser.value(captureOpt);
     if (!kCaptures.contains(capture))
-        return usageError(
-            QStringLiteral(
-                "unknown --capture value \"%1\" (expected loading, retry, protocol, realname, verification or window)")
-                .arg(capture));
+        return usageError(QStringLiteral("unknown --capture value \"%1\" (expected loading, retry, protocol, "
+                                         "realname, verification or window)")
+                              .arg(capture));
 
     QString error;
     const QJsonObject setup = DemoInput::readObject(parser.value(configOpt), &error);

@@ -21,7 +21,8 @@ void ServerScene::run(DemoHost *host)
         emit finished();
         return;
     }
-    host->print(QStringLiteral("-- the AI API server answers privilege requests at %1").arg(hostsim::platformOrigin()));
+    host->print(QStringLiteral("-- the AI API server answers privilege requests at %1")
+                    .arg(hostsim::platformOrigin()));
     m_cases = {
         {QStringLiteral("success"), {kSuccess}},
         {QStringLiteral("not a limited-free function: handed over to the local check"),
@@ -71,7 +72,8 @@ void ServerScene::onServerAnswer(bool ok, const QVariantMap &result)
     m_host->print(
         QStringLiteral("answer: %1 %2 (requests sent: %3)")
             .arg(ok ? QStringLiteral("true") : QStringLiteral("false"),
-                 QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(result)).toJson(QJsonDocument::Compact)),
+                 QString::fromUtf8(
+                     QJsonDocument(QJsonObject::fromVariantMap(result)).toJson(QJsonDocument::Compact)),
                  paths.join(QStringLiteral(", "))));
     const QList<QVariantMap> notices = hostsim::banNotices();
     if (!notices.isEmpty()) {

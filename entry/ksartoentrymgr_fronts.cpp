@@ -9,8 +9,8 @@
 #include "ksartoentrymgr_p.h"
 #include "module/kanswerchannel.h"
 #include "module/ksartoentrylog.h"
-#include <QApplication>
 #include "module/ksartoentryutil.h"
+#include <QApplication>
 #include <QPointer>
 #include <functional>
 
@@ -149,7 +149,8 @@ bool KSartoEntryMgr::checkAIAccess(const QVariantMap &params, QObject *receiver,
     return result;
 }
 
-void KSartoEntryMgr::checkAIServerAccess(const QVariantMap &params, QObject *receiver, const QString &slotName)
+void KSartoEntryMgr::checkAIServerAccess(const QVariantMap &params, QObject *receiver,
+                                         const QString &slotName)
 {
     if (ambrel::isSupported(kHostIntranetEdition)) {
         checkAIAccess(params, receiver, slotName);

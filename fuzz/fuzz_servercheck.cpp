@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const int networkError = data[0];
     const QByteArray body = QByteArray::fromRawData(reinterpret_cast<const char *>(data) + 1, int(size - 1));
-    const KCheckAIServerReply reply = KCheckAIServerReply::read(networkError, QStringLiteral("error text"), body);
+    const KCheckAIServerReply reply =
+        KCheckAIServerReply::read(networkError, QStringLiteral("error text"), body);
     switch (reply.kind) {
     case KCheckAIServerReply::Kind::Error:
         if (reply.fallBack != (networkError != 0) ||

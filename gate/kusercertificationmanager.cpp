@@ -12,8 +12,8 @@
 #include "platform/winuser.h"
 #include <QCoreApplication>
 #include <QSet>
-#include <iterator>
 #include <QUrl>
+#include <iterator>
 #include <memory>
 
 namespace

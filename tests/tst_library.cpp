@@ -588,10 +588,12 @@ void TestLibrary::unloadWithTheLoginHeld_data()
     QTest::addColumn<QString>("front");
     QTest::addColumn<QString>("domainKey");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("can-use check") << "checkAIAccess" << "quorelink"
+    QTest::newRow("can-use check") << "checkAIAccess"
+                                   << "quorelink"
                                    << QByteArray(R"({"result":"ok","msg":"","data":{"ai_available":false,)"
                                                  R"("client_action":1}})");
-    QTest::newRow("server check") << "checkAIServerAccess" << "aiapichatserver"
+    QTest::newRow("server check") << "checkAIServerAccess"
+                                  << "aiapichatserver"
                                   << QByteArray(R"({"result":"ok","msg":"","data":{"ai_available":false,)"
                                                 R"("ai_limited_free":true,"client_action":1}})");
 }

@@ -51,16 +51,18 @@ QByteArray routed(const QByteArray &members)
 }
 
 const QByteArray kSuccess = routed(R"("ai_available":true,"can_continue":false,"reason_code":3)");
-const QByteArray kLogin = routed(R"("ai_available":false,"client_action":1,"reason_code":11,"is_sign_privacy":true)");
-const QByteArray kPage = routed(R"("ai_available":false,"client_action":0,"reason_code":21,)"
-                                R"("check_flow_ext":{"vesper":{"type":"a","a":{"url":"https://vas.zel.test/p"}}})");
+const QByteArray kLogin =
+    routed(R"("ai_available":false,"client_action":1,"reason_code":11,"is_sign_privacy":true)");
+const QByteArray kPage =
+    routed(R"("ai_available":false,"client_action":0,"reason_code":21,)"
+           R"("check_flow_ext":{"vesper":{"type":"a","a":{"url":"https://vas.zel.test/p"}}})");
 const QByteArray kCanUseAvailable = okBody(R"({"ai_available":true,"reason_code":0,"is_sign_privacy":true})");
 
 QVariantMap checkParams(const QString &tag = QStringLiteral("t1"))
 {
-    return {{"product_name", "writer"}, {"intention_code", "ic"}, {"open_position", "op"},
-            {"comp", "wps"},           {"ai_type", "type"},     {"function_code", "fc"},
-            {"ai_theme", "theme"},     {"ai_app", "app"},       {"track_id", tag}};
+    return {{"product_name", "writer"}, {"intention_code", "ic"}, {"open_position", "op"}, {"comp", "wps"},
+            {"ai_type", "type"},        {"function_code", "fc"},  {"ai_theme", "theme"},   {"ai_app", "app"},
+            {"track_id", tag}};
 }
 
 // The server check's own events (the local check's carry no "source").
@@ -214,8 +216,8 @@ void TestServerAccess::cleanup()
 
 void TestServerAccess::requestHeaders_data()
 {
-    QTest::addColumn<QString>("auth"); // "cookie", "signed out", "signer"
-    QTest::addColumn<QVariant>("comp");  // invalid: absent
+    QTest::addColumn<QString>("auth");  // "cookie", "signed out", "signer"
+    QTest::addColumn<QVariant>("comp"); // invalid: absent
     QTest::addColumn<QByteArray>("firstHeader");
     QTest::addColumn<QByteArray>("firstValue");
     QTest::addColumn<QByteArray>("component");
@@ -255,10 +257,10 @@ void TestServerAccess::requestHeaders()
     const hostsim::PlatformRequest r = sent(kAuth).first();
     QCOMPARE(r.method, kPost);
     // Authentication first, then the identity headers in their order; Qt adds its own around them.
-    const QList<QByteArray> order{firstHeader,          "Content-Type",       "X-Client-Request-ID",
-                                  "X-Client-Type",      "X-Client-Version",   "X-Client-Channel",
-                                  "X-Client-Language",  "X-Client-Device-ID", "X-Client-Component",
-                                  "X-Client-Product",   "X-Client-Request-ENV"};
+    const QList<QByteArray> order{firstHeader,         "Content-Type",        "X-Client-Request-ID",
+                                  "X-Client-Type",     "X-Client-Version",    "X-Client-Channel",
+                                  "X-Client-Language", "X-Client-Device-ID",  "X-Client-Component",
+                                  "X-Client-Product",  "X-Client-Request-ENV"};
     QList<QByteArray> ours;
     for (const QByteArray &name : r.headerNames())
         if (order.contains(name))
@@ -396,26 +398,28 @@ void TestServerAccess::replyRule_data()
     QTest::newRow("available without check_flow_ext")
         << 0 << okBody(R"({"ai_available":true})") << true << true << ""
         << QVariantMap{{"ai_available", true}, {"msg", "m"}, {"vesper", QVariantMap()}} << "" << false;
-    QTest::newRow("ok without data")
-        << 0 << QByteArray(R"({"result":"ok","msg":"m"})") << true << false << ""
-        << QVariantMap{{"msg", "m"}, {"vesper", QVariantMap()}} << "" << false;
+    QTest::newRow("ok without data") << 0 << QByteArray(R"({"result":"ok","msg":"m"})") << true << false << ""
+                                     << QVariantMap{{"msg", "m"}, {"vesper", QVariantMap()}} << "" << false;
     QTest::newRow("vesper member url")
         << 0 << okBody(R"({"check_flow_ext":{"vesper":{"type":"a","a":{"url":"u1"}}}})") << true << false
         << "u1" << QVariantMap{{"msg", "m"}, {"vesper", QVariantMap()}} << "" << false;
     QTest::newRow("vesper nested url")
-        << 0 << okBody(R"({"check_flow_ext":{"vesper":{"type":"a","a":{"type":"b","b":{"url":"u2"},"url":"no"}}}})")
+        << 0
+        << okBody(
+               R"({"check_flow_ext":{"vesper":{"type":"a","a":{"type":"b","b":{"url":"u2"},"url":"no"}}}})")
         << true << false << "u2" << QVariantMap{{"msg", "m"}, {"vesper", QVariantMap()}} << "" << false;
     QTest::newRow("vesper type naming no object")
         << 0 << okBody(R"({"check_flow_ext":{"vesper":{"type":"x","a":{"url":"u"}}}})") << true << false << ""
         << QVariantMap{{"msg", "m"}, {"vesper", QVariantMap()}} << "" << false;
     QTest::newRow("check_flow_ext over data, display_config as vesper")
         << 0 << okBody(R"({"k1":"old","vesper":"drop","display_config":{"k":1},"check_flow_ext":{"k1":"x"}})")
-        << true << false << ""
-        << QVariantMap{{"k1", "x"}, {"msg", "m"}, {"vesper", QVariantMap{{"k", 1}}}} << "" << false;
+        << true << false << "" << QVariantMap{{"k1", "x"}, {"msg", "m"}, {"vesper", QVariantMap{{"k", 1}}}}
+        << "" << false;
     QTest::newRow("result fail") << 0 << QByteArray(R"({"result":"fail","msg":"quota"})") << false << false
                                  << "" << QVariantMap() << "network error:error code: 0,msg:quota" << false;
-    QTest::newRow("result OK is not ok") << 0 << QByteArray(R"({"result":"OK","msg":"x"})") << false << false
-                                         << "" << QVariantMap() << "network error:error code: 0,msg:x" << false;
+    QTest::newRow("result OK is not ok")
+        << 0 << QByteArray(R"({"result":"OK","msg":"x"})") << false << false << "" << QVariantMap()
+        << "network error:error code: 0,msg:x" << false;
     QTest::newRow("not JSON") << 0 << QByteArray("<html>") << false << false << "" << QVariantMap()
                               << "network error:error code: 0,msg:" << false;
     QTest::newRow("network error") << 203 << okBody("{}") << false << false << "" << QVariantMap()
@@ -454,9 +458,10 @@ void TestServerAccess::replies_data()
     QTest::newRow("500") << QList<PlatformAnswer>{PlatformAnswer::reply(500, kSuccess)}
                          << "network error:error code:401," << true;
     QTest::newRow("refused") << QList<PlatformAnswer>() << "network error:error code:1," << true;
-    QTest::newRow("closed without answer") << QList<PlatformAnswer>{PlatformAnswer::closed(2)}
-                                           << "network error:error code:2," << true;
-    QTest::newRow("fail") << QList<PlatformAnswer>{PlatformAnswer::reply(200, R"({"result":"fail","msg":"no"})")}
+    QTest::newRow("closed without answer")
+        << QList<PlatformAnswer>{PlatformAnswer::closed(2)} << "network error:error code:2," << true;
+    QTest::newRow("fail") << QList<PlatformAnswer>{PlatformAnswer::reply(200,
+                                                                         R"({"result":"fail","msg":"no"})")}
                           << "network error:error code: 0,msg:no" << false;
     QTest::newRow("not JSON") << QList<PlatformAnswer>{PlatformAnswer::reply(200, "nope")}
                               << "network error:error code: 0,msg:" << false;
@@ -493,7 +498,8 @@ void TestServerAccess::timeOutGivesOneError()
     QSignalSpy finished(request(), &KCheckAIServerRequest::sigCheckAIServerFinished);
     request()->sendAIServerRequest(QStringLiteral("rid"), checkParams());
     QVERIFY(errors.wait());
-    QCOMPARE(errors.first(), (QVariantList{QStringLiteral("network error:error code:4,msg:Request timed out"), false}));
+    QCOMPARE(errors.first(),
+             (QVariantList{QStringLiteral("network error:error code:4,msg:Request timed out"), false}));
     QCOMPARE(hostsim::countLogs("request timed out"), 1);
     hostsim::releasePlatformHeld();
     QTest::qWait(50);
@@ -519,7 +525,8 @@ void TestServerAccess::decision_data()
     const auto row = [](const char *name) { return &QTest::newRow(name); };
 
     *row("1: available with an address hands over, whatever else")
-        << QList<QByteArray>{routed(R"("ai_available":true,"client_action":1,"limit_code":5,)" + page)} << "out"
+        << QList<QByteArray>{routed(R"("ai_available":true,"client_action":1,"limit_code":5,)" + page)}
+        << "out"
         << "" << true << true << "success" << 1 << none << QVariantMap();
     *row("2: no ai_limited_free hands over before login and ban")
         << QList<QByteArray>{okBody(R"({"ai_available":false,"client_action":1,"limit_code":5})")} << "out"
@@ -527,43 +534,52 @@ void TestServerAccess::decision_data()
     *row("3: login before the ai_limited_free_user rule")
         << QList<QByteArray>{okBody(R"({"ai_limited_free":true,"ai_available":false,"client_action":1})"),
                              kLogin}
-        << "in" << "" << false << false << "login status from server is inconsistent with client" << 2
-        << created << QVariantMap{{"reason_code", 11}, {"is_sign_privacy", true}};
+        << "in"
+        << "" << false << false << "login status from server is inconsistent with client" << 2 << created
+        << QVariantMap{{"reason_code", 11}, {"is_sign_privacy", true}};
     *row("4: no ai_limited_free_user hands over before the ban")
-        << QList<QByteArray>{okBody(R"({"ai_limited_free":true,"ai_available":false,"limit_code":5})")} << "out"
+        << QList<QByteArray>{okBody(R"({"ai_limited_free":true,"ai_available":false,"limit_code":5})")}
+        << "out"
         << "" << true << true << "success" << 1 << none << QVariantMap();
     *row("5: ban") << QList<QByteArray>{routed(R"("ai_available":false,"limit_code":5,"reason_code":8)")}
-                   << "out" << "" << false << false << "use banned" << 1
+                   << "out"
+                   << "" << false << false << "use banned" << 1
                    << QStringList{"ai_requestresult/fail/blacklist", "ai_createrequest"}
                    << QVariantMap{{"limit_code", 5}, {"reason_code", 8}};
     *row("6: other action is unhandled")
-        << QList<QByteArray>{routed(R"("ai_available":false,"client_action":2,"reason_code":6)")} << "out" << ""
-        << false << false << "unhandle reason code" << 1 << created << QVariantMap{{"reason_code", 6}};
+        << QList<QByteArray>{routed(R"("ai_available":false,"client_action":2,"reason_code":6)")} << "out"
+        << "" << false << false << "unhandle reason code" << 1 << created << QVariantMap{{"reason_code", 6}};
     *row("6: empty address refused, then the failure")
-        << QList<QByteArray>{routed(R"("ai_available":false,"reason_code":6)")} << "out" << "" << false << false
-        << "verification page ended without result" << 1 << created << QVariantMap{{"reason_code", 6}};
+        << QList<QByteArray>{routed(R"("ai_available":false,"reason_code":6)")} << "out"
+        << "" << false << false << "verification page ended without result" << 1 << created
+        << QVariantMap{{"reason_code", 6}};
     *row("7: success keeps the server's can_continue")
-        << QList<QByteArray>{kSuccess} << "out" << "" << false << true << "success" << 1
+        << QList<QByteArray>{kSuccess} << "out"
+        << "" << false << true << "success" << 1
         << QStringList{"ai_requestresult/success", "ai_createrequest"}
         << QVariantMap{{"can_continue", false}, {"reason_code", 3}, {"ai_available", true}};
     *row("refusal without fallback")
-        << QList<QByteArray>{R"({"result":"fail","msg":"no"})"} << "out" << "" << false << false
-        << "network error:error code: 0,msg:no" << 1
+        << QList<QByteArray>{R"({"result":"fail","msg":"no"})"} << "out"
+        << "" << false << false << "network error:error code: 0,msg:no" << 1
         << QStringList{"ai_requestresult/fail/network error:error code: 0,msg:no", "ai_createrequest"}
         << QVariantMap{{"reason_code", 0}, {"is_sign_privacy", false}};
     *row("login while signed in, the resend succeeds")
-        << QList<QByteArray>{kLogin} << "in" << "" << false << true << "success" << 2
+        << QList<QByteArray>{kLogin} << "in"
+        << "" << false << true << "success" << 2
         << QStringList{"ai_requestresult/success", "ai_createrequest"} << QVariantMap();
-    *row("login, then resent") << QList<QByteArray>{kLogin} << "out" << "ok" << false << true << "success" << 2
-                               << QStringList{"ai_requestresult/success", "ai_createrequest"} << QVariantMap();
-    *row("login cancelled") << QList<QByteArray>{kLogin} << "out" << "cancel" << false << false
-                            << "login result: cancel" << 1 << created
+    *row("login, then resent") << QList<QByteArray>{kLogin} << "out"
+                               << "ok" << false << true << "success" << 2
+                               << QStringList{"ai_requestresult/success", "ai_createrequest"}
+                               << QVariantMap();
+    *row("login cancelled") << QList<QByteArray>{kLogin} << "out"
+                            << "cancel" << false << false << "login result: cancel" << 1 << created
                             << QVariantMap{{"reason_code", 11}, {"is_sign_privacy", true}};
-    *row("login ok without account") << QList<QByteArray>{kLogin} << "out" << "ok-no-account" << false << false
+    *row("login ok without account") << QList<QByteArray>{kLogin} << "out"
+                                     << "ok-no-account" << false << false
                                      << "no signed-in account after login" << 1 << created
                                      << QVariantMap{{"reason_code", 11}};
-    *row("login without account SDK") << QList<QByteArray>{kLogin} << "no sdk" << "" << false << false
-                                      << "account sdk pointer is null" << 1 << created
+    *row("login without account SDK") << QList<QByteArray>{kLogin} << "no sdk"
+                                      << "" << false << false << "account sdk pointer is null" << 1 << created
                                       << QVariantMap{{"reason_code", 11}, {"is_sign_privacy", true}};
 }
 
@@ -601,7 +617,8 @@ void TestServerAccess::decision()
     for (auto it = extra.cbegin(); it != extra.cend(); ++it)
         QCOMPARE(result.value(it.key()), it.value());
     if (!handOver && !result.contains("limit_code"))
-        QCOMPARE(result.keys(), (QStringList{"ai_available", "can_continue", "is_sign_privacy", "msg", "reason_code"}));
+        QCOMPARE(result.keys(),
+                 (QStringList{"ai_available", "can_continue", "is_sign_privacy", "msg", "reason_code"}));
     QCOMPARE(m_manager->handOvers.size(), handOver ? 1 : 0);
     if (handOver)
         QCOMPARE(m_manager->handOvers.first(), checkParams());
@@ -628,8 +645,9 @@ void TestServerAccess::loginMapKeepsItsCallback()
 {
     hostsim::scriptPlatformAnswer(
         kPost, kAuth,
-        PlatformAnswer::reply(200, routed(R"("ai_available":false,"client_action":1,)"
-                                          R"("login_params":{"callbackTask":"x","bizSrc":"srv","extra":1})")));
+        PlatformAnswer::reply(200,
+                              routed(R"("ai_available":false,"client_action":1,)"
+                                     R"("login_params":{"callbackTask":"x","bizSrc":"srv","extra":1})")));
     hostsim::LoginScript script;
     script.result = QStringLiteral("cancel");
     hostsim::scriptLogin(script);
@@ -666,7 +684,9 @@ void TestServerAccess::verificationPage()
     // A second request waits behind the page.
     AnswerRecorder next;
     ask(&next);
-    QTest::qWait(20);
+    QTest::qWait(50);
+    QCOMPARE(receiver.answers.size(), 0);
+    QCOMPARE(next.answers.size(), 0);
     QCOMPARE(sent(kAuth).size(), 1);
     openDialog()->close();
     QTRY_COMPARE(receiver.answers.size(), 1);
@@ -683,11 +703,12 @@ void TestServerAccess::pageReports_data()
     QTest::addColumn<QVariantMap>("report");
     QTest::addColumn<bool>("handOver");
     QTest::addColumn<bool>("ban");
-    QTest::newRow("need the local check") << false << QVariantMap{{"is_need_checkAIAccess", true}} << true << false;
-    QTest::newRow("limit code queues the ban") << false << QVariantMap{{"limit_code", 2}, {"reason_code", 4}}
-                                               << false << true;
-    QTest::newRow("otherwise delivered unchanged") << true << QVariantMap{{"page", 1}, {"limit_code", 0}} << false
-                                                   << false;
+    QTest::newRow("need the local check")
+        << false << QVariantMap{{"is_need_checkAIAccess", true}} << true << false;
+    QTest::newRow("limit code queues the ban")
+        << false << QVariantMap{{"limit_code", 2}, {"reason_code", 4}} << false << true;
+    QTest::newRow("otherwise delivered unchanged")
+        << true << QVariantMap{{"page", 1}, {"limit_code", 0}} << false << false;
 }
 
 void TestServerAccess::pageReports()
@@ -734,7 +755,8 @@ void TestServerAccess::banFromPageReportRunsBeforeTheNextSend()
     QTRY_COMPARE(hostsim::banNotices().size(), 1);
     QTRY_COMPARE(second.answers.size(), 1);
     QCOMPARE(first.answers.size(), 1);
-    QCOMPARE(first.answers.first().arguments.at(1).toMap().value("msg").toString(), QStringLiteral("use banned"));
+    QCOMPARE(first.answers.first().arguments.at(1).toMap().value("msg").toString(),
+             QStringLiteral("use banned"));
     QVERIFY(second.answers.first().arguments.at(0).toBool());
     QCOMPARE(sent(kAuth).size(), 2);
 }
@@ -783,7 +805,8 @@ void TestServerAccess::lateLoginCallbackIsDropped()
 void TestServerAccess::handOverWithoutTheManager()
 {
     HostPluginManager::getInstance()->unRegisterPluginInstanceObject("ksartoentrylite");
-    hostsim::scriptPlatformAnswer(kPost, kAuth, PlatformAnswer::reply(200, okBody(R"({"ai_available":false})")));
+    hostsim::scriptPlatformAnswer(kPost, kAuth,
+                                  PlatformAnswer::reply(200, okBody(R"({"ai_available":false})")));
     AnswerRecorder receiver;
     AnswerRecorder next;
     ask(&receiver);
@@ -813,11 +836,12 @@ void TestServerAccess::addressTag_data()
 {
     QTest::addColumn<QList<QHostAddress>>("addresses");
     QTest::addColumn<QString>("tag"); // empty: six random digits
-    QTest::newRow("loopback, then 10.1.2.3") << QList<QHostAddress>{QHostAddress::LocalHost, QHostAddress("10.1.2.3"),
-                                                                    QHostAddress("192.168.7.8")}
-                                             << "2.3";
+    QTest::newRow("loopback, then 10.1.2.3")
+        << QList<QHostAddress>{QHostAddress::LocalHost, QHostAddress("10.1.2.3"), QHostAddress("192.168.7.8")}
+        << "2.3";
     QTest::newRow("loopback only") << QList<QHostAddress>{QHostAddress::LocalHost} << "";
-    QTest::newRow("IPv6 only") << QList<QHostAddress>{QHostAddress::LocalHostIPv6, QHostAddress("fe80::1")} << "";
+    QTest::newRow("IPv6 only") << QList<QHostAddress>{QHostAddress::LocalHostIPv6, QHostAddress("fe80::1")}
+                               << "";
     QTest::newRow("none") << QList<QHostAddress>() << "";
 }
 
@@ -851,7 +875,8 @@ void TestServerAccess::faults_data()
     QTest::newRow("close without answer") << QList<PlatformAnswer>{PlatformAnswer::closed(2)} << "";
     QTest::newRow("receiver deleted while waiting") << QList<PlatformAnswer>{held} << "delete";
     QTest::newRow("hand-over, the local check times out")
-        << QList<PlatformAnswer>{PlatformAnswer::reply(200, okBody(R"({"ai_available":false})"))} << "local slow";
+        << QList<PlatformAnswer>{PlatformAnswer::reply(200, okBody(R"({"ai_available":false})"))}
+        << "local slow";
 }
 
 // Whatever the first request meets, once a sentinel queued last in each queue is answered, every live caller

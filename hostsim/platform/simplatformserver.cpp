@@ -197,8 +197,7 @@ bool SimPlatformServer::start()
         }
     }
     socklen_t len = sizeof(addr);
-    if (::listen(fd, 64) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
+    if (::listen(fd, 64) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
         ::close(fd);
         return false;
     }
