@@ -1,4 +1,5 @@
 #include "kprivilegeauthreply.h"
+#include "kprivilegeauthshared.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -24,18 +25,7 @@ KPrivilegeAuthReply KPrivilegeAuthReply::read(int networkError, const QString &e
     reply.aiAvailable = data.value(QStringLiteral("ai_available")).toBool();
     reply.isPostAuth = data.value(QStringLiteral("is_post_auth")).toBool();
     const QJsonObject ext = data.value(QStringLiteral("check_flow_ext")).toObject();
-    const QJsonObject vesper = ext.value(QStringLiteral("vesper")).toObject();
-
-    reply.type = vesper.value(QStringLiteral("type")).toString();
-    if (!reply.type.isEmpty()) {
-        const QJsonObject node = vesper.value(reply.type).toObject();
-        if (!node.isEmpty()) {
-            const QString nodeType = node.value(QStringLiteral("type")).toString();
-            reply.url = nodeType.isEmpty()
-                            ? node.value(QStringLiteral("url")).toString()
-                            : node.value(nodeType).toObject().value(QStringLiteral("url")).toString();
-        }
-    }
+    reply.url = KPrivilegeAuthShared::pageUrl(ext, &reply.type);
 
     reply.data = data.toVariantMap();
     for (auto it = ext.begin(); it != ext.end(); ++it)

@@ -8,6 +8,7 @@
 #include "host/hostservices.h"
 #include "host/uikit/vanetoastwidget.h"
 #include "kaccountcallbacktask.h"
+#include "kprivilegeauthshared.h"
 #include "module/kanswerchannel.h"
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
@@ -45,12 +46,6 @@ QVariantMap serviceResult(bool available, int reasonCode, bool isSignPrivacy, co
     QVariantMap result = accessResult(available, reasonCode, isSignPrivacy, msg);
     result.insert(QStringLiteral("is_post_auth"), isPostAuth);
     return result;
-}
-
-// The verification dialog the gate has open, if any.
-QWidget *verificationDialog()
-{
-    return KUserCertificationManager::instance()->authPrivilegeWidget().data();
 }
 
 } // namespace
@@ -193,7 +188,7 @@ void KSartoEntryAiTips::onPrivilegeAuthFinished(const CheckBinding &binding, boo
                                {QStringLiteral("response_params"), data},
                                {QStringLiteral("report_params"), report}});
 
-    QWidget *dialog = verificationDialog();
+    QWidget *dialog = KPrivilegeAuthShared::verificationDialog();
     if (dialog && dialog->isVisible() && parent())
         QMetaObject::invokeMethod(parent(), "notifyPrivilegeAuthDlgShow", Qt::DirectConnection);
 }
@@ -238,14 +233,8 @@ void KSartoEntryAiTips::handlePrivilegeAuthResult(bool aiAvailable, const QStrin
             serviceResult(false, reasonCode, isSignPrivacy, QStringLiteral("use banned"), isPostAuth);
         result.insert(QStringLiteral("limit_code"), limitCode);
         notifyCheckAIAccessResult(false, result);
-        const QVariantMap reportInfo{
-            {QStringLiteral("open_positon"), runParams.value(QStringLiteral("open_position"))},
-            {QStringLiteral("comp"), corvo::appName()},
-            {QStringLiteral("function_code"), runParams.value(QStringLiteral("function_code"))},
-            {QStringLiteral("reasoncode"), response.value(QStringLiteral("reason_code"))},
-            {QStringLiteral("ai_theme"), runParams.value(QStringLiteral("ai_theme"))},
-            {QStringLiteral("ai_type"), runParams.value(QStringLiteral("ai_type"))}};
-        HostPrivilegeResource::CheckAIPrivilegeForbid({{QStringLiteral("reportInfo"), reportInfo}});
+        HostPrivilegeResource::CheckAIPrivilegeForbid(
+            KPrivilegeAuthShared::banNotice(runParams, response.value(QStringLiteral("reason_code"))));
         return;
     }
 
@@ -278,21 +267,14 @@ void KSartoEntryAiTips::handlePrivilegeAuthResult(bool aiAvailable, const QStrin
                                                                QStringLiteral("accountsdk pointer is null"),
                                                                isPostAuth));
             } else if (!account->isLoggedIn()) {
-                QVariantMap loginMap{{QStringLiteral("bShowModal"), true},
-                                     {QStringLiteral("bizSrc"),
-                                      QStringLiteral("ai_%1").arg(
-                                          runParams.value(QStringLiteral("open_position")).toString())}};
-                const QVariantMap serverParams = response.value(QStringLiteral("login_params")).toMap();
-                for (auto it = serverParams.cbegin(); it != serverParams.cend(); ++it)
-                    loginMap.insert(it.key(), it.value());
-                // Set last: a server value under this key would cut the check off from its answer.
                 const LoginBinding binding{m_checkSerial, reasonCode, isSignPrivacy, isPostAuth, runParams};
                 const QPointer<KSartoEntryAiTips> self(this);
-                loginMap.insert(QStringLiteral("callbackTask"),
-                                KAccountCallbackTask::make([self, binding](const QVariantMap &loginResult) {
-                                    return self ? self->onAccountLoginFinished(binding, loginResult) : true;
-                                }));
-                sdk->login(loginMap);
+                sdk->login(KPrivilegeAuthShared::loginMap(
+                    runParams.value(QStringLiteral("open_position")).toString(),
+                    response.value(QStringLiteral("login_params")).toMap(),
+                    KAccountCallbackTask::make([self, binding](const QVariantMap &loginResult) {
+                        return self ? self->onAccountLoginFinished(binding, loginResult) : true;
+                    })));
             } else if (++m_loginRetryCount < 2) {
                 m_privilegeAuthRequest->sendPrivilegeRequest(newRequestId(), runParams);
             } else {
@@ -361,7 +343,7 @@ void KSartoEntryAiTips::waitForVerificationPage(quint64 serial, const QVariantMa
     // The page answers through the manager; a dialog that goes without that answer ends the check.
     if (!isCurrentCheck(serial))
         return;
-    QWidget *dialog = verificationDialog();
+    QWidget *dialog = KPrivilegeAuthShared::verificationDialog();
     if (!dialog) {
         notifyCheckAIAccessResult(false, failure);
         return;
@@ -379,14 +361,7 @@ void KSartoEntryAiTips::onCheckAIAccessFinish(bool result)
 
 void KSartoEntryAiTips::reportEvent(const QString &eventName, const QVariantMap &fields)
 {
-    HostApplication *app = HostApplication::instance();
-    HostDataCollector *collector = app ? app->getDcInfo() : nullptr;
-    if (!collector)
-        return;
-    QHash<QString, QString> texts;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        texts.insert(it.key(), it.value().toString());
-    collector->postGeneralEvent(eventName, texts, 0, 0, 1, true);
+    KPrivilegeAuthShared::postEvent(eventName, fields);
 }
 
 void KSartoEntryAiTips::showNetworkErrorToast()

@@ -1,11 +1,11 @@
 #include "privilegeauthrequest.h"
 #include "host/hostaccountsdk.h"
 #include "host/hostapplication.h"
-#include "host/hostdeviceinfo.h"
 #include "host/hostfunctions.h"
 #include "host/hostservices.h"
 #include "kprivilegeauthconstants.h"
 #include "kprivilegeauthreply.h"
+#include "kprivilegeauthshared.h"
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
 #include <QJsonDocument>
@@ -30,45 +30,13 @@ QString getPrivilegeAuthUrl()
     return origin.isEmpty() ? QString::fromLatin1(kDefaultOrigin) : origin;
 }
 
-struct DeviceValues {
-    QString version;
-    QString mc;
-    QString hdid;
-};
-
-// The host reads these from the machine: once per process is enough.
-const DeviceValues &deviceValues()
-{
-    static const DeviceValues values{HostDeviceInfo::getVersion(), HostDeviceInfo::getMC(),
-                                     HostDeviceInfo::getHdid()};
-    return values;
-}
-
-QString signedInSessionId()
-{
-    HostAccountSdk *sdk = KSartoEntryUtil::accountSdk();
-    HostAccount *account = sdk ? sdk->getAccount(QString()) : nullptr;
-    if (!account || !account->isLoggedIn())
-        return QString();
-    return account->userInfo().sessionId;
-}
-
 QByteArray requestBody(const QVariantMap &params)
 {
     QJsonObject body = QJsonObject::fromVariantMap(params);
-    const DeviceValues &device = deviceValues();
     const QString channel = params.value(QStringLiteral("channel_code")).toString();
-    QJsonObject ext;
-    ext.insert(QStringLiteral("rmsp"), QStringList{QString::fromLatin1(KPrivilegeAuthConstants::platformName),
-                                                   QString::fromLatin1(kModuleName), QStringLiteral("app"),
-                                                   device.version, device.mc, device.hdid}
-                                           .join(QLatin1Char('_')));
+    QJsonObject ext = KPrivilegeAuthShared::vesperExtBase();
     ext.insert(QStringLiteral("channel_code"),
                channel.isEmpty() ? QString::fromLatin1(kDefaultChannelCode) : channel);
-    ext.insert(QStringLiteral("platform"), KPrivilegeAuthConstants::platformCode);
-    ext.insert(QStringLiteral("device"), KPrivilegeAuthConstants::deviceCode);
-    ext.insert(QStringLiteral("version"), device.version);
-    ext.insert(QStringLiteral("hdid"), device.hdid);
     body.insert(QStringLiteral("vesper_ext"), ext);
     return QJsonDocument(body).toJson(QJsonDocument::Indented);
 }
@@ -95,7 +63,7 @@ void PrivilegeAuthRequest::sendPrivilegeRequest(const QString &requestId, const 
             return;
         }
     } else {
-        const QString sessionId = signedInSessionId();
+        const QString sessionId = KPrivilegeAuthShared::signedInSessionId();
         if (sessionId.isEmpty()) {
             SARTO_INFO(QStringLiteral("privilege auth: %1").arg(QStringLiteral("user is not login")));
             // Empty but not null: the header is sent without a value.

@@ -11,6 +11,7 @@
 #include "loginscene.h"
 #include "pagescene.h"
 #include "protocolscene.h"
+#include "serverscene.h"
 #include "settingsscene.h"
 #include "tests/support/quietstart.h"
 #include "triggerscene.h"
@@ -145,6 +146,7 @@ int main(int argc, char **argv)
     host.addScene(new GateScene);
     host.addScene(new PageScene);
     host.addScene(new AccessScene);
+    host.addScene(new ServerScene);
     host.addScene(new TriggerScene(parser.value(shotOpt), capture));
     host.addScene(new ProtocolScene(parser.value(shotOpt), capture));
     host.addScene(new VerificationScene(parser.value(shotOpt), capture));

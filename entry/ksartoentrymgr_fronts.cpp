@@ -2,6 +2,7 @@
 // configuration.
 #include "ksartoentrymgr.h"
 #include "access/ksartoentryaitips.h"
+#include "access/kusercheckaiserver.h"
 #include "gate/kuseragreementmanager.h"
 #include "gate/kusercertificationproxy.h"
 #include "host/hostapplication.h"
@@ -186,9 +187,17 @@ bool KSartoEntryMgr::checkAIAccess(const QVariantMap &params, QObject *receiver,
     return result;
 }
 
-void KSartoEntryMgr::checkAIServerAccess(const QVariantMap &, QObject *, const QString &)
+void KSartoEntryMgr::checkAIServerAccess(const QVariantMap &params, QObject *receiver,
+                                         const QString &slotName)
 {
-    SARTO_NOT_AVAILABLE();
+    if (ambrel::isSupported(kHostIntranetEdition)) {
+        checkAIAccess(params, receiver, slotName);
+        return;
+    }
+    SARTO_INFO(QString());
+    if (!m_fronts->serverCheck)
+        m_fronts->serverCheck = new KUserCheckAIServer(this);
+    m_fronts->serverCheck->addCheckRequest({receiver, slotName, params});
 }
 
 void KSartoEntryMgr::notifyCheckAIAccessResult(bool ok, const QVariantMap &result)
@@ -197,9 +206,10 @@ void KSartoEntryMgr::notifyCheckAIAccessResult(bool ok, const QVariantMap &resul
         m_fronts->aiTips->notifyCheckAIAccessResult(ok, result);
 }
 
-void KSartoEntryMgr::notifyCheckAIServerAccessResult(bool, const QVariantMap &)
+void KSartoEntryMgr::notifyCheckAIServerAccessResult(bool ok, const QVariantMap &result)
 {
-    SARTO_NOT_AVAILABLE();
+    if (m_fronts->serverCheck)
+        m_fronts->serverCheck->notifyCheckAIServerAccessResult(ok, result);
 }
 
 QString KSartoEntryMgr::showCertificationWidget(const QString &source, QObject *receiver,

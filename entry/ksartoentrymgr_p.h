@@ -18,6 +18,7 @@
 class HostPluginDependLoader;
 class KPlugnLoadWidget;
 class KSartoEntryAiTips;
+class KUserCheckAIServer;
 class KUserCertificationProxy;
 class KSartoDownloadTaskMgr;
 class KUserAgreementManager;
@@ -81,6 +82,7 @@ struct KSartoEntryMgrTrigger {
 struct KSartoEntryMgrFronts {
     KUserCertificationProxy *certProxy = nullptr; // made on the first query, deleted with the manager
     KSartoEntryAiTips *aiTips = nullptr;          // a child of the manager, made on first use
+    KUserCheckAIServer *serverCheck = nullptr;    // a child of the manager, made on first use
     int intranetDeepseekConfig = 2;               // the intranet model display setting
     QPointer<KUserAgreementManager> agreementMgr; // a child, made on first use
 };

@@ -51,6 +51,8 @@ public:
                                     ResultCallback callback);
     // The open verification dialog; null once it has closed.
     QPointer<KAuthPrivilegeWebWidget> authPrivilegeWidget() const;
+    // True while the gate takes its dialogs down at unload: their watchers start nothing new.
+    bool isClosing() const { return m_closing; }
     QMap<QString, QString> protocolNameToId() const { return m_protocolNameToId; }
     bool isAcceptedFromCache(const QStringList &names) const;
     static bool isUserLogin();
@@ -78,6 +80,7 @@ private:
     std::vector<ResultCallback> m_protocolCallbacks;
     std::vector<ResultCallback> m_certificationCallbacks;
     QPointer<QWidget> m_protocolToast;
+    bool m_closing = false;
     // The callbacks waiting for the open verification dialog; its destruction answers them.
     std::shared_ptr<std::vector<ResultCallback>> m_authPrivilegeCallbacks;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The host's device information: the client version and the machine's two identifiers.
+// The host's device information: the client version, the machine's two identifiers and the device id.
 #include "hostglobal.h"
 #include <QString>
 
@@ -9,4 +9,5 @@ public:
     static QString getVersion();
     static QString getMC();
     static QString getHdid();
+    static QString getUuid();
 };

@@ -136,7 +136,9 @@ private slots:
     void unloadWithCotRequestAndBroadcast();
     void unloadWithRevocationInFlight();
     void unloadWithTheAgreementDialogOpen();
+    void unloadWithTheLoginHeld_data();
     void unloadWithTheLoginHeld();
+    void unloadWithTheServerCheckOnItsPage();
     void unloadWithTheRealNameDialogOpen();
     void unloadWithTheVerificationDialogOpen();
     void reloadAtAnotherAddress();
@@ -593,25 +595,35 @@ void TestLibrary::unloadWithRevocationInFlight()
 
 // The account SDK holds the login callback of an access check when the add-in goes: the callback's type goes
 // with the add-in, so the SDK ending the login afterwards runs none of the unmapped code.
-void TestLibrary::unloadWithTheLoginHeld()
+namespace
 {
-    hostsim::reset();
-    // Every can-use request is answered "sign in first".
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    connect(&server, &QTcpServer::newConnection, &server, [&server] {
-        QTcpSocket *socket = server.nextPendingConnection();
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+// Answers every request on the server with the body, counting them.
+void answerEveryRequest(QTcpServer *server, const QByteArray &body, int *requests = nullptr)
+{
+    QObject::connect(server, &QTcpServer::newConnection, server, [server, body, requests] {
+        QTcpSocket *socket = server->nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, body, requests] {
             if (!socket->readAll().contains("\r\n\r\n"))
                 return;
-            const QByteArray body =
-                R"({"result":"ok","msg":"","data":{"ai_available":false,"client_action":1}})";
+            if (requests)
+                ++*requests;
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                           QByteArray::number(body.size()) + "\r\n\r\n" + body);
         });
     });
-    hostsim::setDomainUrl(QStringLiteral("quorelink"),
-                          QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+}
+} // namespace
+
+void TestLibrary::unloadWithTheLoginHeld()
+{
+    QFETCH(QString, front);
+    QFETCH(QString, domainKey);
+    QFETCH(QByteArray, body);
+    hostsim::reset();
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    answerEveryRequest(&server, body);
+    hostsim::setDomainUrl(domainKey, QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
     hostsim::LoginScript held;
     held.timing = hostsim::LoginTiming::Held;
     hostsim::scriptLogin(held);
@@ -620,7 +632,7 @@ void TestLibrary::unloadWithTheLoginHeld()
     LoadedAddin addin;
     QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
     QVERIFY(QMetaObject::invokeMethod(
-        addin.manager, "checkAIAccess",
+        addin.manager, front.toLatin1().constData(),
         Q_ARG(QVariantMap, (QVariantMap{{"product_name", "writer"}, {"intention_code", "ic"}})),
         Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer")));
     QTRY_COMPARE(hostsim::heldLoginCount(), 1);
@@ -667,6 +679,54 @@ void TestLibrary::unloadWithCotRequestAndBroadcast()
     hostsim::injectBroadcast(0, broadcast);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
+}
+
+// A server check waits on its verification page, another behind it: the unload takes the page, drops both
+// callers uncalled and sends nothing more.
+void TestLibrary::unloadWithTheServerCheckOnItsPage()
+{
+    gatetest::resetHostAndKit();
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    answerEveryRequest(&server,
+                       R"({"result":"ok","msg":"","data":{"ai_available":false,"ai_limited_free":true,)"
+                       R"("ai_limited_free_user":true,"client_action":0,"check_flow_ext":{"vesper":)"
+                       R"({"type":"a","a":{"url":"https://vas.zel.test/p"}}}}})",
+                       &requests);
+    hostsim::setDomainUrl(QStringLiteral("aiapichatserver"),
+                          QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+    AnswerRecorder first;
+    AnswerRecorder second;
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    for (AnswerRecorder *receiver : {&first, &second})
+        QVERIFY(QMetaObject::invokeMethod(addin.manager, "checkAIServerAccess",
+                                          Q_ARG(QVariantMap, (QVariantMap{{"product_name", "writer"}})),
+                                          Q_ARG(QObject *, receiver), Q_ARG(QString, "onAnswer")));
+    QTRY_COMPARE(windowsOf("KAuthPrivilegeWebWidget").size(), 1);
+    QCOMPARE(requests, 1);
+    QVERIFY(addin.library.unload());
+    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(requests, 1);
+    QCOMPARE(first.answers.size(), 0);
+    QCOMPARE(second.answers.size(), 0);
+}
+
+void TestLibrary::unloadWithTheLoginHeld_data()
+{
+    QTest::addColumn<QString>("front");
+    QTest::addColumn<QString>("domainKey");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("can-use check") << "checkAIAccess"
+                                   << "quorelink"
+                                   << QByteArray(R"({"result":"ok","msg":"","data":{"ai_available":false,)"
+                                                 R"("client_action":1}})");
+    QTest::newRow("server check") << "checkAIServerAccess"
+                                  << "aiapichatserver"
+                                  << QByteArray(R"({"result":"ok","msg":"","data":{"ai_available":false,)"
+                                                R"("ai_limited_free":true,"client_action":1}})");
 }
 
 // Nothing of the first image may stay in the host: not its meta-types (the second load's answer would run

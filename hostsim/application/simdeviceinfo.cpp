@@ -44,6 +44,11 @@ QString HostDeviceInfo::getHdid()
     return state().device.hdid;
 }
 
+QString HostDeviceInfo::getUuid()
+{
+    return state().device.uuid;
+}
+
 QString corvo::info::version()
 {
     return state().client.version;

@@ -10,6 +10,7 @@ struct DeviceInfo {
     QString version = QStringLiteral("12.1.0.20563");
     QString mc = QStringLiteral("mc5a1f00e2");
     QString hdid = QStringLiteral("hd7c03b1aa");
+    QString uuid = QStringLiteral("5f0c9e1a-2b7d-4c33-9a41-8e6d0b2f7c15");
 };
 
 struct ClientInfo {
@@ -19,7 +20,8 @@ struct ClientInfo {
 };
 
 HOSTSIM_API void setDeviceInfo(const DeviceInfo &info);
-// How often HostDeviceInfo was asked since the reset, all three getters together.
+// How often HostDeviceInfo was asked since the reset: version, MC id and HDID together (the device id,
+// read for every send, is not counted).
 HOSTSIM_API int deviceInfoReads();
 HOSTSIM_API void setClientInfo(const ClientInfo &info);
 

@@ -51,8 +51,9 @@ struct HOSTSIM_API PlatformRequest {
     QList<QByteArray> headerNames() const;
 };
 
-// Starts the server (a running one stays) and points the domain key "quorelink" at it; false when it
-// cannot listen. The reset of the simulated host stops it and forgets its script and record.
+// Starts the server (a running one stays) and points the domain keys "quorelink" and "aiapichatserver" at
+// it; false when it cannot listen. The reset of the simulated host stops it and forgets its script and
+// record.
 HOSTSIM_API bool startPlatformServer();
 HOSTSIM_API void stopPlatformServer();
 HOSTSIM_API bool platformServerRunning();

@@ -185,20 +185,32 @@ bool SimPlatformServer::start()
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
+    // The module reads some origins once per process: a restarted server takes its last port where it can.
+    static int lastPort = 0;
+    const int reuse = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    addr.sin_port = htons(quint16(lastPort));
+    if (lastPort == 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
+        addr.sin_port = 0;
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
+            ::close(fd);
+            return false;
+        }
+    }
     socklen_t len = sizeof(addr);
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 || ::listen(fd, 64) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
+    if (::listen(fd, 64) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
         ::close(fd);
         return false;
     }
     m_port = ntohs(addr.sin_port);
+    lastPort = m_port;
     m_listenFd = fd;
     // cpp-httplib takes an invalid listening socket for a server going down and then writes no body.
     svr_sock_ = fd;
     m_stopping = false;
     m_acceptThread = std::thread([this] { acceptLoop(); });
     hostsim::setDomainUrl(QStringLiteral("quorelink"), hostsim::platformOrigin());
+    hostsim::setDomainUrl(QStringLiteral("aiapichatserver"), hostsim::platformOrigin());
     return true;
 }
 

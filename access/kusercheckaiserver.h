@@ -1,0 +1,65 @@
+#pragma once
+// The server checks asked of the manager, one in flight at a time: the AI API server's answer decided
+// (success, login and resend, verification page, ban, failure) or handed over to the local check, and one
+// answer per caller.
+#include "checkrequestitem.h"
+#include <QHostAddress>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+class KCheckAIServerRequest;
+
+class KUserCheckAIServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit KUserCheckAIServer(QObject *parent = nullptr);
+    ~KUserCheckAIServer() override;
+
+    void addCheckRequest(const CheckRequestItem &item);
+    void notifyCheckAIServerAccessResult(bool ok, const QVariantMap &result);
+
+    static QString generateRequestId();
+    // The first address that is IPv4 and not a loopback one; null without one.
+    static QHostAddress firstLocalIPv4Address(const QList<QHostAddress> &addresses);
+    // "c.d" of that address, else six random digits; made once per process from the given list.
+    static QString localAddressTag(const QList<QHostAddress> &addresses);
+    static QString localAddressTag();
+    static QVariantMap makeCheckResult(int reasonCode, const QString &msg, bool isSignPrivacy,
+                                       bool aiAvailable, bool canContinue);
+
+public slots:
+    void onShowAuthPrivilegeWebWidgetFinished(bool result);
+    void onCheckAIServerFinished(bool aiAvailable, QString url, QVariantMap result);
+    void onCheckAIServerError(QString message, bool fallBack);
+    void banRights(QVariantMap result, int limit_code);
+
+private:
+    void processNextRequest();
+    void finishCurrentRequest();
+    void handleCheckAIServerResult(bool ok, const QVariantMap &map);
+    void login(const QVariantMap &result);
+    bool onAccountLoginFinished(quint64 serial, int reasonCode, bool isSignPrivacy,
+                                const QVariantMap &loginResult);
+    void verifyPrivicy(const QString &url, const QVariantMap &result);
+    void showAuthPrivilegeWebWidget(const QString &url, const QVariantMap &params);
+    void waitForVerificationPage(const QVariantMap &failure);
+    void triggerCheckAIAccess();
+    void reportRequestResult(const QString &result, const QString &reason);
+    QVariantMap buildReportFields() const;
+    void send();
+
+    int m_busy = 0;
+    qint32 m_loginRetryCount = 0;
+    KCheckAIServerRequest *m_request = nullptr;
+    QList<CheckRequestItem> m_queue;
+    CheckRequestItem m_current;
+    // The request in flight's number: late login callbacks and dialog ends of another request are dropped.
+    quint64 m_serial = 0;
+    // A page report's ban is queued: nothing else ends the request before it runs.
+    bool m_waitingForBan = false;
+    QMetaObject::Connection m_pageWatch;
+};
