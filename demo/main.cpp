@@ -10,6 +10,7 @@
 #include "protocolscene.h"
 #include "tests/support/quietstart.h"
 #include "triggerscene.h"
+#include "verificationscene.h"
 #include <QCommandLineParser>
 #include <QDir>
 #include <QTimer>
@@ -20,7 +21,7 @@ namespace
 {
 const char *const kProgram = "sartodemo";
 const QStringList kCaptures{QStringLiteral("loading"), QStringLiteral("retry"), QStringLiteral("window"),
-                            QStringLiteral("protocol")};
+                            QStringLiteral("protocol"), QStringLiteral("verification")};
 
 int usageError(const QString &reason)
 {
@@ -65,7 +66,8 @@ int main(int argc, char **argv)
                                   QStringLiteral("What --screenshot captures: loading (the plug-in loading "
                                                  "dialog over the host window), retry (its retry dialog), "
                                                  "protocol (the agreement dialog, and FILE-toast with its "
-                                                 "error toast) or window (the host window at the end)."),
+                                                 "error toast), verification (the verification dialog) "
+                                                 "or window (the host window at the end)."),
                                   QStringLiteral("what"), QStringLiteral("loading"));
     parser.addOptions({configOpt, entryConfigOpt, libOpt, offscreenOpt, shotOpt, stayOpt, captureOpt});
     if (!parser.parse(args))
@@ -81,7 +83,8 @@ int main(int argc, char **argv)
     const QString capture = parser.value(captureOpt);
     if (!kCaptures.contains(capture))
         return usageError(
-            QStringLiteral("unknown --capture value \"%1\" (expected loading, retry, protocol or window)")
+            QStringLiteral(
+                "unknown --capture value \"%1\" (expected loading, retry, protocol, verification or window)")
                 .arg(capture));
 
     QString error;
@@ -135,6 +138,7 @@ int main(int argc, char **argv)
     host.addScene(new PageScene);
     host.addScene(new TriggerScene(parser.value(shotOpt), capture));
     host.addScene(new ProtocolScene(parser.value(shotOpt), capture));
+    host.addScene(new VerificationScene(parser.value(shotOpt), capture));
     host.runScript();
     const int rc = app.exec();
     return rc != 0 ? rc : host.failed() ? 1 : 0;

@@ -2,9 +2,11 @@
 // the brand configuration.
 #include "ksartoentrymgr.h"
 #include "gate/kusercertificationproxy.h"
+#include "host/hostapplication.h"
 #include "ksartoentrymgr_p.h"
 #include "module/kanswerchannel.h"
 #include "module/ksartoentrylog.h"
+#include <QApplication>
 #include <QPointer>
 #include <functional>
 
@@ -142,11 +144,20 @@ QString KSartoEntryMgr::showCertificationWidget(const QString &, QObject *, cons
     return {};
 }
 
-QString KSartoEntryMgr::showAuthPrivilegeWebWidget(const QString &, const QVariantMap &, QObject *,
-                                                   const QString &)
+QString KSartoEntryMgr::showAuthPrivilegeWebWidget(const QString &url, const QVariantMap &params,
+                                                   QObject *receiver, const QString &slotName)
 {
-    SARTO_NOT_AVAILABLE();
-    return {};
+    SARTO_INFO(QStringLiteral("showAuthPrivilegeWebWidget source: %1, slotName: %2").arg(url, slotName));
+    if (!m_fronts->certProxy)
+        m_fronts->certProxy = new KUserCertificationProxy;
+    QWidget *parent = QApplication::activeModalWidget();
+    if (!parent) {
+        HostApplication *app = HostApplication::instance();
+        parent = app ? app->mainWindow() : nullptr;
+    }
+    return m_fronts->certProxy->showAuthPrivilegeWebWidget(
+        parent, url, params,
+        forwardCertificationResult(this, __PRETTY_FUNCTION__, receiver, slotName, nullptr));
 }
 
 void KSartoEntryMgr::retriveAiTips(const QString &)

@@ -1,4 +1,5 @@
 #include "kusercertificationmanager.h"
+#include "gate/dialogs/kauthprivilegewebwidget.h"
 #include "gate/dialogs/kbringtofront.h"
 #include "gate/dialogs/kprotocolwidget.h"
 #include "host/hostaccountsdk.h"
@@ -10,6 +11,7 @@
 #include "platform/winuser.h"
 #include <QCoreApplication>
 #include <QSet>
+#include <QUrl>
 #include <memory>
 
 namespace
@@ -53,6 +55,11 @@ KUserCertificationManager::~KUserCertificationManager()
             delete m_protocolWidget.data();
         }
         delete m_protocolToast.data();
+        // Its waiting callers are dropped uncalled too.
+        if (m_authPrivilegeWidget) {
+            disconnect(m_authPrivilegeWidget.data(), nullptr, this, nullptr);
+            delete m_authPrivilegeWidget.data();
+        }
     }
     m_protocolCallbacks.clear();
 }
@@ -239,4 +246,50 @@ void KUserCertificationManager::broadcastCertificationInfo(bool isFinish)
 void KUserCertificationManager::onIdentityFinished(bool isFinish)
 {
     broadcastCertificationInfo(isFinish);
+}
+
+bool KUserCertificationManager::showAuthPrivilegeWebWidget(QWidget *parent, const QString &url,
+                                                           const QVariantMap &params, ResultCallback callback)
+{
+    // The address comes from a server answer and the page gets the suite's extension API: web pages only.
+    const QUrl address(url, QUrl::TolerantMode);
+    const QString scheme = address.scheme().toLower();
+    if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || address.host().isEmpty()) {
+        SARTO_WARNING(QStringLiteral("refused address, scheme: %1").arg(scheme));
+        if (callback)
+            QMetaObject::invokeMethod(
+                this, [callback] { callback(false); }, Qt::QueuedConnection);
+        return false;
+    }
+    if (KAuthPrivilegeWebWidget *open = authPrivilegeWidget()) {
+        m_authPrivilegeCallbacks->push_back(std::move(callback));
+        bringToFront(open);
+        SARTO_WARNING(QStringLiteral("has exist authPrivilegeWidget return"));
+        return true;
+    }
+    // A closed dialog waiting for its deferred delete keeps its own callers.
+    m_authPrivilegeCallbacks = std::make_shared<std::vector<ResultCallback>>();
+    m_authPrivilegeCallbacks->push_back(std::move(callback));
+    KSartoEntryContext::instance()->initResources();
+    auto *dialog = new KAuthPrivilegeWebWidget(url, params, parent);
+    m_authPrivilegeWidget = dialog;
+    connect(dialog, &QObject::destroyed, this, [this, waiting = m_authPrivilegeCallbacks] {
+        // Answered from the event loop, with the gate as context so that an unload drops them.
+        std::vector<ResultCallback> callbacks;
+        callbacks.swap(*waiting);
+        for (ResultCallback &callback : callbacks) {
+            if (callback)
+                QMetaObject::invokeMethod(
+                    this, [callback] { callback(false); }, Qt::QueuedConnection);
+        }
+    });
+    dialog->showAndRaise();
+    return false;
+}
+
+QPointer<KAuthPrivilegeWebWidget> KUserCertificationManager::authPrivilegeWidget() const
+{
+    if (m_authPrivilegeWidget && m_authPrivilegeWidget->isClosed())
+        return nullptr;
+    return m_authPrivilegeWidget;
 }

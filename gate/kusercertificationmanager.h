@@ -8,8 +8,10 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <json/value.h>
+#include <memory>
 #include <vector>
 
 #include <QWidget>
@@ -39,7 +41,13 @@ public:
     // The agreement dialog's error toast outlives the dialog; the gate deletes it if it is open at unload.
     void keepProtocolToast(QWidget *toast) { m_protocolToast = toast; }
 
-    QPointer<KAuthPrivilegeWebWidget> authPrivilegeWidget() const { return m_authPrivilegeWidget; }
+    // Opens the verification dialog for an http or https page, or raises the open one (true). Any other
+    // address is refused: the callback is answered false from the event loop. Each waiting callback is
+    // answered false once the dialog is gone.
+    bool showAuthPrivilegeWebWidget(QWidget *parent, const QString &url, const QVariantMap &params,
+                                    ResultCallback callback);
+    // The open verification dialog; null once it has closed.
+    QPointer<KAuthPrivilegeWebWidget> authPrivilegeWidget() const;
     QMap<QString, QString> protocolNameToId() const { return m_protocolNameToId; }
     bool isAcceptedFromCache(const QStringList &names) const;
     static bool isUserLogin();
@@ -60,4 +68,6 @@ private:
     QPointer<KAuthPrivilegeWebWidget> m_authPrivilegeWidget;
     std::vector<ResultCallback> m_protocolCallbacks;
     QPointer<QWidget> m_protocolToast;
+    // The callbacks waiting for the open verification dialog; its destruction answers them.
+    std::shared_ptr<std::vector<ResultCallback>> m_authPrivilegeCallbacks;
 };

@@ -77,6 +77,15 @@ QString KUserCertificationProxy::showProtocolWidget(QWidget *parent, const QStri
     return KGateUtil::createRequestId();
 }
 
+QString KUserCertificationProxy::showAuthPrivilegeWebWidget(QWidget *parent, const QString &url,
+                                                            const QVariantMap &params,
+                                                            std::function<void(bool)> callback)
+{
+    KUserCertificationManager::instance()->showAuthPrivilegeWebWidget(parent, url, params,
+                                                                      std::move(callback));
+    return KGateUtil::createRequestId();
+}
+
 void KUserCertificationProxy::onAcceptedProtocolResult(const QPointer<KUserCertificationProxy> &self,
                                                        const QString &requestId,
                                                        const KAnswerChannel &channel, bool showToast, int err,

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <json/value.h>
 
@@ -27,6 +28,9 @@ public:
     // end of the dialog chain. The request id refers to nothing else.
     QString showProtocolWidget(QWidget *parent, const QString &source, std::function<void(bool)> callback,
                                bool useParent);
+    // Opens or raises the verification dialog for the page; the request id refers to nothing else.
+    QString showAuthPrivilegeWebWidget(QWidget *parent, const QString &url, const QVariantMap &params,
+                                       std::function<void(bool)> callback);
 
     void showToast(const QString &message);
 

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
+#include <QVariantMap>
 
 // The host's JSON conversions; invalid text gives an empty object or array.
 namespace HostJsonHelper
@@ -12,6 +14,8 @@ HOST_API QJsonObject convertStringToQJson(const QString &text);
 HOST_API QJsonArray convertByteArrayToQJsonArray(const QByteArray &bytes);
 HOST_API QString convertQJsonToString(const QJsonObject &object);
 HOST_API QString convertQJsonToString(const QJsonArray &array);
+// A map as a JSON object value; nested maps and lists become objects and arrays.
+HOST_API QJsonValue variantMapToJsonValue(const QVariantMap &map);
 } // namespace HostJsonHelper
 
 #include <json/value.h>

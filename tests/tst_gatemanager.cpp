@@ -1,3 +1,4 @@
+#include "gate/dialogs/kauthprivilegewebwidget.h"
 #include "gate/kgatecache.h"
 #include "gate/kusercertificationmanager.h"
 #include "host/hostconfigstore.h"
@@ -6,8 +7,12 @@
 #include "hostsim/control/application.h"
 #include "hostsim/control/configstore.h"
 #include "hostsim/control/logger.h"
+#include "hostsim/control/web.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
+#include "tests/support/loglines.h"
+#include "tests/support/toplevels.h"
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -80,6 +85,10 @@ private slots:
     void isUserLogin();
     void cacheAnswersALaterProcess();
     void laterProcess();
+    void verificationDialogOpensOnce();
+    void verificationDialogRefusesAddress_data();
+    void verificationDialogRefusesAddress();
+    void verificationCallbacksAnsweredOnce();
 };
 
 void TestGateManager::init()
@@ -333,6 +342,96 @@ void TestGateManager::laterProcess()
     QCOMPARE(answers.size(), 1);
     QCOMPARE(answers.at(0).err, KUserCertificationManager::kCacheAnswer);
     QTRY_COMPARE(Cache::getCachedAgreementAccepted(false), Ids{});
+}
+
+namespace
+{
+const QString kVerificationPage = QStringLiteral("https://vas.zel.test/privilege");
+
+KUserCertificationManager::ResultCallback recordInto(QList<bool> &results)
+{
+    return [&results](bool result) { results.append(result); };
+}
+} // namespace
+
+void TestGateManager::verificationDialogOpensOnce()
+{
+    KUserCertificationManager *manager = KUserCertificationManager::instance();
+    QWidget host;
+    QList<bool> results;
+    QVERIFY(!manager->authPrivilegeWidget());
+    QVERIFY(!manager->showAuthPrivilegeWebWidget(&host, kVerificationPage, {}, recordInto(results)));
+    QPointer<KAuthPrivilegeWebWidget> dialog = manager->authPrivilegeWidget();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->parentWidget(), &host);
+    QVERIFY(!hasLog(QStringLiteral("func: KUserCertificationManager::showAuthPrivilegeWebWidget, warning: "
+                                   "has exist authPrivilegeWidget return")));
+
+    QVERIFY(manager->showAuthPrivilegeWebWidget(&host, kVerificationPage, {}, recordInto(results)));
+    QCOMPARE(manager->authPrivilegeWidget(), dialog);
+    QVERIFY(hasLog(QStringLiteral("func: KUserCertificationManager::showAuthPrivilegeWebWidget, warning: "
+                                  "has exist authPrivilegeWidget return")));
+    QCOMPARE(topLevels<KAuthPrivilegeWebWidget>().size(), 1);
+    QVERIFY(results.isEmpty());
+    dialog->close();
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void TestGateManager::verificationDialogRefusesAddress_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("local file") << "file:///home/u/page.html";
+    QTest::newRow("script") << "javascript:alert(1)";
+    QTest::newRow("no host") << "https:///privilege";
+    QTest::newRow("other scheme") << "ftp://vas.zel.test/privilege";
+    QTest::newRow("empty") << "";
+}
+
+void TestGateManager::verificationDialogRefusesAddress()
+{
+    QFETCH(QString, url);
+    KUserCertificationManager *manager = KUserCertificationManager::instance();
+    QList<bool> results;
+    QVERIFY(!manager->showAuthPrivilegeWebWidget(nullptr, url, {}, recordInto(results)));
+    QVERIFY(!manager->authPrivilegeWidget());
+    QVERIFY(topLevels<KAuthPrivilegeWebWidget>().isEmpty());
+    QCOMPARE(
+        hostsim::countLogs(QStringLiteral("KUserCertificationManager::showAuthPrivilegeWebWidget, warning")),
+        1);
+    // Answered from the event loop, not during the call.
+    QVERIFY(results.isEmpty());
+    QTRY_COMPARE(results, QList<bool>{false});
+}
+
+void TestGateManager::verificationCallbacksAnsweredOnce()
+{
+    KUserCertificationManager *manager = KUserCertificationManager::instance();
+    QList<bool> first;
+    QList<bool> second;
+    QList<bool> later;
+    manager->showAuthPrivilegeWebWidget(nullptr, kVerificationPage, {}, recordInto(first));
+    manager->showAuthPrivilegeWebWidget(nullptr, kVerificationPage, {}, recordInto(second));
+    QPointer<KAuthPrivilegeWebWidget> dialog = manager->authPrivilegeWidget();
+    QVERIFY(dialog);
+    hostsim::cefViewClose(dialog->findChild<CefViewWidget *>());
+    // Closed is gone for the gate, before the deferred delete: a new request opens a dialog of its own.
+    QVERIFY(dialog);
+    QVERIFY(!manager->authPrivilegeWidget());
+    QVERIFY(!manager->showAuthPrivilegeWebWidget(nullptr, kVerificationPage, {}, recordInto(later)));
+    QPointer<KAuthPrivilegeWebWidget> next = manager->authPrivilegeWidget();
+    QVERIFY(next && next != dialog);
+    QVERIFY(first.isEmpty() && second.isEmpty());
+    QTRY_VERIFY(dialog.isNull());
+    QTRY_COMPARE(first, QList<bool>{false});
+    QCOMPARE(second, QList<bool>{false});
+    // The new dialog's caller waits for its own dialog.
+    QCoreApplication::processEvents();
+    QVERIFY(later.isEmpty());
+    delete next.data();
+    QTRY_COMPARE(later, QList<bool>{false});
+    QCoreApplication::processEvents();
+    QCOMPARE(first.size() + second.size() + later.size(), 3);
 }
 
 HOSTSIM_TEST_MAIN(TestGateManager)

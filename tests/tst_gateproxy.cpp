@@ -1,4 +1,5 @@
 #include "entry/ksartoentrymgr.h"
+#include "gate/dialogs/kauthprivilegewebwidget.h"
 #include "gate/kgatecache.h"
 #include "gate/kusercertificationproxy.h"
 #include "host/hostconfigstore.h"
@@ -9,6 +10,7 @@
 #include "hostsim/control/logger.h"
 #include "hostsim/control/reports.h"
 #include "hostsim/control/uikit.h"
+#include "hostsim/control/web.h"
 #include "tests/support/answerrecorder.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
@@ -94,6 +96,8 @@ private slots:
     void invalidSlotIsLogged();
     void oneToastForTwoFailures();
     void managerFronts();
+    void verificationFront_data();
+    void verificationFront();
 };
 
 void TestGateProxy::init()
@@ -339,6 +343,48 @@ void TestGateProxy::managerFronts()
     QTRY_COMPARE(toasts().size(), 1);
     delete manager;
     QVERIFY(toasts().isEmpty());
+}
+
+void TestGateProxy::verificationFront_data()
+{
+    QTest::addColumn<bool>("modalOpen");
+    QTest::newRow("on the main window") << false;
+    QTest::newRow("on the open modal dialog") << true;
+}
+
+void TestGateProxy::verificationFront()
+{
+    QFETCH(bool, modalOpen);
+    QDialog modal(hostsim::mainWindowWidget());
+    if (modalOpen) {
+        modal.setWindowModality(Qt::ApplicationModal);
+        modal.show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), &modal);
+    }
+    KSartoEntryMgr manager;
+    QSignalSpy finished(&manager, &KSartoEntryMgr::sigCertificationFinish);
+    AnswerRecorder receiver;
+    QString requestId;
+    const QVariantMap params{{QStringLiteral("reason_code"), 2103}};
+    QVERIFY(QMetaObject::invokeMethod(
+        &manager, "showAuthPrivilegeWebWidget", Q_RETURN_ARG(QString, requestId),
+        Q_ARG(QString, QStringLiteral("https://vas.zel.test/privilege")), Q_ARG(QVariantMap, params),
+        Q_ARG(QObject *, &receiver), Q_ARG(QString, QStringLiteral("onAnswer"))));
+    QCOMPARE(requestId.size(), 32);
+    QCOMPARE(hostsim::countLogs(
+                 QStringLiteral("showAuthPrivilegeWebWidget source: https://vas.zel.test/privilege, "
+                                "slotName: onAnswer")),
+             1);
+    const QList<KAuthPrivilegeWebWidget *> dialogs = topLevels<KAuthPrivilegeWebWidget>();
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs.first()->parentWidget(),
+             modalOpen ? static_cast<QWidget *>(&modal) : hostsim::mainWindowWidget());
+    // The page closes the dialog: the caller hears false once it is gone.
+    hostsim::cefViewClose(dialogs.first()->findChild<CefViewWidget *>());
+    QTRY_COMPARE(receiver.answers.size(), 1);
+    QCOMPARE(receiver.answers.first().arguments, QVariantList{false});
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toBool(), false);
 }
 
 HOSTSIM_TEST_MAIN(TestGateProxy)

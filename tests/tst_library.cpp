@@ -6,6 +6,7 @@
 #include "hostsim/control/jscore.h"
 #include "hostsim/control/plugins.h"
 #include "hostsim/control/uikit.h"
+#include "hostsim/control/web.h"
 #include "tests/support/answerrecorder.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
@@ -117,6 +118,7 @@ private slots:
     void unloadWithQueryHeldInKit();
     void unloadWithReplyPosted();
     void unloadWithTheAgreementDialogOpen();
+    void unloadWithTheVerificationDialogOpen();
     void reloadAtAnotherAddress();
 
 private:
@@ -409,6 +411,30 @@ void TestLibrary::unloadWithTheAgreementDialogOpen()
     QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), 0);
     QVERIFY(hostWindow.isVisible());
+}
+
+// The verification dialog hangs on the host's main window, which outlives the add-in: the unload takes it,
+// and its waiting caller is dropped uncalled.
+void TestLibrary::unloadWithTheVerificationDialogOpen()
+{
+    gatetest::resetHostAndKit();
+    AnswerRecorder receiver;
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QString requestId;
+    QVERIFY(QMetaObject::invokeMethod(
+        addin.manager, "showAuthPrivilegeWebWidget", Q_RETURN_ARG(QString, requestId),
+        Q_ARG(QString, "https://vas.zel.test/privilege"), Q_ARG(QVariantMap, QVariantMap()),
+        Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer")));
+    const QList<QPointer<QWidget>> dialogs = windowsOf("KAuthPrivilegeWebWidget");
+    QCOMPARE(dialogs.size(), 1);
+    QVERIFY(dialogs.first()->isVisible());
+    QVERIFY(addin.library.unload());
+    QVERIFY(dialogs.first().isNull());
+    QVERIFY(hostsim::cefViews().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.answers.size(), 0);
 }
 
 // The reply reached the module's callback, which posted it on to the GUI thread: the unload takes the

@@ -1,4 +1,5 @@
 #include "kcertificationjsapi.h"
+#include "host/hostjsonhelper.h"
 #include "host/uikit/vanedrawhelper.h"
 #include "host/web/webviewcontainer.h"
 #include "host/web/webviewjsapihandler.h"
@@ -45,8 +46,9 @@ void KCertificationJsApi::getCurSkin(WebViewJsContext &context)
     const QVariantMap text{
         {QStringLiteral("text-color"), QVariantMap{{QStringLiteral("value"), titleTextColorName()}}}};
     const QVariantMap tags{{QStringLiteral("color"), QVariantList{background, text}}};
-    context.setResultValue(QStringLiteral("data"), QVariantMap{{QStringLiteral("component"), component},
-                                                               {QStringLiteral("tags"), tags}});
+    context.setResultValue(QStringLiteral("data"),
+                           HostJsonHelper::variantMapToJsonValue(
+                               {{QStringLiteral("component"), component}, {QStringLiteral("tags"), tags}}));
 }
 
 void KCertificationJsApi::v1IdentityFinish(WebViewJsContext &context)

@@ -25,6 +25,10 @@ public:
     void open() override;
     void setVisible(bool visible) override;
 
+signals:
+    // The kit's default close button was clicked (only while it is visible).
+    void defaultCloseBtnClicked();
+
 protected:
     // Builds the contents; run once, by the kit, when the dialog is first shown.
     virtual void init();

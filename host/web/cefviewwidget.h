@@ -37,6 +37,9 @@ signals:
     void sigClose();
     void sigHide();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     CefViewWidgetPrivate *d;
 };

@@ -48,6 +48,8 @@ HOSTSIM_API QWidget *toolTipAnchor(const VaneToolTip *tip);
 HOSTSIM_API int toolTipPopupCount(const VaneToolTip *tip);
 HOSTSIM_API bool isAreaDragable(const VaneDialog *dialog);
 HOSTSIM_API bool isDefaultCloseBtnVisible(const VaneDialog *dialog);
+// The user clicks the dialog's default close button; false when it is hidden.
+HOSTSIM_API bool clickDefaultCloseBtn(VaneDialog *dialog);
 HOSTSIM_API int progressRingRadius(const VaneProgressRing *ring);
 HOSTSIM_API int progressRingBorderWidth(const VaneProgressRing *ring);
 HOSTSIM_API int progressGroupDirection(const VaneProgressRingGroup *group);

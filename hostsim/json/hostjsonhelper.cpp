@@ -20,3 +20,8 @@ QString HostJsonHelper::convertQJsonToString(const QJsonArray &array)
 {
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
+
+QJsonValue HostJsonHelper::variantMapToJsonValue(const QVariantMap &map)
+{
+    return QJsonValue(QJsonObject::fromVariantMap(map));
+}

@@ -122,3 +122,11 @@ bool hostsim::isDefaultCloseBtnVisible(const VaneDialog *dialog)
 {
     return VaneDialogPrivate::valueOf(dialog, &VaneDialogPrivate::defaultCloseBtnVisible, true);
 }
+
+bool hostsim::clickDefaultCloseBtn(VaneDialog *dialog)
+{
+    if (!dialog || !isDefaultCloseBtnVisible(dialog))
+        return false;
+    emit dialog->defaultCloseBtnClicked();
+    return true;
+}
