@@ -51,9 +51,12 @@ HOSTSIM_API void closeJsObjects();
 HOSTSIM_API void closeJsObject(IJSExtentionObject *object);
 
 // Calls the member named name on object as the core would, by its member id; the arguments are JSON
-// (strings, numbers, bools, null); a string "undefined" stays VT_EMPTY.
+// (strings, numbers, bools, null); a string "undefined" stays VT_EMPTY; {"byref": value} passes the host's
+// own slot holding value by reference (VT_BYREF | VT_VARIANT), cleared when the call returns. error receives
+// the error value.
 HOSTSIM_API HRESULT jsInvoke(IJSExtentionObject *object, const JsCallContext &context, const QString &name,
-                             const QList<QJsonValue> &args, QJsonValue *result = nullptr);
+                             const QList<QJsonValue> &args, QJsonValue *result = nullptr,
+                             QJsonValue *error = nullptr);
 // While on, the page hands its strings over as the host's own string kind (0x800D), not as VT_BSTR.
 HOSTSIM_API void jsStringsAsHostKind(bool on);
 // While on, the page keeps the value each jsInvoke returns until its page closes (closeJsObjects, reset).
