@@ -6,19 +6,26 @@
 // repetitions, each numerator paired with the denominator of its own repetition.
 #include "entry/ksartoentrymgr.h"
 #include "host/hostapplication.h"
+#include "host/hostbizconfig.h"
 #include "host/kdyxcomb.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/application.h"
 #include "hostsim/control/configcentre.h"
+#include "hostsim/control/folders.h"
 #include "hostsim/control/logger.h"
+#include "hostsim/control/onlineconfig.h"
 #include "hostsim/control/plugins.h"
 #include "hostsim/control/reset.h"
 #include "hostsim/control/settings.h"
 #include "tests/support/entryconfigfixture.h"
 #include "tests/support/ksartoentrymgrtestaccess.h"
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLibrary>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -121,6 +128,50 @@ void parse(const QString &text)
     benchmark::DoNotOptimize(doc);
 }
 
+// The brand a construction loads: the business configuration naming five logo files of a real logo's size,
+// which the manager reads into data URLs. SARTO_BENCH_NO_BRAND=1 leaves it out, for a comparison.
+void setUpBrand()
+{
+    if (qEnvironmentVariableIntValue("SARTO_BENCH_NO_BRAND"))
+        return;
+    const QString folder = hostsim::homeDir() + QStringLiteral("/bench-brand");
+    QDir().mkpath(folder);
+    QVariantMap values{{QStringLiteral("name"), QStringLiteral("Muse")},
+                       {QStringLiteral("desc"), QStringLiteral("writing help")}};
+    const struct {
+        const char *key;
+        const char *file;
+        int kilobytes;
+    } logos[] = {{"logo", "logo.png", 48},
+                 {"mark_logo", "mark.svg", 24},
+                 {"mark_logo_black", "mark_black.svg", 24},
+                 {"sub_logo", "sub.png", 36},
+                 {"sub_logo_black", "sub_black.png", 60}};
+    for (const auto &logo : logos) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(logo.file);
+        if (!QFile::exists(path)) {
+            // Compressed image data is close to random bytes; an SVG is text.
+            QByteArray bytes(logo.kilobytes * 1024, 'a');
+            for (char &c : bytes)
+                c = QLatin1String(logo.file).endsWith(QLatin1String(".svg"))
+                        ? char('a' + QRandomGenerator::global()->bounded(26))
+                        : char(QRandomGenerator::global()->bounded(256));
+            QFile out(path);
+            if (out.open(QIODevice::WriteOnly))
+                out.write(bytes);
+        }
+        values.insert(QLatin1String(logo.key), path);
+    }
+    const QJsonObject config{
+        {QStringLiteral("data"),
+         QJsonObject{
+             {QStringLiteral("values"),
+              QString::fromUtf8(
+                  QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Compact))}}}};
+    hostsim::setBizConfigValue(QString::fromLatin1(corvo::cloudconfig::aiConfigSection),
+                               QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact)));
+}
+
 struct Setup {
     QByteArray json;
     QStringList loadTexts;
@@ -144,6 +195,7 @@ Setup &setupFor(int count)
     hostsim::setFeature(QStringLiteral("Dyxcomb"), true);
     hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, kUser);
     hostsim::setDyxcombInitFinished(kEntryGroup, true, false);
+    setUpBrand();
     if (!s.steady) {
         s.loadTexts = parsedTexts();
         clearCache();
@@ -227,6 +279,7 @@ double loadOnce(const QString &path)
     hostsim::setFeature(QStringLiteral("Dyxcomb"), true);
     hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, kUser);
     hostsim::setDyxcombInitFinished(kEntryGroup, false);
+    setUpBrand();
     QLibrary library(path);
     const Clock::time_point start = Clock::now();
     const bool loaded = library.load();

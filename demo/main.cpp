@@ -1,4 +1,5 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
+#include "brandscene.h"
 #include "cloudkitscene.h"
 #include "demohost.h"
 #include "demoinput.h"
@@ -8,6 +9,7 @@
 #include "loginscene.h"
 #include "pagescene.h"
 #include "protocolscene.h"
+#include "settingsscene.h"
 #include "tests/support/quietstart.h"
 #include "triggerscene.h"
 #include "verificationscene.h"
@@ -20,8 +22,9 @@
 namespace
 {
 const char *const kProgram = "sartodemo";
-const QStringList kCaptures{QStringLiteral("loading"), QStringLiteral("retry"), QStringLiteral("window"),
-                            QStringLiteral("protocol"), QStringLiteral("verification")};
+const QStringList kCaptures{QStringLiteral("loading"),  QStringLiteral("retry"),
+                            QStringLiteral("window"),   QStringLiteral("protocol"),
+                            QStringLiteral("realname"), QStringLiteral("verification")};
 
 int usageError(const QString &reason)
 {
@@ -62,13 +65,15 @@ int main(int argc, char **argv)
                                QStringLiteral("file"));
     QCommandLineOption stayOpt(QStringLiteral("stay"),
                                QStringLiteral("Keep the window open after a screenshot."));
-    QCommandLineOption captureOpt(QStringLiteral("capture"),
-                                  QStringLiteral("What --screenshot captures: loading (the plug-in loading "
-                                                 "dialog over the host window), retry (its retry dialog), "
-                                                 "protocol (the agreement dialog, and FILE-toast with its "
-                                                 "error toast), verification (the verification dialog) "
-                                                 "or window (the host window at the end)."),
-                                  QStringLiteral("what"), QStringLiteral("loading"));
+    QCommandLineOption captureOpt(
+        QStringLiteral("capture"),
+        QStringLiteral("What --screenshot captures: loading (the plug-in loading "
+                       "dialog over the host window), retry (its retry dialog), "
+                       "protocol (the agreement dialog, and FILE-toast with its "
+                       "error toast), realname (the real-name dialog's loading "
+                       "page, and FILE-error its error page), verification (the "
+                       "verification dialog) or window (the host window at the end)."),
+        QStringLiteral("what"), QStringLiteral("loading"));
     parser.addOptions({configOpt, entryConfigOpt, libOpt, offscreenOpt, shotOpt, stayOpt, captureOpt});
     if (!parser.parse(args))
         return usageError(parser.errorText());
@@ -82,10 +87,9 @@ int main(int argc, char **argv)
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
     const QString capture = parser.value(captureOpt);
     if (!kCaptures.contains(capture))
-        return usageError(
-            QStringLiteral(
-                "unknown --capture value \"%1\" (expected loading, retry, protocol, verification or window)")
-                .arg(capture));
+        return usageError(QStringLiteral("unknown --capture value \"%1\" (expected loading, retry, protocol, "
+                                         "realname, verification or window)")
+                              .arg(capture));
 
     QString error;
     const QJsonObject setup = DemoInput::readObject(parser.value(configOpt), &error);
@@ -112,6 +116,7 @@ int main(int argc, char **argv)
     if (!EntryScene::prepareHost(&host, parser.value(entryConfigOpt)))
         return inputError(
             QStringLiteral("%1: the configuration centre did not take it").arg(parser.value(entryConfigOpt)));
+    BrandScene::prepareHost(&host);
     if (!host.loadModule(parser.value(libOpt), &error)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, qPrintable(error));
         return 1;
@@ -139,6 +144,8 @@ int main(int argc, char **argv)
     host.addScene(new TriggerScene(parser.value(shotOpt), capture));
     host.addScene(new ProtocolScene(parser.value(shotOpt), capture));
     host.addScene(new VerificationScene(parser.value(shotOpt), capture));
+    host.addScene(new BrandScene);
+    host.addScene(new SettingsScene);
     host.runScript();
     const int rc = app.exec();
     return rc != 0 ? rc : host.failed() ? 1 : 0;

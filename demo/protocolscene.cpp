@@ -6,6 +6,7 @@
 #include "hostsim/control/domains.h"
 #include "hostsim/control/nimbekstub.h"
 #include "hostsim/control/uikit.h"
+#include "realnamepage.h"
 #include "tests/support/nimbekkit.h"
 #include "tests/support/toplevels.h"
 #include <QCheckBox>
@@ -45,7 +46,8 @@ QString toastPath(const QString &path)
 
 ProtocolScene::ProtocolScene(const QString &screenshotPath, const QString &capture, QObject *parent)
     : DemoScene(parent), m_screenshotPath(screenshotPath),
-      m_capture(!screenshotPath.isEmpty() && capture == QLatin1String("protocol"))
+      m_capture(!screenshotPath.isEmpty() && capture == QLatin1String("protocol")),
+      m_captureRealName(!screenshotPath.isEmpty() && capture == QLatin1String("realname"))
 {
 }
 
@@ -164,9 +166,12 @@ void ProtocolScene::onOpenUrl(const QUrl &url)
 
 void ProtocolScene::onHandOver()
 {
-    m_host->print(
-        QStringLiteral("the dialog hands over to the real-name dialog (not in this build: the chain "
-                       "ends with false)"));
+    m_host->print(QStringLiteral("the user is not certified: the dialog hands over to the real-name dialog"));
+    // The real-name dialog is made while the agreement dialog closes; it is played once that is done.
+    QTimer::singleShot(0, this, [this] {
+        auto *page = new RealNamePage(m_host, m_screenshotPath, m_captureRealName, this);
+        page->play();
+    });
 }
 
 void ProtocolScene::onProtocolResult(bool result)
@@ -177,6 +182,7 @@ void ProtocolScene::onProtocolResult(bool result)
         hostsim::signIn(QString::fromLatin1(kOtherUser), QStringLiteral("sid-demo-uncertified"));
         kit().setAccepted(kOtherUser, "");
         kit().setCertification(kOtherUser, R"({"certification":0})");
+        RealNamePage::prepare();
         m_host->print(QStringLiteral("-- another user signs in, not certified; the host asks again"));
         open();
         return;

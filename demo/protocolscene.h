@@ -7,8 +7,9 @@ class QUrl;
 class QWidget;
 
 // Asks the add-in for the agreement dialog through the manager, plays the user (ticks the box, confirms)
-// and prints how the chain ends: accepted for a certified user, handed over for one who is not. With
-// --capture protocol it saves the dialog as first shown and with its error toast after an agree failure.
+// and prints how the chain ends: accepted for a certified user, handed over to the real-name dialog for one
+// who is not. With --capture protocol it saves the dialog as first shown and with its error toast after an
+// agree failure.
 class ProtocolScene : public DemoScene
 {
     Q_OBJECT
@@ -34,6 +35,7 @@ private:
     DemoHost *m_host = nullptr;
     QString m_screenshotPath;
     bool m_capture = false;
+    bool m_captureRealName = false;
     QPointer<QWidget> m_dialog;
     int m_round = 0;
     bool m_failedOnce = false;

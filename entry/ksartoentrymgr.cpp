@@ -14,7 +14,8 @@
 
 KSartoEntryMgr::KSartoEntryMgr(QObject *parent)
     : QObject(parent), m_entries(std::make_unique<KSartoEntryMgrEntries>()),
-      m_trigger(std::make_unique<KSartoEntryMgrTrigger>()), m_fronts(std::make_unique<KSartoEntryMgrFronts>())
+      m_trigger(std::make_unique<KSartoEntryMgrTrigger>()),
+      m_fronts(std::make_unique<KSartoEntryMgrFronts>()), m_brand(std::make_unique<KSartoEntryMgrBrand>())
 {
     setProperty("isEntryEnabled", false);
     connectAccountSignals();
@@ -29,6 +30,8 @@ KSartoEntryMgr::KSartoEntryMgr(QObject *parent)
 
     if (HostPluginManager *pluginMgr = HostPluginManager::getInstance())
         pluginMgr->registerPluginInstanceObject(QString::fromLatin1(kModuleName), this);
+
+    watchOnlineConfig();
 
     if (HostApplication *app = HostApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &KSartoEntryMgr::onQuitAISetting);

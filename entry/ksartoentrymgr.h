@@ -1,7 +1,7 @@
 #pragma once
 // The one long-lived object through which the host reaches the module: its signals, slots and invokable
 // methods are the host and page contract, called by name through the meta-object. One class, split by
-// concern across ksartoentrymgr{,_entries,_trigger,_fronts}.cpp, its state in ksartoentrymgr_p.h.
+// concern across ksartoentrymgr{,_entries,_trigger,_fronts,_brand}.cpp, its state in ksartoentrymgr_p.h.
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -15,6 +15,8 @@ class KAnswerChannel;
 struct KSartoEntryMgrEntries;
 struct KSartoEntryMgrTrigger;
 struct KSartoEntryMgrFronts;
+struct KSartoEntryMgrBrand;
+class KOrvanOnlineCfgMgr;
 
 class KSartoEntryMgr : public QObject
 {
@@ -148,8 +150,16 @@ private:
     void notifyDownloadReceiver(const KAnswerChannel &channel, const char *madeBy);
     void installTranslationOnce();
 
+    // ---- Brand configuration and icon downloads (ksartoentrymgr_brand.cpp)
+    void watchOnlineConfig();
+    void loadAiBrandConfig();
+    void saveAiBrandConfig();
+    // The online configuration manager on the intranet edition, else null.
+    KOrvanOnlineCfgMgr *onlineCfgMgr() const;
+
     // ---- State by concern (ksartoentrymgr_p.h)
     const std::unique_ptr<KSartoEntryMgrEntries> m_entries;
     const std::unique_ptr<KSartoEntryMgrTrigger> m_trigger;
     const std::unique_ptr<KSartoEntryMgrFronts> m_fronts;
+    const std::unique_ptr<KSartoEntryMgrBrand> m_brand;
 };

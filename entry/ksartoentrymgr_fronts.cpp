@@ -1,8 +1,12 @@
 // The manager's fronts for the gate, the access checks, the AI settings window, the reasoning display and
 // the brand configuration.
 #include "ksartoentrymgr.h"
+#include "gate/kuseragreementmanager.h"
 #include "gate/kusercertificationproxy.h"
 #include "host/hostapplication.h"
+#include "host/hostfunctions.h"
+#include "host/hostservices.h"
+#include "ipc/wire/nimbekwiretypes.h"
 #include "ksartoentrymgr_p.h"
 #include "module/kanswerchannel.h"
 #include "module/ksartoentrylog.h"
@@ -42,17 +46,64 @@ std::function<void(bool)> forwardCertificationResult(KSartoEntryMgr *manager, co
     };
 }
 
+// A window-modal or application-modal host dialog blocks every other window: a gate dialog opened while
+// one is up must be its child to take input.
+QWidget *gateDialogParent()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    HostApplication *app = HostApplication::instance();
+    return app ? app->mainWindow() : nullptr;
+}
+
+// The message for the suite's cloud service that shows or closes the AI settings window.
+zel::tarn::TarnIpcArg buildTarnIpcArg(const QVariantMap &params)
+{
+    zel::tarn::TarnIpcArg arg;
+    arg.nameSpace = params.value(QStringLiteral("nameSpace")).toString().toStdString();
+    arg.method = params.value(QStringLiteral("method")).toString().toStdString();
+    const QVariant extra = params.value(QStringLiteral("extraArg"));
+    if (extra.isValid() && !extra.isNull() && extra.canConvert<QVariantMap>()) {
+        const QVariantMap extraMap = extra.toMap();
+        for (auto it = extraMap.cbegin(); it != extraMap.cend(); ++it)
+            arg.argMap[it.key().toStdString()] = it.value().toString().toStdString();
+    }
+    return arg;
+}
+
+// The proxy copies the argument through the host's meta-type of that name before it returns; the module
+// registers no meta-type of its own for it.
+KUserAgreementManager *agreementManager(KSartoEntryMgrFronts &fronts, KSartoEntryMgr *manager)
+{
+    if (!fronts.agreementMgr)
+        fronts.agreementMgr = new KUserAgreementManager(manager);
+    return fronts.agreementMgr;
+}
+
+void sendTarnIpcCall(HostCloudSvrProxy *proxy, const zel::tarn::TarnIpcArg &arg)
+{
+    proxy->invokeService(QStringLiteral("tarnIpcCall"), QGenericArgument("TarnIpcArg", &arg), 0, QString());
+}
+
 } // namespace
 
 void KSartoEntryMgr::emitCertificationFinish(bool result)
 {
-    Q_UNUSED(result)
-    SARTO_NOT_AVAILABLE();
+    emit sigCertificationFinish(result);
 }
 
 void KSartoEntryMgr::onQuitAISetting()
 {
-    SARTO_NOT_AVAILABLE();
+    HostApplication *app = HostApplication::instance();
+    HostCloudSvrProxy *proxy = app ? app->cloudSvrProxy() : nullptr;
+    if (!proxy || !proxy->checkTarnRunning())
+        return;
+    SARTO_INFO(QStringLiteral("close ai settingWidget"));
+    zel::tarn::TarnIpcArg arg;
+    arg.method = "closeAISettingWidget";
+    arg.argMap["component"] = corvo::appName().toStdString();
+    arg.argMap["isQuit"] = "1";
+    sendTarnIpcCall(proxy, arg);
 }
 
 void KSartoEntryMgr::retriveAiTipsData(const QString &)
@@ -60,9 +111,9 @@ void KSartoEntryMgr::retriveAiTipsData(const QString &)
     SARTO_NOT_AVAILABLE();
 }
 
-void KSartoEntryMgr::triggerAiFunc(const QString &, const QString &)
+void KSartoEntryMgr::triggerAiFunc(const QString &first, const QString &second)
 {
-    SARTO_NOT_AVAILABLE();
+    emit sigTriggerAiFunc(first, second);
 }
 
 QString KSartoEntryMgr::queryIsAcceptedProtocol(const QString &protocolName, QObject *receiver,
@@ -101,14 +152,12 @@ QString KSartoEntryMgr::queryUserCertification(QObject *receiver, const QString 
 
 void KSartoEntryMgr::setIntranetDeepseekConfig(int displayType)
 {
-    Q_UNUSED(displayType)
-    SARTO_NOT_AVAILABLE();
+    m_fronts->intranetDeepseekConfig = displayType;
 }
 
 void KSartoEntryMgr::getIntranetDeepseekConfig(int &out)
 {
-    Q_UNUSED(out)
-    SARTO_NOT_AVAILABLE();
+    out = m_fronts->intranetDeepseekConfig;
 }
 
 bool KSartoEntryMgr::handleUserAitrigger(const QVariantMap &, QObject *, const QString &)
@@ -138,10 +187,15 @@ void KSartoEntryMgr::notifyCheckAIServerAccessResult(bool, const QVariantMap &)
     SARTO_NOT_AVAILABLE();
 }
 
-QString KSartoEntryMgr::showCertificationWidget(const QString &, QObject *, const QString &)
+QString KSartoEntryMgr::showCertificationWidget(const QString &source, QObject *receiver,
+                                                const QString &slotName)
 {
-    SARTO_NOT_AVAILABLE();
-    return {};
+    SARTO_INFO(QStringLiteral("source: %1, slotName: %2").arg(source, slotName));
+    if (!m_fronts->certProxy)
+        m_fronts->certProxy = new KUserCertificationProxy;
+    return m_fronts->certProxy->showUserCertificationWidget(
+        gateDialogParent(), source,
+        forwardCertificationResult(this, __PRETTY_FUNCTION__, receiver, slotName, nullptr));
 }
 
 QString KSartoEntryMgr::showAuthPrivilegeWebWidget(const QString &url, const QVariantMap &params,
@@ -170,27 +224,39 @@ void KSartoEntryMgr::notifyAiTipsResult(bool)
     SARTO_NOT_AVAILABLE();
 }
 
-bool KSartoEntryMgr::showAISettingWidget(const QVariantMap &)
+bool KSartoEntryMgr::showAISettingWidget(const QVariantMap &params)
 {
-    SARTO_NOT_AVAILABLE();
-    return false;
+    if (ambrel::isSupported(kHostIntranetEdition)) {
+        // The intranet suite shows its own settings.
+        emit sigShowAISettingsOnIntranet();
+        return true;
+    }
+    HostApplication *app = HostApplication::instance();
+    HostCloudSvrProxy *proxy = app ? app->cloudSvrProxy() : nullptr;
+    if (!proxy)
+        return false;
+    SARTO_INFO(QStringLiteral("show ai settingWidget"));
+    sendTarnIpcCall(proxy, buildTarnIpcArg(params));
+    return true;
 }
 
 QVariantMap KSartoEntryMgr::getFirstValidTaskPanelFuncEntryInfo()
 {
-    SARTO_NOT_AVAILABLE();
-    return {};
+    QVariantMap info;
+    emit sigGetFirstValidTaskPanelFuncEntryInfo(info);
+    return info;
 }
 
-void KSartoEntryMgr::showZELSartoAI(const QVariantMap &)
+void KSartoEntryMgr::showZELSartoAI(const QVariantMap &params)
 {
-    SARTO_NOT_AVAILABLE();
+    emit sigShowZELSartoAI(params);
 }
 
-QVariantMap KSartoEntryMgr::queryFunctionInfo(const QString &)
+QVariantMap KSartoEntryMgr::queryFunctionInfo(const QString &name)
 {
-    SARTO_NOT_AVAILABLE();
-    return {};
+    QVariantMap info;
+    emit sigQueryFunctionInfo(name, info);
+    return info;
 }
 
 void KSartoEntryMgr::signPrivacyAgreement(const QStringList &, QObject *, const QString &)
@@ -203,22 +269,34 @@ void KSartoEntryMgr::getPrivacyAgreement(const QStringList &, QObject *, const Q
     SARTO_NOT_AVAILABLE();
 }
 
-bool KSartoEntryMgr::revokeUserAgreements(const QVariantMap &, QObject *, const QString &)
+bool KSartoEntryMgr::revokeUserAgreements(const QVariantMap &params, QObject *receiver,
+                                          const QString &slotName)
 {
-    SARTO_NOT_AVAILABLE();
+    const QString requestId = params.value(QStringLiteral("requestId")).toString();
+    if (corvo::features::support(QStringLiteral("RevokeUserAIAgreements")) &&
+        !ambrel::isSupported(kHostIntranetEdition)) {
+        return agreementManager(*m_fronts, this)
+            ->revokeUserAgreements(params.value(QStringLiteral("agreementIds")).toStringList(),
+                                   params.value(QStringLiteral("names")).toStringList(), requestId, receiver,
+                                   slotName);
+    }
+    const QString message = QStringLiteral("revokeUserAgreements not support current version");
+    SARTO_INFO(message);
+    QMetaObject::invokeMethod(receiver, slotName.toUtf8().constData(), Qt::QueuedConnection,
+                              Q_ARG(QVariantMap, (QVariantMap{{QStringLiteral("isSuccess"), false},
+                                                              {QStringLiteral("requestId"), requestId},
+                                                              {QStringLiteral("msg"), message}})));
     return false;
 }
 
 bool KSartoEntryMgr::hasEverRevokedAgreement()
 {
-    SARTO_NOT_AVAILABLE();
-    return false;
+    return agreementManager(*m_fronts, this)->hasEverRevokedAgreement();
 }
 
-bool KSartoEntryMgr::setHasEverRevokedAgreement(bool)
+bool KSartoEntryMgr::setHasEverRevokedAgreement(bool value)
 {
-    SARTO_NOT_AVAILABLE();
-    return false;
+    return agreementManager(*m_fronts, this)->setHasEverRevokedAgreement(value);
 }
 
 void KSartoEntryMgr::notifyPrivilegeAuthDlgShow()
@@ -252,22 +330,4 @@ void KSartoEntryMgr::getCotVisible(const QString &, const QString &, const QStri
 void KSartoEntryMgr::getGlobalCotSwitchVisibleAsync()
 {
     SARTO_NOT_AVAILABLE();
-}
-
-// Brand configuration
-
-void KSartoEntryMgr::onDownloadTaskFinished()
-{
-    SARTO_NOT_AVAILABLE();
-}
-
-void KSartoEntryMgr::onOnlineCfgChanged()
-{
-    SARTO_NOT_AVAILABLE();
-}
-
-QVariantMap KSartoEntryMgr::getAIBrandCfgMap()
-{
-    SARTO_NOT_AVAILABLE();
-    return {};
 }

@@ -18,6 +18,8 @@
 class HostPluginDependLoader;
 class KPlugnLoadWidget;
 class KUserCertificationProxy;
+class KSartoDownloadTaskMgr;
+class KUserAgreementManager;
 
 // Entry configuration and visibility.
 struct KSartoEntryMgrEntries {
@@ -76,4 +78,12 @@ struct KSartoEntryMgrTrigger {
 // Fronts for the gate, the access checks and the AI settings window.
 struct KSartoEntryMgrFronts {
     KUserCertificationProxy *certProxy = nullptr; // made on the first query, deleted with the manager
+    int intranetDeepseekConfig = 2;               // the intranet model display setting
+    QPointer<KUserAgreementManager> agreementMgr; // a child, made on first use
+};
+
+// Brand configuration and icon downloads.
+struct KSartoEntryMgrBrand {
+    QVariantMap brandMap;
+    KSartoDownloadTaskMgr *downloads = nullptr; // a child, made by watchOnlineConfig
 };

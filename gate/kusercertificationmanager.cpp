@@ -2,6 +2,7 @@
 #include "gate/dialogs/kauthprivilegewebwidget.h"
 #include "gate/dialogs/kbringtofront.h"
 #include "gate/dialogs/kprotocolwidget.h"
+#include "gate/dialogs/kusercertificationwidget.h"
 #include "host/hostaccountsdk.h"
 #include "host/hostapplication.h"
 #include "kaiprotocoltask.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <QUrl>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -19,6 +21,18 @@ namespace
 
 // Shared by the agreement and the real-name dialog, so that one of them at most is shown.
 const char *const kGateWindowClass = "__#_USER_PROTOCOL_CERTIFICATION_WND_#__";
+
+// Raises the gate's window, of this process or another of the suite's; false when there is none.
+bool raiseGateWindow()
+{
+    const HWND window = FindWindowA(kGateWindowClass, nullptr);
+    if (!window)
+        return false;
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    ShowWindow(window, SW_SHOW);
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    return true;
+}
 
 // The record's "certification" member when it is an integer; a record that is no object has no members.
 bool certificationState(const Json::Value &info, int *state)
@@ -50,18 +64,18 @@ KUserCertificationManager::~KUserCertificationManager()
     // An open dialog may hang on a host window or on none and would outlive the unload; its waiting callers
     // are dropped uncalled. Widgets can only go while the application exists.
     if (QCoreApplication::instance()) {
-        if (m_protocolWidget) {
-            disconnect(m_protocolWidget.data(), nullptr, this, nullptr);
-            delete m_protocolWidget.data();
+        for (QWidget *dialog : {static_cast<QWidget *>(m_protocolWidget.data()),
+                                static_cast<QWidget *>(m_userCertificationWidget.data()),
+                                static_cast<QWidget *>(m_authPrivilegeWidget.data())}) {
+            if (dialog) {
+                disconnect(dialog, nullptr, this, nullptr);
+                delete dialog;
+            }
         }
         delete m_protocolToast.data();
-        // Its waiting callers are dropped uncalled too.
-        if (m_authPrivilegeWidget) {
-            disconnect(m_authPrivilegeWidget.data(), nullptr, this, nullptr);
-            delete m_authPrivilegeWidget.data();
-        }
     }
     m_protocolCallbacks.clear();
+    m_certificationCallbacks.clear();
 }
 
 void KUserCertificationManager::queryProtocol(const QStringList &names, ProtocolCallback callback)
@@ -176,25 +190,42 @@ bool KUserCertificationManager::isUserLogin()
     return account && account->isLoggedIn();
 }
 
+bool KUserCertificationManager::refuseSignedOut(const ResultCallback &callback)
+{
+    if (isUserLogin())
+        return false;
+    // Answered from the event loop, with the gate as context so that an unload drops it.
+    if (callback)
+        QMetaObject::invokeMethod(
+            this, [callback] { callback(false); }, Qt::QueuedConnection);
+    return true;
+}
+
+bool KUserCertificationManager::showGateDialog(std::vector<ResultCallback> *callbacks, ShowImpl impl,
+                                               QWidget *parent, const QString &source,
+                                               ResultCallback callback)
+{
+    if (refuseSignedOut(callback))
+        return false;
+    callbacks->push_back(std::move(callback));
+    if (!raiseGateWindow())
+        (this->*impl)(parent, source);
+    return true;
+}
+
 bool KUserCertificationManager::showProtocolWidget(QWidget *parent, const QString &source,
                                                    ResultCallback callback)
 {
-    if (!isUserLogin()) {
-        // Answered from the event loop, with the gate as context so that an unload drops it.
-        if (callback)
-            QMetaObject::invokeMethod(
-                this, [callback] { callback(false); }, Qt::QueuedConnection);
-        return false;
-    }
-    m_protocolCallbacks.push_back(std::move(callback));
-    if (const HWND window = FindWindowA(kGateWindowClass, nullptr)) {
-        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
-        ShowWindow(window, SW_SHOW);
-        SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
-        return true;
-    }
-    showProtocolWidgetImpl(parent, source);
-    return true;
+    return showGateDialog(&m_protocolCallbacks, &KUserCertificationManager::showProtocolWidgetImpl, parent,
+                          source, std::move(callback));
+}
+
+bool KUserCertificationManager::showUserCertificationWidget(QWidget *parent, const QString &source,
+                                                            ResultCallback callback)
+{
+    return showGateDialog(&m_certificationCallbacks,
+                          &KUserCertificationManager::showUserCertificationWidgetImpl, parent, source,
+                          std::move(callback));
 }
 
 void KUserCertificationManager::showProtocolWidgetImpl(QWidget *parent, QString source)
@@ -203,6 +234,10 @@ void KUserCertificationManager::showProtocolWidgetImpl(QWidget *parent, QString 
     // A closed dialog only waits for its deferred delete: it is nobody's dialog any more.
     if (m_protocolWidget && m_protocolWidget->isClosed())
         m_protocolWidget = nullptr;
+    if (m_userCertificationWidget) {
+        m_userCertificationWidget->showAndRaise();
+        return;
+    }
     if (!m_protocolWidget) {
         KSartoEntryContext::instance()->initResources();
         auto *dialog = new KProtocolWidget(source, parent);
@@ -224,11 +259,20 @@ void KUserCertificationManager::showProtocolWidgetImpl(QWidget *parent, QString 
 
 void KUserCertificationManager::showUserCertificationWidgetImpl(QWidget *parent, QString source)
 {
-    Q_UNUSED(parent)
-    Q_UNUSED(source)
-    // Until the real-name dialog exists the chain ends here, so that no caller waits.
-    SARTO_NOT_AVAILABLE();
-    broadcastCertificationInfo(false);
+    SARTO_INFO(QString());
+    if (!m_userCertificationWidget) {
+        KSartoEntryContext::instance()->initResources();
+        auto *dialog = new KUserCertificationWidget(parent, source);
+        m_userCertificationWidget = dialog;
+        connect(dialog, &KUserCertificationWidget::identityFinished, this,
+                &KUserCertificationManager::onIdentityFinished);
+        // Closed, it only waits for its deferred delete: the next request makes a new one.
+        connect(dialog, &QDialog::finished, this, [this, dialog] {
+            if (m_userCertificationWidget == dialog)
+                m_userCertificationWidget = nullptr;
+        });
+    }
+    m_userCertificationWidget->showAndRaise();
 }
 
 void KUserCertificationManager::broadcastCertificationInfo(bool isFinish)
@@ -237,6 +281,9 @@ void KUserCertificationManager::broadcastCertificationInfo(bool isFinish)
     // Taken out first: a request made while the callbacks run waits for the next end of a chain.
     std::vector<ResultCallback> callbacks;
     callbacks.swap(m_protocolCallbacks);
+    callbacks.insert(callbacks.end(), std::make_move_iterator(m_certificationCallbacks.begin()),
+                     std::make_move_iterator(m_certificationCallbacks.end()));
+    m_certificationCallbacks.clear();
     for (const ResultCallback &callback : callbacks) {
         if (callback)
             callback(isFinish);

@@ -1,8 +1,8 @@
 #pragma once
 // The gate's process-wide owner: answers the agreement and certification queries from the per-user cache
 // first and always refreshes the cache with a fresh query; keeps the latest agreement id of each name. Owns
-// the tasks of its queries. Opens or raises the agreement dialog and answers the callers waiting for it when
-// the dialog chain ends.
+// the tasks of its queries. Opens or raises the agreement and real-name dialogs and answers the callers
+// waiting for them when the dialog chain ends.
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -18,6 +18,7 @@
 class KAIProtocolTask;
 class KAuthPrivilegeWebWidget;
 class KProtocolWidget;
+class KUserCertificationWidget;
 
 class KUserCertificationManager : public QObject
 {
@@ -38,6 +39,8 @@ public:
     void queryUserCertification(CertificationCallback callback);
     // False when nobody is signed in: the callback is then answered false from the event loop.
     bool showProtocolWidget(QWidget *parent, const QString &source, ResultCallback callback);
+    // The real-name dialog on its own, refused like the agreement dialog.
+    bool showUserCertificationWidget(QWidget *parent, const QString &source, ResultCallback callback);
     // The agreement dialog's error toast outlives the dialog; the gate deletes it if it is open at unload.
     void keepProtocolToast(QWidget *toast) { m_protocolToast = toast; }
 
@@ -62,11 +65,18 @@ private slots:
 
 private:
     KUserCertificationManager();
+    bool refuseSignedOut(const ResultCallback &callback);
+    using ShowImpl = void (KUserCertificationManager::*)(QWidget *, QString);
+    // The agreement and the real-name dialog: refused, raised where open, or made.
+    bool showGateDialog(std::vector<ResultCallback> *callbacks, ShowImpl impl, QWidget *parent,
+                        const QString &source, ResultCallback callback);
 
+    QPointer<KUserCertificationWidget> m_userCertificationWidget;
     QPointer<KProtocolWidget> m_protocolWidget;
     QMap<QString, QString> m_protocolNameToId;
     QPointer<KAuthPrivilegeWebWidget> m_authPrivilegeWidget;
     std::vector<ResultCallback> m_protocolCallbacks;
+    std::vector<ResultCallback> m_certificationCallbacks;
     QPointer<QWidget> m_protocolToast;
     // The callbacks waiting for the open verification dialog; its destruction answers them.
     std::shared_ptr<std::vector<ResultCallback>> m_authPrivilegeCallbacks;

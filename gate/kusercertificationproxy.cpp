@@ -77,6 +77,14 @@ QString KUserCertificationProxy::showProtocolWidget(QWidget *parent, const QStri
     return KGateUtil::createRequestId();
 }
 
+QString KUserCertificationProxy::showUserCertificationWidget(QWidget *parent, const QString &source,
+                                                             std::function<void(bool)> callback)
+{
+    SARTO_INFO(QStringLiteral("source: %1").arg(source));
+    KUserCertificationManager::instance()->showUserCertificationWidget(parent, source, std::move(callback));
+    return KGateUtil::createRequestId();
+}
+
 QString KUserCertificationProxy::showAuthPrivilegeWebWidget(QWidget *parent, const QString &url,
                                                             const QVariantMap &params,
                                                             std::function<void(bool)> callback)

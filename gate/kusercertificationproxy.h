@@ -28,6 +28,8 @@ public:
     // end of the dialog chain. The request id refers to nothing else.
     QString showProtocolWidget(QWidget *parent, const QString &source, std::function<void(bool)> callback,
                                bool useParent);
+    QString showUserCertificationWidget(QWidget *parent, const QString &source,
+                                        std::function<void(bool)> callback);
     // Opens or raises the verification dialog for the page; the request id refers to nothing else.
     QString showAuthPrivilegeWebWidget(QWidget *parent, const QString &url, const QVariantMap &params,
                                        std::function<void(bool)> callback);

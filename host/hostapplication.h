@@ -1,6 +1,6 @@
 #pragma once
 #include "hostglobal.h"
-#include <QApplication>
+#include "korvanapplication.h"
 
 class HostAccountSdk;
 class HostDomainMgr;
@@ -13,7 +13,7 @@ class HostLocalMessageCenter;
 class HostAppObject;
 
 // The suite's application object; a plain QApplication means "no host application".
-class HOST_API HostApplication : public QApplication
+class HOST_API HostApplication : public KOrvanApplication
 {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #pragma once
 #include "hostglobal.h"
 #include <QString>
+#include <QVariantMap>
 
 // Free functions of the host's runtime libraries.
 namespace ambrel
@@ -19,13 +20,30 @@ HOST_API QString getLibFileName(const QString &baseName);
 namespace features
 {
 HOST_API bool support(const QString &feature);
-}
+// The feature's value fields; empty when the feature has none.
+HOST_API QVariantMap value(const QString &feature);
+} // namespace features
 namespace dirs
 {
 HOST_API QString resources(const QString &moduleName, const void *addressInModule);
 HOST_API QString frameworks();
 HOST_API QString officeInstallRoot();
+// The user's data home of the suite.
+HOST_API QString bratheHome();
 } // namespace dirs
+namespace info
+{
+HOST_API QString version();
+}
+namespace product
+{
+HOST_API QString distribNumber();
+}
+namespace i18n
+{
+// The UI language; format 1 is "zh_CN" style, the flag asks for the language actually shown.
+HOST_API QString language(int format, bool displayed);
+} // namespace i18n
 } // namespace corvo
 
 // The capability bit of the intranet edition.

@@ -50,7 +50,8 @@ public:
     virtual ~HostCloudSvrProxy();
     virtual bool checkTarnRunning() const = 0;
     virtual QObject *tarnEventObject() = 0;
-    virtual QString invokeService(const QString &method, const QVariant &arg, int flags,
+    // arg names its meta-type, under which the proxy copies the value before the call returns.
+    virtual QString invokeService(const QString &method, QGenericArgument arg, int flags,
                                   const QString &extra) = 0;
 };
 

@@ -38,3 +38,12 @@ class HOST_API HostCommonSettings : public HostSettingsBase
 public:
     explicit HostCommonSettings(bool autoSync);
 };
+
+namespace corvo
+{
+namespace settings
+{
+// A value under a registry key; scope 0 is the current user's hive.
+HOST_API bool setValue(int scope, const QString &key, const QString &name, const QVariant &value);
+} // namespace settings
+} // namespace corvo

@@ -194,8 +194,9 @@ void TestAssistantClient::recordFieldsReplaceBuiltParts()
 void TestAssistantClient::nullRequestSendsNothing()
 {
     client().reset();
-    KSartoClientRequestProxy proxy;
+    // The receiver outlives the proxy, whose channel may still be posting to it until the proxy ends it.
     Receiver receiver;
+    KSartoClientRequestProxy proxy;
     QCOMPARE(proxy.asyncCall(nullptr, {}, &receiver, "onResult"), QString());
     QVERIFY(hostsim::logLines().isEmpty());
     QCOMPARE(client().channelRequests(), 0);
@@ -207,8 +208,9 @@ void TestAssistantClient::requestAndReply()
     ksartoclientstub::Control &stub = client();
     stub.reset();
     stub.setModelFlags("1001", true, false);
-    KSartoClientRequestProxy proxy;
+    // The receiver outlives the proxy, whose channel may still be posting to it until the proxy ends it.
     Receiver receiver;
+    KSartoClientRequestProxy proxy;
     Record record;
     record.own = json(R"({"product_name": "zel-zel-pc", "intention_code": ["1001", "1002"]})");
     const QJsonObject ext = json(R"({"api_path": "/office/v5/ai/ext/available_models", "enable_v5": false})");
@@ -278,8 +280,9 @@ void TestAssistantClient::standInReplies()
     ksartoclientstub::Control &stub = client();
     stub.reset();
     stub.setScriptedData("{\"x\": 1}");
-    KSartoClientRequestProxy proxy;
+    // The receiver outlives the proxy, whose channel may still be posting to it until the proxy ends it.
     Receiver receiver;
+    KSartoClientRequestProxy proxy;
     Record record;
     stub.setReplyMode(ksartoclientstub::ReplyMode(mode));
     const QString id = proxy.asyncCall(&record, QJsonObject{{"api_path", apiPath}}, &receiver, "onResult");

@@ -12,6 +12,7 @@ private slots:
     void rejectsWithAReason();
     void helpNeedsNoDisplay();
     void agreementDialogCaptured();
+    void realNameDialogCaptured();
 };
 
 namespace
@@ -35,6 +36,12 @@ Run runDemo(const QStringList &args,
     run.err = QString::fromLocal8Bit(demo.readAllStandardError());
     run.out = QString::fromLocal8Bit(demo.readAllStandardOutput());
     return run;
+}
+
+bool isPng(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(8) == QByteArray("\x89PNG\r\n\x1a\n");
 }
 } // namespace
 
@@ -76,9 +83,9 @@ void TestDemoInput::rejectsWithAReason_data()
     QTest::newRow("missing file") << goodSetup << QString()
                                   << QStringList{"--entry-config", "/nonexistent/x.json"} << 2
                                   << "/nonexistent/x.json: cannot read";
-    QTest::newRow("unknown capture")
-        << goodSetup << QString() << QStringList{"--capture", "dialog"} << 2
-        << "unknown --capture value \"dialog\" (expected loading, retry, protocol, verification or window)";
+    QTest::newRow("unknown capture") << goodSetup << QString() << QStringList{"--capture", "dialog"} << 2
+                                     << "unknown --capture value \"dialog\" (expected loading, retry, "
+                                        "protocol, realname, verification or window)";
     QTest::newRow("unknown option") << goodSetup << QString() << QStringList{"--screen", "x.png"} << 2
                                     << "Unknown option 'screen'";
     QTest::newRow("screenshot not writable")
@@ -135,14 +142,33 @@ void TestDemoInput::agreementDialogCaptured()
     const Run run = runDemo({"--offscreen", "--screenshot", shot, "--capture", "protocol"});
     QCOMPARE(run.exitCode, 0);
     // The dialog as first shown, and with its error toast after the scripted agree failure.
-    for (const QString &path : {shot, dir.filePath("protocol-toast.png")}) {
-        QFile file(path);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-        QVERIFY(file.read(8) == QByteArray("\x89PNG\r\n\x1a\n"));
-    }
+    for (const QString &path : {shot, dir.filePath("protocol-toast.png")})
+        QVERIFY2(isPng(path), qPrintable(path));
     QVERIFY(run.out.contains("showProtocolWidget -> request "));
     QVERIFY(run.out.contains("signal sigCertificationFinish(true)\nanswer to onProtocolResult: true"));
     QVERIFY(run.out.contains("the dialog hands over to the real-name dialog"));
+}
+
+void TestDemoInput::realNameDialogCaptured()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString shot = dir.filePath("realname.png");
+    const Run run = runDemo({"--offscreen", "--screenshot", shot, "--capture", "realname"});
+    QCOMPARE(run.exitCode, 0);
+    // The loading page, and the error page after the scripted failure.
+    for (const QString &path : {shot, dir.filePath("realname-error.png")})
+        QVERIFY2(isPng(path), qPrintable(path));
+    int at = 0;
+    for (const char *step : {"the dialog hands over to the real-name dialog", "fails to load (HTTP 502)",
+                             "the retry loads with HTTP 200", "onFunctionList(", "clientAPI.v1IdentityFinish",
+                             "signal sigCertificationFinish(true)\nanswer to onProtocolResult: true"}) {
+        at = run.out.indexOf(QLatin1String(step), at);
+        QVERIFY2(at >= 0, step);
+    }
+    // The session ids the page gets as cookies are never printed.
+    for (const char *secret : {"demo-session-secret", "sid-demo-uncertified"})
+        QVERIFY(!run.out.contains(secret) && !run.err.contains(secret));
 }
 
 QTEST_GUILESS_MAIN(TestDemoInput)

@@ -5,6 +5,7 @@
 #include "pageapi/ksartoentryhandle.h"
 #include "platform/oleautocounts.h"
 #include "tests/support/hostsimtest.h"
+#include <QJsonArray>
 #include <QJsonObject>
 
 using hostsim::JsHookMode;
@@ -52,6 +53,7 @@ private slots:
     void baseMethods_data();
     void baseMethods();
     void listenersGetTheirEvents();
+    void pagesCloseOneAtATime();
     void baseMethodsWithoutEventHost();
 
 private:
@@ -143,14 +145,6 @@ void TestExtensionObject::objectsShareClassAndTable()
     KSartoEntryHandle::instance().m_eventHost = nullptr;
     QCOMPARE(b->attachEventHost(), S_OK);
     QVERIFY(!KSartoEntryHandle::instance().m_eventHost);
-
-    // One page closing takes its object only; the other page's object and the shared table stay.
-    hostsim::closeJsObject(a);
-    QCOMPARE(hostsim::jsRegisteredObjects().size(), 1);
-    QCOMPARE(hostsim::jsRegisteredObjects().first().object, b);
-    KSartoEntryHandle::instance().m_eventHost = hostsim::jsEventHost(b->getClassId());
-    QCOMPARE(hostsim::jsInvoke(b, kPage, "dispatchEvent", {"evt"}), S_OK);
-    QCOMPARE(hostsim::jsFiredEvents().size(), 1);
 }
 
 void TestExtensionObject::memberTable()
@@ -267,31 +261,23 @@ void TestExtensionObject::baseMethods_data()
     QTest::addColumn<JsCallContext>("source");
     QTest::addColumn<QList<QJsonValue>>("fired");
     QTest::addColumn<int>("callbackType");
-    QTest::addColumn<bool>("hostStrings"); // the page hands strings over as the host's own kind
 
     using L = QList<QJsonValue>;
-    QTest::newRow("dispatch with only a name") << "dispatchEvent" << L{"evt"} << kPage << L{} << 0 << false;
+    QTest::newRow("dispatch with only a name") << "dispatchEvent" << L{"evt"} << kPage << L{} << 0;
     QTest::newRow("dispatch false 1 2")
-        << "dispatchEvent" << L{"evt", false, 1, 2} << kNoPage << L{1, 2} << 0 << false;
-    QTest::newRow("dispatch true") << "dispatchEvent" << L{"evt", true, "x"} << kPage << L{"x"} << 0 << false;
-    QTest::newRow("dispatch 0") << "dispatchEvent" << L{"evt", 0} << kNoPage << L{} << 0 << false;
-    QTest::newRow("dispatch string true")
-        << "dispatchEvent" << L{"evt", "true", 5} << kPage << L{5} << 0 << false;
-    QTest::newRow("dispatch string false")
-        << "dispatchEvent" << L{"evt", "false"} << kNoPage << L{} << 0 << false;
+        << "dispatchEvent" << L{"evt", false, 1, 2} << kNoPage << L{1, 2} << 0;
+    QTest::newRow("dispatch true") << "dispatchEvent" << L{"evt", true, "x"} << kPage << L{"x"} << 0;
+    QTest::newRow("dispatch 0") << "dispatchEvent" << L{"evt", 0} << kNoPage << L{} << 0;
+    QTest::newRow("dispatch string true") << "dispatchEvent" << L{"evt", "true", 5} << kPage << L{5} << 0;
+    QTest::newRow("dispatch string false") << "dispatchEvent" << L{"evt", "false"} << kNoPage << L{} << 0;
     QTest::newRow("dispatch string abc is not false")
-        << "dispatchEvent" << L{"evt", "abc"} << kPage << L{} << 0 << false;
-    QTest::newRow("dispatch string 0") << "dispatchEvent" << L{"evt", "0"} << kNoPage << L{} << 0 << false;
-    QTest::newRow("add listener") << "addEventListener" << L{"evt", "cb"} << kPage << L{} << int(VT_BSTR)
-                                  << false;
+        << "dispatchEvent" << L{"evt", "abc"} << kPage << L{} << 0;
+    QTest::newRow("dispatch string 0") << "dispatchEvent" << L{"evt", "0"} << kNoPage << L{} << 0;
+    QTest::newRow("add listener") << "addEventListener" << L{"evt", "cb"} << kPage << L{} << int(VT_BSTR);
     QTest::newRow("remove with only a name")
-        << "removeEventListener" << L{"evt"} << kPage << L{} << int(VT_EMPTY) << false;
+        << "removeEventListener" << L{"evt"} << kPage << L{} << int(VT_EMPTY);
     QTest::newRow("remove with a callback")
-        << "removeEventListener" << L{"evt", 1} << kPage << L{} << int(VT_I4) << false;
-    QTest::newRow("dispatch host strings")
-        << "dispatchEvent" << L{"evt", "true", "x"} << kPage << L{"x"} << 0 << true;
-    QTest::newRow("add listener host strings")
-        << "addEventListener" << L{"evt", "cb"} << kPage << L{} << int(VT_HOST_STRING) << true;
+        << "removeEventListener" << L{"evt", 1} << kPage << L{} << int(VT_I4);
 }
 
 void TestExtensionObject::baseMethods()
@@ -301,10 +287,8 @@ void TestExtensionObject::baseMethods()
     QFETCH(JsCallContext, source);
     QFETCH(QList<QJsonValue>, fired);
     QFETCH(int, callbackType);
-    QFETCH(bool, hostStrings);
 
     IJSExtentionObject *object = committedObject();
-    hostsim::jsStringsAsHostKind(hostStrings);
     QCOMPARE(hostsim::jsInvoke(object, kPage, method, args), S_OK);
     if (method == "dispatchEvent") {
         QCOMPARE(hostsim::jsFiredEvents().size(), 1);
@@ -346,6 +330,41 @@ void TestExtensionObject::listenersGetTheirEvents()
     QCOMPARE(hostsim::jsCallbackCalls().last().callback, QString("theirs"));
     QCOMPARE(hostsim::jsInvoke(object, otherPage, "removeEventListener", {"evt"}), S_OK);
     QCOMPARE(hostsim::jsListenerCount(object->getClassId()), 0);
+}
+
+// Two pages, each with its own object; event names and values may come as the core's own string kind.
+void TestExtensionObject::pagesCloseOneAtATime()
+{
+    IJSExtentionObject *first = committedObject();
+    IJSExtentionObject *second = makeObject();
+    QVERIFY(first && second);
+    const JsCallContext otherPage{4, 9};
+    const QJsonObject hostEvt{{"hostString", "evt"}};
+    QCOMPARE(hostsim::jsInvoke(first, kPage, "addEventListener", {hostEvt, QJsonObject{{"function", "a"}}}),
+             S_OK);
+    QCOMPARE(
+        hostsim::jsInvoke(second, otherPage, "addEventListener", {"other", QJsonObject{{"function", "b"}}}),
+        S_OK);
+    QCOMPARE(
+        hostsim::jsInvoke(second, otherPage, "addEventListener", {"evt", QJsonObject{{"function", "b"}}}),
+        S_OK);
+    QJsonValue events;
+    QCOMPARE(hostsim::jsInvoke(first, kPage, "getAllEventInfo", {}, &events), S_OK);
+    QCOMPARE(events, QJsonValue(QJsonArray{"evt", "other"}));
+
+    hostsim::closeJsPage(kPage, first);
+    QCOMPARE(hostsim::jsRegisteredObjects().size(), 1);
+    QCOMPARE(hostsim::jsRegisteredObjects().first().object, second);
+    QCOMPARE(hostsim::jsCallbackReferences("a"), -1); // its page went, and nobody held it
+    QCOMPARE(hostsim::jsInvoke(second, otherPage, "dispatchEvent",
+                               {hostEvt, true, QJsonObject{{"hostString", "x"}}}),
+             S_OK);
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
+    QCOMPARE(hostsim::jsCallbackCalls().first().callback, QString("b"));
+    QCOMPARE(hostsim::jsCallbackCalls().first().args, (QList<QJsonValue>{"x"}));
+    QCOMPARE(hostsim::jsInvoke(second, otherPage, "getAllEventInfo", {}, &events), S_OK);
+    QCOMPARE(events, QJsonValue(QJsonArray{"other", "evt"}));
+    QCOMPARE(hostsim::jsViolations(), QStringList());
 }
 
 void TestExtensionObject::baseMethodsWithoutEventHost()

@@ -3,8 +3,15 @@
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecontentdlg.h"
 #include "hostsim/control/account.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/cloudservice.h"
+#include "hostsim/control/domains.h"
+#include "hostsim/control/downloads.h"
 #include "hostsim/control/jscore.h"
+#include "hostsim/control/onlineconfig.h"
+#include "hostsim/control/platformserver.h"
 #include "hostsim/control/plugins.h"
+#include "hostsim/control/registry.h"
 #include "hostsim/control/uikit.h"
 #include "hostsim/control/web.h"
 #include "tests/support/answerrecorder.h"
@@ -110,6 +117,7 @@ private slots:
     void mapsNoOpenSslNorThrift();
     void loadsFindsAndUnloads();
     void pageEventsThroughTheLoadedLibrary();
+    void quitClosesTheAISettingsWindow();
     void unloadWhilePagesHoldItsObjects();
     void unloadTakesLoadingDialogs();
     void unloadAfterASecondTriggerReplacedTheDialog();
@@ -117,9 +125,12 @@ private slots:
 
     void unloadWithQueryHeldInKit();
     void unloadWithReplyPosted();
+    void unloadWithRevocationInFlight();
     void unloadWithTheAgreementDialogOpen();
+    void unloadWithTheRealNameDialogOpen();
     void unloadWithTheVerificationDialogOpen();
     void reloadAtAnotherAddress();
+    void unloadMidBrandDownload();
 
 private:
     static void scriptManualLoads();
@@ -214,6 +225,25 @@ void TestLibrary::loadsFindsAndUnloads()
     QVERIFY(visible);
     QVERIFY(lib.unload());
     QCOMPARE(HostPluginManager::getInstance()->getPluginInstanceObject("ksartoentrylite"), nullptr);
+}
+
+// The application's real quit reaches the loaded add-in, which closes the AI settings window.
+void TestLibrary::quitClosesTheAISettingsWindow()
+{
+    hostsim::setAppId(QStringLiteral("wpp"));
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCOMPARE(qApp->exec(), 0);
+
+    const auto calls = hostsim::cloudServiceCalls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().method, QStringLiteral("tarnIpcCall"));
+    QCOMPARE(calls.first().argumentType, QByteArray("TarnIpcArg"));
+    QVERIFY(calls.first().argumentReadBack);
+    QCOMPARE(calls.first().ipcMethod, QByteArray("closeAISettingWidget"));
+    QCOMPARE(calls.first().argMap, (QMap<QByteArray, QByteArray>{{"component", "wpp"}, {"isQuit", "1"}}));
+    QVERIFY(addin.library.unload());
 }
 
 // A page of the core makes the extension object through the exported factory and hears its own event.
@@ -413,8 +443,42 @@ void TestLibrary::unloadWithTheAgreementDialogOpen()
     QVERIFY(hostWindow.isVisible());
 }
 
-// The verification dialog hangs on the host's main window, which outlives the add-in: the unload takes it,
-// and its waiting caller is dropped uncalled.
+// The real-name dialog hangs on the host's main window, which outlives the unload: the unload takes the
+// dialog, its shadow window and its page, and answers nobody.
+void TestLibrary::unloadWithTheRealNameDialogOpen()
+{
+    gatetest::resetHostAndKit();
+    hostsim::setDomainUrl(QStringLiteral("account"), QStringLiteral("https://account.zel.test"));
+    hostsim::setAccountUrl(QStringLiteral("https://account.zel.test"));
+    hostsim::setWebDefaultLoadReply({hostsim::WebLoadTiming::Held, QString(), 200});
+    AnswerRecorder receiver;
+    QWidget *hostWindow = hostsim::mainWindowWidget();
+    hostWindow->show();
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QString requestId;
+    QVERIFY(QMetaObject::invokeMethod(addin.manager, "showCertificationWidget",
+                                      Q_RETURN_ARG(QString, requestId), Q_ARG(QString, "lib"),
+                                      Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer")));
+    const QList<QPointer<QWidget>> dialogs = windowsOf("KUserCertificationWidget");
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs.first()->parentWidget(), hostWindow);
+    const QList<QPointer<QWidget>> shadows = windowsOf("KCertificationShadowWidget");
+    QCOMPARE(shadows.size(), 1);
+    QCOMPARE(hostsim::webContainers().size(), 1);
+
+    QVERIFY(addin.library.unload());
+    QVERIFY(dialogs.first().isNull());
+    QVERIFY(shadows.first().isNull());
+    QVERIFY(hostsim::webContainers().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.answers.size(), 0);
+    QVERIFY(hostWindow->isVisible());
+}
+
+// The verification dialog hangs on the host's main window, which outlives the add-in: the unload takes
+// it, and its waiting caller is dropped uncalled.
 void TestLibrary::unloadWithTheVerificationDialogOpen()
 {
     gatetest::resetHostAndKit();
@@ -453,6 +517,68 @@ void TestLibrary::unloadWithReplyPosted()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(receiver.answers.size(), 0);
+}
+
+// The brand icons' downloads are held in the download service at unload: their task objects go with the
+// module, so the service's late reports reach nothing, and the registry values the host keeps are its
+// own.
+void TestLibrary::unloadMidBrandDownload()
+{
+    hostsim::setIntranet(true);
+    hostsim::setDomainUrl("cloud", "https://cloud.example.test");
+    hostsim::setOnlineConfigValue(
+        "ai", R"({"values":"{\"name\":\"Muse\",\"logo\":\"/i?type=png\",\"markLogo\":\"/m?type=png\"}"})");
+    hostsim::DownloadScript held;
+    held.outcome = hostsim::DownloadScript::Held;
+    held.bytes = "png";
+    for (const char *url : {"https://cloud.example.test/i?type=png", "https://cloud.example.test/m?type=png"})
+        hostsim::scriptDownload(url, held);
+    {
+        LoadedAddin addin;
+        QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+        // The two logos the configuration leaves out are asked of the bare origin.
+        QCOMPARE(hostsim::runDownloadUrls().size(), 4);
+        QVERIFY(addin.library.unload());
+    }
+    hostsim::releaseHeldDownloads();
+    hostsim::emitOnlineCfgUpdate();
+    QCoreApplication::processEvents();
+    QCOMPARE(hostsim::downloadRequests().size(), 4);
+    const QList<hostsim::RegistryWrite> writes = hostsim::registryWrites();
+    QCOMPARE(writes.size(), 2);
+    QCOMPARE(writes.at(0).value.toString(), QStringLiteral("Muse"));
+    QVERIFY(writes.at(1).value.toString().endsWith(QStringLiteral("ksartoentrylite/icons/logo.png")));
+    QVERIFY(!QFile::exists(writes.at(1).value.toString()));
+}
+
+// A revocation the account service still holds goes with the add-in: its reply, released afterwards,
+// finds nothing of the module and answers nobody.
+void TestLibrary::unloadWithRevocationInFlight()
+{
+    hostsim::signIn("u-lib", "sid-lib");
+    hostsim::setFeature("RevokeUserAIAgreements", true);
+    QVERIFY(hostsim::startPlatformServer());
+    hostsim::pointDomainAtPlatform("account");
+    hostsim::PlatformAnswer held = hostsim::PlatformAnswer::reply(200, R"({"result":"ok"})");
+    held.hold = true;
+    hostsim::scriptPlatformAnswer("DELETE", "/api/user/agreement", held);
+    AnswerRecorder receiver;
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    bool sent = false;
+    QVERIFY(QMetaObject::invokeMethod(
+        addin.manager, "revokeUserAgreements", Q_RETURN_ARG(bool, sent),
+        Q_ARG(QVariantMap, (QVariantMap{{"requestId", "r1"}, {"agreementIds", QStringList{"201"}}})),
+        Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer")));
+    QVERIFY(sent);
+    QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+
+    QVERIFY(addin.library.unload());
+    hostsim::releasePlatformHeld();
+    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(receiver.answers.size(), 0);
+    hostsim::stopPlatformServer();
 }
 
 // Nothing of the first image may stay in the host: not its meta-types (the second load's answer would run

@@ -1,17 +1,23 @@
-// The agreement dialog's chain as the host drives it: the manager's showProtocolWidget by name, one dialog
-// for every waiting caller, the answers at the chain's end, refusals and late requests.
+// The gate's dialog chain as the host drives it: the manager's showProtocolWidget and
+// showCertificationWidget by name, one dialog for every waiting caller, the hand-over to the real-name
+// dialog, the answers at the chain's end, refusals and late requests.
 #include "entry/ksartoentrymgr.h"
 #include "gate/dialogs/kcertificationtoastwidget.h"
 #include "gate/dialogs/kprotocolwidget.h"
+#include "gate/dialogs/kusercertificationwidget.h"
 #include "gate/kusercertificationmanager.h"
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecheckbox.h"
 #include "host/uikit/vaneclosebutton.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/domains.h"
 #include "hostsim/control/logger.h"
 #include "hostsim/control/uikit.h"
+#include "hostsim/control/web.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
 #include "tests/support/toplevels.h"
+#include <QDialog>
 #include <QPointer>
 
 using gatetest::kit;
@@ -58,6 +64,30 @@ QString showProtocol(KSartoEntryMgr *mgr, QObject *receiver, const QString &slot
     return ok ? id : QStringLiteral("<not invoked>");
 }
 
+QString showCertification(KSartoEntryMgr *mgr, QObject *receiver)
+{
+    QString id;
+    const bool ok = QMetaObject::invokeMethod(mgr, "showCertificationWidget", Q_RETURN_ARG(QString, id),
+                                              Q_ARG(QString, QStringLiteral("chain_src")),
+                                              Q_ARG(QObject *, receiver), Q_ARG(QString, "onResult"));
+    return ok ? id : QStringLiteral("<not invoked>");
+}
+
+QList<KUserCertificationWidget *> realNameDialogs()
+{
+    return visibleTopLevels<KUserCertificationWidget>();
+}
+
+// The real-name page's container: the one the dialog made itself.
+WebViewContainer *realNamePage(KUserCertificationWidget *dialog)
+{
+    for (WebViewContainer *container : hostsim::webContainers()) {
+        if (container->parent() == dialog)
+            return container;
+    }
+    return nullptr;
+}
+
 QList<KProtocolWidget *> dialogs()
 {
     return visibleTopLevels<KProtocolWidget>();
@@ -86,23 +116,31 @@ private slots:
     void init();
     void cleanup();
     void twiceWhileOpen();
+    void nobodySignedIn_data();
     void nobodySignedIn();
     void requestDuringTheBroadcastWaits();
     void queuedRequestBeforeTheClose();
     void parentOnlyWhenAsked_data();
     void parentOnlyWhenAsked();
     void goneReceiverAndMissingSlot();
+    void uncertifiedUserIsHandedOver_data();
     void uncertifiedUserIsHandedOver();
+    void openRealNameDialogIsRaised();
+    void certificationParent_data();
+    void certificationParent();
 };
 
 void TestProtocolChain::init()
 {
     gatetest::resetHostAndKit();
+    hostsim::setDomainUrl(QStringLiteral("account"), QStringLiteral("https://account.zel.test"));
+    hostsim::setAccountUrl(QStringLiteral("https://account.zel.test"));
+    hostsim::setWebDefaultLoadReply({hostsim::WebLoadTiming::Now, QString(), 200});
 }
 
 void TestProtocolChain::cleanup()
 {
-    deleteTopLevels<KProtocolWidget, KCertificationToastWidget>();
+    deleteTopLevels<KProtocolWidget, KCertificationToastWidget, KUserCertificationWidget>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -144,15 +182,24 @@ void TestProtocolChain::twiceWhileOpen()
     QCOMPARE(hostsim::countLogs("callback, slotName: onResult"), 2);
 }
 
+void TestProtocolChain::nobodySignedIn_data()
+{
+    QTest::addColumn<bool>("realName");
+    QTest::newRow("agreement dialog") << false;
+    QTest::newRow("real-name dialog") << true;
+}
+
 void TestProtocolChain::nobodySignedIn()
 {
+    QFETCH(bool, realName);
     hostsim::signOut();
     KSartoEntryMgr mgr;
     QSignalSpy finish(&mgr, &KSartoEntryMgr::sigCertificationFinish);
     QStringList log;
     Receiver a("a", &log);
-    QCOMPARE(showProtocol(&mgr, &a).size(), 32);
+    QCOMPARE((realName ? showCertification(&mgr, &a) : showProtocol(&mgr, &a)).size(), 32);
     QVERIFY(topLevels<KProtocolWidget>().isEmpty());
+    QVERIFY(topLevels<KUserCertificationWidget>().isEmpty());
     // Refused, and answered false from the event loop after the call returned.
     QVERIFY(log.isEmpty());
     QTRY_COMPARE(log, (QStringList{"a:0"}));
@@ -245,18 +292,121 @@ void TestProtocolChain::goneReceiverAndMissingSlot()
     QVERIFY(log.isEmpty());
 }
 
+void TestProtocolChain::uncertifiedUserIsHandedOver_data()
+{
+    QTest::addColumn<bool>("identified");
+    QTest::newRow("the page reports the identity") << true;
+    QTest::newRow("the real-name dialog is closed") << false;
+}
+
 void TestProtocolChain::uncertifiedUserIsHandedOver()
 {
-    // Until the real-name dialog exists, the hand-over ends the chain with false.
+    QFETCH(bool, identified);
     kit().setCertification(gatetest::kUser, R"({"certification":0})");
+    KSartoEntryMgr mgr;
+    QSignalSpy finish(&mgr, &KSartoEntryMgr::sigCertificationFinish);
+    QStringList log;
+    Receiver a("a", &log), b("b", &log);
+    showProtocol(&mgr, &a);
+    KProtocolWidget *agreement = dialogs().first();
+    // Asked for the real-name dialog while the agreement dialog is up: that one is raised and the caller
+    // waits for the end of its chain.
+    QCOMPARE(showCertification(&mgr, &b).size(), 32);
+    QVERIFY(topLevels<KUserCertificationWidget>().isEmpty());
+    QCOMPARE(dialogs(), QList<KProtocolWidget *>{agreement});
+
+    confirm(agreement);
+    QTRY_COMPARE(realNameDialogs().size(), 1);
+    QTRY_VERIFY(topLevels<KProtocolWidget>().isEmpty());
+    KUserCertificationWidget *realName = realNameDialogs().first();
+    QCOMPARE(realName->parentWidget(), nullptr);
+    QVERIFY(log.isEmpty());
+    QCOMPARE(finish.count(), 0);
+
+    if (identified)
+        QVERIFY(hostsim::webCallPageObject(realNamePage(realName), "clientAPI", "v1IdentityFinish", {}));
+    else
+        realName->findChild<VaneCloseButton *>()->click();
+    const QString answer = QString::number(int(identified));
+    QTRY_COMPARE(log, (QStringList{"a:" + answer, "b:" + answer}));
+    QCOMPARE(finish.count(), 2);
+    QCOMPARE(finish.at(1).at(0).toBool(), identified);
+    QCOMPARE(hostsim::countLogs(QStringLiteral("isFinish: %1").arg(answer)), 1);
+    QTRY_VERIFY(topLevels<KUserCertificationWidget>().isEmpty());
+}
+
+void TestProtocolChain::openRealNameDialogIsRaised()
+{
+    KSartoEntryMgr mgr;
+    QStringList log;
+    Receiver a("a", &log), b("b", &log), c("c", &log);
+    showCertification(&mgr, &a);
+    QCOMPARE(realNameDialogs().size(), 1);
+    KUserCertificationWidget *realName = realNameDialogs().first();
+    // Its shadow hands the activation on to it from the event loop.
+    QTRY_VERIFY(realName->isActiveWindow());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+
+    // The agreement dialog is not made while the real-name dialog is up, whether its window is found or
+    // the gate finds its own dialog.
+    showProtocol(&mgr, &b);
+    QTRY_VERIFY(realName->isActiveWindow());
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    QVERIFY(QMetaObject::invokeMethod(KUserCertificationManager::instance(), "showProtocolWidgetImpl",
+                                      Q_ARG(QWidget *, nullptr),
+                                      Q_ARG(QString, QStringLiteral("chain_src"))));
+    QTRY_VERIFY(realName->isActiveWindow());
+    QVERIFY(topLevels<KProtocolWidget>().isEmpty());
+    QCOMPARE(realNameDialogs().size(), 1);
+
+    // A second request for the real-name dialog raises the same one.
+    showCertification(&mgr, &c);
+    QCOMPARE(topLevels<KUserCertificationWidget>().size(), 1);
+    const QPointer<KUserCertificationWidget> first = realName;
+    QVERIFY(hostsim::webCallPageObject(realNamePage(realName), "clientAPI", "v1IdentityFinish", {}));
+    // Closed, it waits for its deferred delete and is nobody's dialog: the next request makes a new one
+    // and waits for that one's end.
+    Receiver d("d", &log);
+    showCertification(&mgr, &d);
+    QVERIFY(!first.isNull());
+    QVERIFY(!first->isVisible());
+    QCOMPARE(realNameDialogs().size(), 1);
+    QVERIFY(realNameDialogs().first() != first);
+    QTRY_COMPARE(log, (QStringList{"b:1", "a:1", "c:1"}));
+    realNameDialogs().first()->findChild<VaneCloseButton *>()->click();
+    QTRY_COMPARE(log, (QStringList{"b:1", "a:1", "c:1", "d:0"}));
+}
+
+void TestProtocolChain::certificationParent_data()
+{
+    QTest::addColumn<bool>("modal");
+    QTest::newRow("no modal host dialog: the main window") << false;
+    QTest::newRow("a modal host dialog") << true;
+}
+
+void TestProtocolChain::certificationParent()
+{
+    QFETCH(bool, modal);
     KSartoEntryMgr mgr;
     QStringList log;
     Receiver a("a", &log);
-    showProtocol(&mgr, &a);
-    confirm(dialogs().first());
+    QDialog hostDialog(hostsim::mainWindowWidget());
+    if (modal) {
+        hostDialog.setModal(true);
+        hostDialog.show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), &hostDialog);
+    }
+    showCertification(&mgr, &a);
+    QCOMPARE(realNameDialogs().size(), 1);
+    QCOMPARE(realNameDialogs().first()->parentWidget(),
+             modal ? static_cast<QWidget *>(&hostDialog) : hostsim::mainWindowWidget());
+    QCOMPARE(hostsim::countLogs("source: chain_src, slotName: onResult"), 1);
+    realNameDialogs().first()->findChild<VaneCloseButton *>()->click();
     QTRY_COMPARE(log, (QStringList{"a:0"}));
-    QCOMPARE(hostsim::countLogs("showUserCertificationWidgetImpl"), 1);
-    QTRY_VERIFY(topLevels<KProtocolWidget>().isEmpty());
 }
 
 HOSTSIM_TEST_MAIN(TestProtocolChain)

@@ -362,6 +362,10 @@ void KUserCertificationWidget::onSkinChanged()
 
 void KUserCertificationWidget::hideEvent(QHideEvent *event)
 {
+    // Closed, the dialog only waits for its deferred delete: it is nobody's gate window any more, so that a
+    // request until then opens a new dialog instead of showing this one again.
+    if (!event->spontaneous())
+        setProperty("winClassName", QVariant());
     if (!m_identityFinished)
         emit identityFinished(false);
     KGateUtil::reportAccessClick(QStringLiteral("agree"),

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QUuid>
 
 namespace
 {
@@ -71,6 +72,10 @@ void SimAuthProvider::signRequest(QNetworkRequest &request, const QString &metho
     Q_UNUSED(url)
     const auto rec = SimAccounts::instance().record(QString());
     request.setRawHeader("X-Sim-Signed", rec.userId.toUtf8());
+    // A secret like the session id: the logger stops a test that logs it.
+    const QString token = QStringLiteral("zsig") + QUuid::createUuid().toString(QUuid::Id128);
+    SimAccounts::instance().addSignatureToken(token);
+    request.setRawHeader("X-Sim-Signature", token.toUtf8());
 }
 
 HostAccount *SimAccountSdk::getAccount(const QString &clientId)

@@ -1,6 +1,7 @@
 #pragma once
-// The simulated cloud-service proxy: running, with an event object and no services behind it.
+// The simulated cloud-service proxy: an event object, a running flag and a record of every call.
 #include "host/hostservices.h"
+#include "hostsim/control/cloudservice.h"
 
 class SimCloudSvrProxy : public HostCloudSvrProxy
 {
@@ -9,8 +10,11 @@ public:
 
     bool checkTarnRunning() const override { return m_running; }
     QObject *tarnEventObject() override { return &m_events; }
-    QString invokeService(const QString &method, const QVariant &arg, int flags,
+    QString invokeService(const QString &method, QGenericArgument arg, int flags,
                           const QString &extra) override;
+
+    void setRunning(bool running) { m_running = running; }
+    QList<hostsim::CloudServiceCall> calls;
 
 private:
     bool m_running = true;

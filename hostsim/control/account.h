@@ -13,6 +13,8 @@ namespace hostsim
 HOSTSIM_API void setAccount(const QString &clientId, bool loggedIn, const QString &userId = QString(),
                             const QString &sessionId = QString());
 HOSTSIM_API void removeAccount(const QString &clientId);
+// The token of the signer's last "X-Sim-Signature" header (besides "X-Sim-Signed", the signing user's id).
+HOSTSIM_API QString lastSignatureToken();
 // Both accounts at once, then the login-change notification.
 HOSTSIM_API void signIn(const QString &userId, const QString &sessionId);
 HOSTSIM_API void signOut();

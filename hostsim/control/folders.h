@@ -10,4 +10,7 @@ HOSTSIM_API QString installRootDir();
 HOSTSIM_API QString frameworksDir();
 HOSTSIM_API QString resourcesRoot();
 HOSTSIM_API QString pluginsDir();
+// corvo::dirs::bratheHome: by default "home" below the root; a test points it into its own temporary folder.
+HOSTSIM_API QString homeDir();
+HOSTSIM_API void setHomeDir(const QString &path);
 } // namespace hostsim

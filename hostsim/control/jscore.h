@@ -47,18 +47,17 @@ struct JsRegisteredObject {
 // callback still held afterwards is a violation), as reset does.
 HOSTSIM_API QList<JsRegisteredObject> jsRegisteredObjects();
 HOSTSIM_API void closeJsObjects();
-// Closes the one page that holds object: the registry releases it; other pages stay.
-HOSTSIM_API void closeJsObject(IJSExtentionObject *object);
+// Closes one page: the registry lets go of the object it made (null: none), its listeners go, and a callback
+// it passed that is still held afterwards is a violation. Other pages stay as they are.
+HOSTSIM_API void closeJsPage(const JsCallContext &page, IJSExtentionObject *object);
 
 // Calls the member named name on object as the core would, by its member id; the arguments are JSON
-// (strings, numbers, bools, null); a string "undefined" stays VT_EMPTY; {"byref": value} passes the host's
-// own slot holding value by reference (VT_BYREF | VT_VARIANT), cleared when the call returns. error receives
-// the error value.
+// (strings, numbers, bools, null); a string "undefined" stays VT_EMPTY; {"hostString": text} is a string of
+// the core's own kind 0x800D; {"byref": value} passes the host's own slot holding value by reference
+// (VT_BYREF | VT_VARIANT), cleared when the call returns. error receives the error value.
 HOSTSIM_API HRESULT jsInvoke(IJSExtentionObject *object, const JsCallContext &context, const QString &name,
                              const QList<QJsonValue> &args, QJsonValue *result = nullptr,
                              QJsonValue *error = nullptr);
-// While on, the page hands its strings over as the host's own string kind (0x800D), not as VT_BSTR.
-HOSTSIM_API void jsStringsAsHostKind(bool on);
 // While on, the page keeps the value each jsInvoke returns until its page closes (closeJsObjects, reset).
 HOSTSIM_API void jsKeepResults(bool keep);
 // Calls a handler of the committed table directly, also with a null object.

@@ -24,6 +24,8 @@ namespace hostsim
 {
 
 HOSTSIM_API void setDpiScale(double scale);
+// The theme lacks the class: its values, with no fall-back to the kit's "default" class (until reset).
+HOSTSIM_API void setThemeClassWithheld(const QString &themeClass, bool withheld);
 
 // While set, exec() of every VaneDialog calls the hook instead of running a nested event loop and returns
 // its answer, and open() calls it instead of showing the dialog and ends the dialog with its answer; the

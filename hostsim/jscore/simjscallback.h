@@ -19,6 +19,9 @@ public:
 
     QString name() const { return m_name; }
     int refs() const { return m_refs; }
+    // The page that first passed it on.
+    bool hasPage = false;
+    JsCallContext page;
 
 private:
     QString m_name;

@@ -36,7 +36,7 @@ QJsonValue toJson(const KJSVariant &value)
                                                 : QJsonValue(QString("<vt 0x%1>").arg(value.vt(), 0, 16));
 }
 
-KJSVariant fromJson(const QJsonValue &json)
+KJSVariant fromJson(const QJsonValue &json, const JsCallContext &page)
 {
     KJSVariant v;
     VARIANT raw;
@@ -46,16 +46,26 @@ KJSVariant fromJson(const QJsonValue &json)
             return v;
         const QString text = json.toString();
         v.setString(reinterpret_cast<const OLECHAR *>(text.utf16()), UINT(text.size()));
-        if (SimJsCore::instance().hostStrings)
-            v.variant()->vt = VT_HOST_STRING;
         return v;
     }
-    if ((json.isObject() && !json.toObject().contains("function")) || json.isArray())
+    const QJsonObject object = json.toObject();
+    if (object.size() == 1 && object.value("hostString").isString()) {
+        const QString text = object.value("hostString").toString();
+        v.setString(reinterpret_cast<const OLECHAR *>(text.utf16()), UINT(text.size()));
+        v.variant()->vt = VT_HOST_STRING; // the guard still owns the string
+        return v;
+    }
+    if ((json.isObject() && !object.contains("function")) || json.isArray())
         return HostJsApiUtil::ConvertQVariantToJSVariant(json.toVariant());
     if (json.isObject()) {
         // A page function: the host hands it out as VT_DISPATCH.
+        SimJsCallback *callback = SimJsCore::instance().callback(object.value("function").toString());
+        if (!callback->hasPage) {
+            callback->hasPage = true;
+            callback->page = page;
+        }
         raw.vt = VT_DISPATCH;
-        raw.punkVal = SimJsCore::instance().callback(json.toObject().value("function").toString());
+        raw.punkVal = callback;
         raw.punkVal->AddRef();
     } else if (json.isBool()) {
         raw.vt = VT_BOOL;
@@ -105,7 +115,6 @@ void SimJsCore::reset()
     callbackCalls.clear();
     callbackAction = nullptr;
     keepResults = false;
-    hostStrings = false;
     closePages();
     // A page callback somebody still holds stays; its page is gone, so a call to it is a violation.
     for (auto it = callbacks.begin(); it != callbacks.end();)
@@ -297,10 +306,22 @@ void SimJsEventHost::fireEvent(const QString &eventName, const JsCallContext *so
     deliver(eventName, nullptr, arguments);
 }
 
+void SimJsEventHost::removeListenersOf(const JsCallContext &page)
+{
+    for (auto it = m_listeners.begin(); it != m_listeners.end();)
+        it = it->context == page ? m_listeners.erase(it) : it + 1;
+}
+
+// Our choice: the names that have listeners, each once, in the order they were first listened to.
 HRESULT SimJsEventHost::getAllEvents(KJSVariant *result)
 {
-    if (result)
-        result->clear();
+    if (!result)
+        return E_POINTER;
+    QStringList names;
+    for (const Listener &l : m_listeners)
+        if (!names.contains(l.name))
+            names.append(l.name);
+    *result = HostJsApiUtil::ConvertQVariantToJSVariant(names);
     return S_OK;
 }
 
@@ -362,19 +383,31 @@ void hostsim::closeJsObjects()
                                        .arg(entry.second->refs() - 1));
 }
 
-void hostsim::jsStringsAsHostKind(bool on)
+void hostsim::closeJsPage(const JsCallContext &page, IJSExtentionObject *object)
 {
-    SimJsCore::instance().hostStrings = on;
-}
-
-void hostsim::closeJsObject(IJSExtentionObject *object)
-{
-    auto &objects = SimJsCore::instance().objects;
-    for (int i = 0; i < objects.size(); ++i) {
-        if (objects.at(i).object == object) {
-            objects.removeAt(i);
+    SimJsCore &core = SimJsCore::instance();
+    for (int i = 0; object && i < core.objects.size(); ++i) {
+        if (core.objects.at(i).object == object) {
+            core.objects.removeAt(i);
             object->Release();
-            return;
+            break;
+        }
+    }
+    for (auto &host : core.eventHosts)
+        host.second->removeListenersOf(page);
+    for (auto it = core.callbacks.begin(); it != core.callbacks.end();) {
+        SimJsCallback *callback = it->second.get();
+        if (!callback->hasPage || !(callback->page == page)) {
+            ++it;
+            continue;
+        }
+        if (callback->refs() != 1) {
+            core.violations.append(QString("callback %1 held %2 times after its page closed")
+                                       .arg(it->first)
+                                       .arg(callback->refs() - 1));
+            ++it;
+        } else {
+            it = core.callbacks.erase(it);
         }
     }
 }
@@ -400,12 +433,12 @@ HRESULT hostsim::jsInvoke(IJSExtentionObject *object, const JsCallContext &conte
     std::vector<std::unique_ptr<VARIANT>> hostSlots;
     for (const QJsonValue &a : args) {
         if (!a.isObject() || !a.toObject().contains("byref")) {
-            values.push_back(fromJson(a));
+            values.push_back(fromJson(a, context));
             continue;
         }
         hostSlots.push_back(std::make_unique<VARIANT>());
         VariantInit(hostSlots.back().get());
-        fromJson(a.toObject().value("byref")).detach(hostSlots.back().get());
+        fromJson(a.toObject().value("byref"), context).detach(hostSlots.back().get());
         VARIANT reference;
         VariantInit(&reference);
         reference.vt = VT_BYREF | VT_VARIANT;

@@ -75,7 +75,6 @@ public:
     QList<hostsim::JsMemberInfo> committed;
     QList<hostsim::JsRegisteredObject> objects;
     bool keepResults = false;
-    bool hostStrings = false;
     std::list<KJSVariant> keptResults;
     QList<hostsim::JsFiredEvent> fired;
     QList<hostsim::JsListenerCall> listenerCalls;

@@ -21,6 +21,7 @@ public:
     HRESULT getAllEvents(KJSVariant *result) override;
     int listenerCount() const { return int(m_listeners.size()); }
     void clearListeners() { m_listeners.clear(); }
+    void removeListenersOf(const JsCallContext &page);
 
 private:
     struct Listener {

@@ -10,7 +10,11 @@
 namespace
 {
 bool g_passesExceptions = false;
-const SimResetList::Entry joined([] { g_passesExceptions = false; });
+bool g_leavesPartialValue = false;
+const SimResetList::Entry joined([] {
+    g_passesExceptions = false;
+    g_leavesPartialValue = false;
+});
 } // namespace
 
 bool HostJsonHelper::parseJsonString(Json::Value &out, const QString &text)
@@ -24,8 +28,11 @@ bool HostJsonHelper::parseJsonString(Json::Value &out, const QString &text)
     std::string errors;
     Json::Value parsed;
     try {
-        if (!reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &parsed, &errors))
+        if (!reader->parse(bytes.constData(), bytes.constData() + bytes.size(), &parsed, &errors)) {
+            if (g_leavesPartialValue)
+                out = parsed;
             return false;
+        }
     } catch (const std::exception &) {
         // JsonCpp throws on some texts (nesting beyond its stack limit): to the caller that is bad text too.
         if (g_passesExceptions)
@@ -53,4 +60,9 @@ QJsonObject HostJsonHelper::convertJsonCppToQJson(const Json::Value &value)
 void hostsim::setJsonHelperPassesExceptions(bool passes)
 {
     g_passesExceptions = passes;
+}
+
+void hostsim::setJsonHelperLeavesPartialValue(bool leaves)
+{
+    g_leavesPartialValue = leaves;
 }

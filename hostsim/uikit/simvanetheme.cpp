@@ -64,6 +64,15 @@ void SimVaneTheme::reset()
     m_isDark = false;
     m_dpiScale = 1.0;
     drawCount = 0;
+    m_withheld.clear();
+}
+
+void SimVaneTheme::setWithheld(const QString &themeClass, bool withheld)
+{
+    if (withheld)
+        m_withheld.insert(themeClass);
+    else
+        m_withheld.remove(themeClass);
 }
 
 QFont SimVaneTheme::font(const QString &themeClass, const QFont &defaultValue) const
@@ -94,6 +103,8 @@ void SimVaneTheme::setDark(bool dark)
 
 QVariant SimVaneTheme::value(const QString &themeClass, VaneThemeProp prop) const
 {
+    if (m_withheld.contains(themeClass))
+        return QVariant();
     const Table &table = m_isDark ? m_darkTable : m_lightTable;
     QVariant v = table.value(themeClass).value(prop);
     if (!v.isValid())
@@ -116,6 +127,11 @@ QColor SimVaneTheme::color(const QString &themeClass, VaneThemeProp prop, const 
 int hostsim::themeDrawCount()
 {
     return SimVaneTheme::instance().drawCount;
+}
+
+void hostsim::setThemeClassWithheld(const QString &themeClass, bool withheld)
+{
+    SimVaneTheme::instance().setWithheld(themeClass, withheld);
 }
 
 void hostsim::setDpiScale(double scale)

@@ -4,6 +4,7 @@
 #include "host/uikit/vanedrawhelper.h"
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QVariant>
 
 class SimVaneTheme : public QObject
@@ -17,6 +18,8 @@ public:
     double dpiScale() const { return m_dpiScale; }
     void setDpiScale(double scale) { m_dpiScale = scale; }
     void reset();
+    // A withheld class answers no value, not even the "default" class's: a theme that lacks it.
+    void setWithheld(const QString &themeClass, bool withheld);
 
     // A class that lacks the property falls back to the kit's "default" class, then to the default given.
     int hint(const QString &themeClass, VaneThemeProp prop, int defaultValue) const;
@@ -41,6 +44,7 @@ private:
     static void readSkin(const QString &path, Table *table);
     Table m_lightTable;
     Table m_darkTable;
+    QSet<QString> m_withheld;
     bool m_isDark = false;
     double m_dpiScale = 1.0;
 };

@@ -12,4 +12,5 @@ struct KSartoEntryMgrTestAccess {
     }
     static void loadEntryVisibleFromCache(KSartoEntryMgr &mgr) { mgr.loadEntryVisibleFromCache(); }
     static bool getAiTipsSwitchOn(KSartoEntryMgr &mgr) { return mgr.getAiTipsSwitchOn(); }
+    static void loadAiBrandConfig(KSartoEntryMgr &mgr) { mgr.loadAiBrandConfig(); }
 };

@@ -1,0 +1,109 @@
+// The manager's brand configuration: loaded at construction and on every change, its logos downloaded on the
+// intranet edition, announced to the host and pages, and its name and logo kept in the registry.
+#include "ksartoentrymgr.h"
+#include "host/hostapplication.h"
+#include "host/hostbizconfig.h"
+#include "host/hostfunctions.h"
+#include "host/hostservices.h"
+#include "host/hostsettings.h"
+#include "host/korvanapplication.h"
+#include "host/korvanonlinecfgmgr.h"
+#include "ksartobrand.h"
+#include "ksartodownloadtaskmgr.h"
+#include "ksartoentrymgr_p.h"
+
+KOrvanOnlineCfgMgr *KSartoEntryMgr::onlineCfgMgr() const
+{
+    if (!ambrel::isSupported(kHostIntranetEdition))
+        return nullptr;
+    auto *app = qobject_cast<KOrvanApplication *>(QCoreApplication::instance());
+    return app ? app->getOnlineCfgMgr() : nullptr;
+}
+
+void KSartoEntryMgr::watchOnlineConfig()
+{
+    if (!m_brand->downloads)
+        m_brand->downloads = new KSartoDownloadTaskMgr(this);
+    if (KOrvanOnlineCfgMgr *online = onlineCfgMgr()) {
+        if (QObject *notifier = online->notifier())
+            connect(notifier, SIGNAL(signalOnlineCfgUpdate()), this, SLOT(onOnlineCfgChanged()));
+        connect(m_brand->downloads, &KSartoDownloadTaskMgr::sigDownloadTaskFinished, this,
+                &KSartoEntryMgr::onDownloadTaskFinished);
+    } else {
+        corvo::bizconfig::addWatch({QString::fromLatin1(corvo::cloudconfig::aiConfigSection), this,
+                                    QStringLiteral("onOnlineCfgChanged"), QVariantMap()});
+    }
+    loadAiBrandConfig();
+    saveAiBrandConfig();
+}
+
+void KSartoEntryMgr::loadAiBrandConfig()
+{
+    QVariantMap &brand = m_brand->brandMap;
+    brand.clear();
+
+    if (KOrvanOnlineCfgMgr *online = onlineCfgMgr()) {
+        const QString text = online->configValue(QStringLiteral("ai"));
+        QVariantMap inner;
+        if (text.isEmpty() || !KSartoBrand::parseIntranetBrandConfig(text, inner))
+            return;
+        brand.insert(QStringLiteral("name"), inner.value(QStringLiteral("name")).toString());
+        brand.insert(QStringLiteral("desc"), inner.value(QStringLiteral("desc")).toString());
+        HostApplication *app = HostApplication::instance();
+        HostDomainMgr *domains = app ? app->getDomainMgr() : nullptr;
+        const QString origin = domains ? domains->getDomainUrl(QStringLiteral("cloud")) : QString();
+        for (const QString &key : KSartoBrand::intranetLogoKeys()) {
+            const QString url = origin + inner.value(key).toString();
+            const QString name = KSartoBrand::logoName(key);
+            const QString path = KSartoBrand::brandIconPath(name, url);
+            m_brand->downloads->addDownloadTask(url, path);
+            brand.insert(name, path);
+        }
+        // Announced by onDownloadTaskFinished once the downloads have ended.
+        return;
+    }
+
+    const QString text =
+        corvo::bizconfig::getStringValue(QString::fromLatin1(corvo::cloudconfig::aiConfigSection), QString());
+    QVariantMap parsed;
+    if (text.isEmpty() || !KSartoBrand::parseBizBrandConfig(text, parsed))
+        return;
+    brand = parsed;
+    for (const QString &key : KSartoBrand::bizLogoKeys()) {
+        const QString dataUrl = KSartoBrand::imageFileToDataUrl(brand.value(key).toString());
+        if (!dataUrl.isEmpty())
+            brand.insert(KSartoBrand::dataUrlKey(key), dataUrl);
+    }
+    emit sigAiBrandCfgMapChanged(brand);
+}
+
+void KSartoEntryMgr::saveAiBrandConfig()
+{
+    const QString key = QString::fromLatin1(KSartoBrand::kRegistryKey);
+    for (const QString &name : {QStringLiteral("name"), QStringLiteral("logo")})
+        corvo::settings::setValue(0, key, name, m_brand->brandMap.value(name).toString());
+}
+
+void KSartoEntryMgr::onOnlineCfgChanged()
+{
+    loadAiBrandConfig();
+    saveAiBrandConfig();
+    emit sigAiBrandCfgMapChanged(m_brand->brandMap);
+}
+
+void KSartoEntryMgr::onDownloadTaskFinished()
+{
+    QVariantMap &brand = m_brand->brandMap;
+    for (const QString &key : KSartoBrand::intranetLogoKeys()) {
+        const QString name = KSartoBrand::logoName(key);
+        const QString dataUrl = KSartoBrand::imageFileToDataUrl(brand.value(name).toString());
+        if (!dataUrl.isEmpty())
+            brand.insert(KSartoBrand::dataUrlKey(name), dataUrl);
+    }
+    emit sigAiBrandCfgMapChanged(brand);
+}
+
+QVariantMap KSartoEntryMgr::getAIBrandCfgMap()
+{
+    return m_brand->brandMap;
+}

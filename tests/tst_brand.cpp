@@ -1,0 +1,552 @@
+// The brand configuration: data URLs and icon paths, the business configuration's load, the intranet
+// edition's icon downloads through the simulated download service, and the registry values.
+#include "entry/ksartobrand.h"
+#include "entry/ksartodownloadtaskmgr.h"
+#include "entry/ksartoentrymgr.h"
+#include "host/hostbizconfig.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/domains.h"
+#include "hostsim/control/downloads.h"
+#include "hostsim/control/folders.h"
+#include "hostsim/control/jsonhelper.h"
+#include "hostsim/control/logger.h"
+#include "hostsim/control/onlineconfig.h"
+#include "hostsim/control/registry.h"
+#include "hostsim/control/reset.h"
+#include "hostsim/control/web.h"
+#include "tests/support/hostsimtest.h"
+#include "tests/support/ksartoentrymgrtestaccess.h"
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+#include <sys/stat.h>
+
+namespace
+{
+const QString kSection = QString::fromLatin1(corvo::cloudconfig::aiConfigSection);
+const QString kRegistryKey =
+    QStringLiteral("Software\\brathe\\Office\\6.0\\plugins\\ksartoentrylite\\aibrandcfg");
+const QString kCloud = QStringLiteral("https://cloud.example.test");
+
+QString jsonText(const QVariantMap &map)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
+}
+
+// The online configuration's "ai" text: the brand as JSON text inside "values".
+QString intranetConfig(const QVariantMap &inner)
+{
+    return jsonText({{QStringLiteral("values"), jsonText(inner)}});
+}
+
+QVariantMap intranetBrand(const QString &name = QStringLiteral("Muse"))
+{
+    return {{QStringLiteral("name"), name},
+            {QStringLiteral("desc"), QStringLiteral("writing help")},
+            {QStringLiteral("logo"), QStringLiteral("/brand/icon?id=1&type=png")},
+            {QStringLiteral("markLogo"), QStringLiteral("/brand/icon?id=2&type=svg")},
+            {QStringLiteral("subLogo"), QStringLiteral("/brand/icon?id=3&type=png")},
+            {QStringLiteral("mobileLogo"), QStringLiteral("/brand/icon?id=4&type=png")}};
+}
+
+hostsim::DownloadScript bytes(const QByteArray &data, int delayMs = 0)
+{
+    hostsim::DownloadScript s;
+    s.outcome = hostsim::DownloadScript::Bytes;
+    s.bytes = data;
+    s.delayMs = delayMs;
+    return s;
+}
+
+hostsim::DownloadScript failure(const QString &message)
+{
+    hostsim::DownloadScript s;
+    s.outcome = hostsim::DownloadScript::Error;
+    s.errorMessage = message;
+    return s;
+}
+
+hostsim::DownloadScript held()
+{
+    hostsim::DownloadScript s = bytes("late");
+    s.outcome = hostsim::DownloadScript::Held;
+    return s;
+}
+
+QString iconUrl(int id, const QString &type = QStringLiteral("png"))
+{
+    return kCloud + QStringLiteral("/brand/icon?id=%1&type=%2").arg(id).arg(type);
+}
+
+QString dataUrl(const QString &type, const QByteArray &data)
+{
+    return QStringLiteral("data:image/%1;base64,").arg(type) + QString::fromLatin1(data.toBase64());
+}
+
+QList<hostsim::RegistryWrite> registryWritesFrom(int first)
+{
+    return hostsim::registryWrites().mid(first);
+}
+
+// The two values of one save, in order, under the brand's key.
+void verifySave(const QList<hostsim::RegistryWrite> &writes, const QString &name, const QString &logo)
+{
+    QCOMPARE(writes.size(), 2);
+    QCOMPARE(writes.at(0).scope, 0);
+    QCOMPARE(writes.at(0).key, kRegistryKey);
+    QCOMPARE(writes.at(0).name, QStringLiteral("name"));
+    QCOMPARE(writes.at(0).value.toString(), name);
+    QCOMPARE(writes.at(1).scope, 0);
+    QCOMPARE(writes.at(1).key, kRegistryKey);
+    QCOMPARE(writes.at(1).name, QStringLiteral("logo"));
+    QCOMPARE(writes.at(1).value.toString(), logo);
+}
+
+KSartoDownloadTaskMgr *downloadsOf(KSartoEntryMgr &mgr)
+{
+    return mgr.findChild<KSartoDownloadTaskMgr *>();
+}
+} // namespace
+
+class TestBrand : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+
+    void imageFileToDataUrl_data();
+    void imageFileToDataUrl();
+    void brandIconPath_data();
+    void brandIconPath();
+    void productFolderFromFeature();
+    void emptyProductFeatureGivesZel();
+
+    void bizLoad_data();
+    void bizLoad();
+    void bizChangeAnnouncesTwice();
+
+    void intranetConstructionDownloads();
+    void intranetOutcomes();
+    void rejectedUrlIsNotCounted();
+    void intranetChangeAnnouncesPathsThenData();
+    void intranetWithoutOnlineCfgMgr();
+
+    void timeoutEndsAHeldDownload();
+    void secondReportIsDropped();
+    void unloadMidDownload();
+
+private:
+    void setUpIntranet(const QVariantMap &inner);
+
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+void TestBrand::init()
+{
+    hostsim::reset();
+    // A file left by an earlier download would give a failed one a data URL.
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    hostsim::setHomeDir(m_home->path());
+    hostsim::setDomainUrl(QStringLiteral("cloud"), kCloud);
+}
+
+void TestBrand::setUpIntranet(const QVariantMap &inner)
+{
+    hostsim::setIntranet(true);
+    hostsim::setOnlineConfigValue(QStringLiteral("ai"), intranetConfig(inner));
+}
+
+void TestBrand::imageFileToDataUrl_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content"); // null: no file made
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n\0\0\xff", 11);
+    QTest::newRow("svg") << "icon.svg" << svg << dataUrl(QStringLiteral("svg+xml"), svg);
+    QTest::newRow("SVG keeps its case") << "icon.SVG" << svg << dataUrl(QStringLiteral("SVG"), svg);
+    QTest::newRow("png") << "icon.png" << png << dataUrl(QStringLiteral("png"), png);
+    QTest::newRow("empty file") << "empty.png" << QByteArray("") << QStringLiteral("data:image/png;base64,");
+    QTest::newRow("missing file") << "missing.png" << QByteArray() << QString();
+    QTest::newRow("directory") << "folder.png" << QByteArray() << QString();
+    QTest::newRow("fifo") << "pipe.png" << QByteArray() << QString();
+    QTest::newRow("empty path") << "" << QByteArray() << QString();
+}
+
+void TestBrand::imageFileToDataUrl()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+
+    const QString path = fileName.isEmpty() ? QString() : m_home->filePath(fileName);
+    if (!content.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    } else if (fileName.startsWith(QLatin1String("folder"))) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (fileName.startsWith(QLatin1String("pipe"))) {
+        // Reading a pipe that nobody writes would block the GUI thread.
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    QCOMPARE(KSartoBrand::imageFileToDataUrl(path), expected);
+}
+
+void TestBrand::brandIconPath_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("fileName"); // empty: no path
+
+    QTest::newRow("type=png") << "https://c.test/i?type=png"
+                              << "logo.png";
+    QTest::newRow("the last type= counts") << "https://c.test/i?type=svg&x=1&type=png"
+                                           << "logo.png";
+    QTest::newRow("no type=") << "https://c.test/i.png" << QString();
+    QTest::newRow("empty type") << "https://c.test/i?type=" << QString();
+    QTest::newRow("query after the type") << "https://c.test/i?type=png&v=2"
+                                          << "logo.png";
+    QTest::newRow("path after the type") << "https://c.test/i?type=png/../../x"
+                                         << "logo.png";
+    QTest::newRow("only a path as type") << "https://c.test/i?type=../../x" << QString();
+    QTest::newRow("non-ASCII letters end it") << QStringLiteral("https://c.test/i?type=pngé") << "logo.png";
+}
+
+void TestBrand::brandIconPath()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, fileName);
+
+    const QString path = KSartoBrand::brandIconPath(QStringLiteral("logo"), url);
+    if (fileName.isEmpty()) {
+        QCOMPARE(path, QString());
+        return;
+    }
+    // No product feature: the folder "zel"; the module's folder follows the platform's without a separator.
+    QCOMPARE(path,
+             m_home->path() + QStringLiteral("/zel/addons/data/win-x64ksartoentrylite/icons/") + fileName);
+}
+
+void TestBrand::productFolderFromFeature()
+{
+    hostsim::setFeatureValue(QStringLiteral("PluginPlatformProductName"),
+                             {{QStringLiteral("value"), QStringLiteral("abc")}});
+    const QString path =
+        KSartoBrand::brandIconPath(QStringLiteral("logo"), QStringLiteral("https://c/?type=png"));
+    QCOMPARE(path, m_home->path() + QStringLiteral("/abc/addons/data/win-x64ksartoentrylite/icons/logo.png"));
+    // Read once per process.
+    hostsim::setFeatureValue(QStringLiteral("PluginPlatformProductName"),
+                             {{QStringLiteral("value"), QStringLiteral("def")}});
+    QCOMPARE(KSartoBrand::productFolder(), QStringLiteral("abc"));
+}
+
+void TestBrand::emptyProductFeatureGivesZel()
+{
+    hostsim::setFeatureValue(QStringLiteral("PluginPlatformProductName"),
+                             {{QStringLiteral("value"), QString()}, {QStringLiteral("other"), 1}});
+    QCOMPARE(KSartoBrand::productFolder(), QStringLiteral("zel"));
+}
+
+void TestBrand::bizLoad_data()
+{
+    QTest::addColumn<QString>("config"); // "@" stands for the fixture folder
+    QTest::addColumn<bool>("partialParse");
+    QTest::addColumn<QStringList>("expectedKeys");
+    QTest::addColumn<int>("expectedAnnouncements");
+    QTest::addColumn<QString>("expectedName");
+
+    const QVariantMap values{{QStringLiteral("name"), QStringLiteral("Muse")},
+                             {QStringLiteral("desc"), QStringLiteral("writing help")},
+                             {QStringLiteral("logo"), QStringLiteral("@/logo.png")},
+                             {QStringLiteral("mark_logo"), QStringLiteral("@/missing.png")},
+                             {QStringLiteral("mark_logo_black"), QStringLiteral("@/folder")},
+                             {QStringLiteral("sub_logo"), QStringLiteral("@/sub.svg")},
+                             {QStringLiteral("mobile_logo"), QStringLiteral("@/logo.png")},
+                             {QStringLiteral("extra"), 7}};
+    const auto config = [](const QString &valuesText) {
+        return jsonText({{QStringLiteral("data"), QVariantMap{{QStringLiteral("values"), valuesText}}}});
+    };
+    const QStringList valueKeys = values.keys();
+
+    QTest::newRow("valid: the values plus data URLs of readable files")
+        << config(jsonText(values)) << false
+        << (QStringList(valueKeys) << QStringLiteral("logo_data") << QStringLiteral("sub_logo_data")) << 1
+        << "Muse";
+    QTest::newRow("values not JSON") << config(QStringLiteral("name=Muse")) << false << QStringList() << 0
+                                     << "";
+    // The parser has read the name and the logo when the text ends: only its result says it failed.
+    QTest::newRow("values cut short") << config(QStringLiteral("{\"name\":\"Muse\",\"logo\":\"@/logo.png\","))
+                                      << true << QStringList() << 0 << "";
+    QTest::newRow("data missing") << jsonText({{QStringLiteral("values"), jsonText(values)}}) << false
+                                  << QStringList() << 0 << "";
+    QTest::newRow("section empty") << QString() << false << QStringList() << 0 << "";
+}
+
+void TestBrand::bizLoad()
+{
+    QFETCH(QString, config);
+    QFETCH(bool, partialParse);
+    QFETCH(QStringList, expectedKeys);
+    QFETCH(int, expectedAnnouncements);
+    QFETCH(QString, expectedName);
+
+    const QByteArray png = "png-bytes";
+    const QByteArray svg = "<svg/>";
+    QFile logo(m_home->filePath(QStringLiteral("logo.png")));
+    QVERIFY(logo.open(QIODevice::WriteOnly) && logo.write(png) == png.size());
+    logo.close();
+    QFile sub(m_home->filePath(QStringLiteral("sub.svg")));
+    QVERIFY(sub.open(QIODevice::WriteOnly) && sub.write(svg) == svg.size());
+    sub.close();
+    QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("folder"))));
+    hostsim::setBizConfigValue(kSection, QString(config).replace(QLatin1Char('@'), m_home->path()));
+    hostsim::setJsonHelperLeavesPartialValue(partialParse);
+
+    auto mgr = std::make_unique<KSartoEntryMgr>();
+    QCOMPARE(hostsim::bizConfigWatchCount(kSection), 1);
+    const QVariantMap brand = mgr->getAIBrandCfgMap();
+    std::sort(expectedKeys.begin(), expectedKeys.end());
+    QCOMPARE(brand.keys(), expectedKeys);
+    if (expectedKeys.contains(QStringLiteral("logo_data"))) {
+        QCOMPARE(brand.value(QStringLiteral("logo_data")).toString(), dataUrl(QStringLiteral("png"), png));
+        QCOMPARE(brand.value(QStringLiteral("sub_logo_data")).toString(),
+                 dataUrl(QStringLiteral("svg+xml"), svg));
+        QCOMPARE(brand.value(QStringLiteral("extra")).toInt(), 7);
+    }
+    verifySave(hostsim::registryWrites(), expectedName,
+               expectedKeys.isEmpty() ? QString() : m_home->filePath(QStringLiteral("logo.png")));
+
+    // The load itself announces a good configuration, and only that.
+    QSignalSpy spy(mgr.get(), &KSartoEntryMgr::sigAiBrandCfgMapChanged);
+    KSartoEntryMgrTestAccess::loadAiBrandConfig(*mgr);
+    QCOMPARE(spy.size(), expectedAnnouncements);
+    if (expectedAnnouncements)
+        QCOMPARE(spy.at(0).at(0).toMap(), brand);
+}
+
+void TestBrand::bizChangeAnnouncesTwice()
+{
+    hostsim::setBizConfigValue(kSection, QString());
+    KSartoEntryMgr mgr;
+    QSignalSpy spy(&mgr, &KSartoEntryMgr::sigAiBrandCfgMapChanged);
+    const int writes = hostsim::registryWrites().size();
+
+    const QVariantMap values{{QStringLiteral("name"), QStringLiteral("Muse")},
+                             {QStringLiteral("logo"), QStringLiteral("/none.png")}};
+    hostsim::setBizConfigValue(
+        kSection,
+        jsonText({{QStringLiteral("data"), QVariantMap{{QStringLiteral("values"), jsonText(values)}}}}));
+    hostsim::fireBizConfigWatch(kSection);
+    QTRY_COMPARE(spy.size(), 2);
+    QCOMPARE(spy.at(0).at(0).toMap(), values);
+    QCOMPARE(spy.at(1).at(0).toMap(), values);
+    verifySave(registryWritesFrom(writes), QStringLiteral("Muse"), QStringLiteral("/none.png"));
+}
+
+void TestBrand::intranetConstructionDownloads()
+{
+    setUpIntranet(intranetBrand());
+    for (int id = 1; id <= 4; ++id)
+        hostsim::scriptDownload(iconUrl(id, id == 2 ? QStringLiteral("svg") : QStringLiteral("png")),
+                                bytes("icon", 10 * id));
+
+    KSartoEntryMgr mgr;
+    QSignalSpy spy(&mgr, &KSartoEntryMgr::sigAiBrandCfgMapChanged);
+    const QString folder = m_home->path() + QStringLiteral("/zel/addons/data/win-x64ksartoentrylite/icons/");
+    const QVariantMap paths{{QStringLiteral("logo"), folder + QStringLiteral("logo.png")},
+                            {QStringLiteral("mark_logo"), folder + QStringLiteral("mark_logo.svg")},
+                            {QStringLiteral("sub_logo"), folder + QStringLiteral("sub_logo.png")},
+                            {QStringLiteral("mobile_logo"), folder + QStringLiteral("mobile_logo.png")}};
+    QVariantMap expected = paths;
+    expected.insert(QStringLiteral("name"), QStringLiteral("Muse"));
+    expected.insert(QStringLiteral("desc"), QStringLiteral("writing help"));
+    QCOMPARE(mgr.getAIBrandCfgMap(), expected);
+    verifySave(hostsim::registryWrites(), QStringLiteral("Muse"), folder + QStringLiteral("logo.png"));
+
+    const QList<hostsim::DownloadRequest> requests = hostsim::downloadRequests();
+    QCOMPARE(requests.size(), 4);
+    const QStringList names{QStringLiteral("logo"), QStringLiteral("mark_logo"), QStringLiteral("sub_logo"),
+                            QStringLiteral("mobile_logo")};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(requests.at(i).url, iconUrl(i + 1, i == 1 ? QStringLiteral("svg") : QStringLiteral("png")));
+        QCOMPARE(requests.at(i).savePath, paths.value(names.at(i)).toString());
+        QCOMPARE(requests.at(i).operation, 5);
+        QCOMPARE(requests.at(i).ssl, true);
+        QCOMPARE(requests.at(i).priority, 2);
+    }
+    QCOMPARE(downloadsOf(mgr)->pendingCount(), 4);
+
+    // Nothing until the last download has ended.
+    QTRY_COMPARE(downloadsOf(mgr)->pendingCount(), 0);
+    QCOMPARE(spy.size(), 1);
+    const QVariantMap brand = spy.at(0).at(0).toMap();
+    QCOMPARE(brand.size(), 10);
+    QCOMPARE(brand.value(QStringLiteral("mark_logo_data")).toString(),
+             dataUrl(QStringLiteral("svg+xml"), "icon"));
+    QCOMPARE(mgr.getAIBrandCfgMap(), brand);
+}
+
+void TestBrand::intranetOutcomes()
+{
+    setUpIntranet(intranetBrand());
+    hostsim::scriptDownload(iconUrl(1), bytes("one"));
+    hostsim::scriptDownload(iconUrl(2, QStringLiteral("svg")), failure(QStringLiteral("connection reset")));
+    hostsim::scriptDownload(iconUrl(3), bytes("three", 20));
+    hostsim::scriptDownload(iconUrl(4), bytes("four"));
+
+    KSartoEntryMgr mgr;
+    QSignalSpy spy(&mgr, &KSartoEntryMgr::sigAiBrandCfgMapChanged);
+    QVERIFY(spy.wait());
+    const QVariantMap brand = spy.at(0).at(0).toMap();
+    QCOMPARE(brand.value(QStringLiteral("logo_data")).toString(), dataUrl(QStringLiteral("png"), "one"));
+    QVERIFY(!brand.contains(QStringLiteral("mark_logo_data")));
+    QVERIFY(brand.contains(QStringLiteral("mark_logo")));
+    QCOMPARE(brand.value(QStringLiteral("sub_logo_data")).toString(),
+             dataUrl(QStringLiteral("png"), "three"));
+    QCOMPARE(brand.value(QStringLiteral("mobile_logo_data")).toString(),
+             dataUrl(QStringLiteral("png"), "four"));
+
+    bool plainLine = false;
+    for (const hostsim::LogLine &line : hostsim::logLines())
+        plainLine = plainLine ||
+                    (line.tag == QStringLiteral("ksartoentrylite") && line.level == QStringLiteral("info") &&
+                     line.text == QStringLiteral("connection reset"));
+    QVERIFY(plainLine);
+    QCOMPARE(spy.size(), 1);
+}
+
+void TestBrand::rejectedUrlIsNotCounted()
+{
+    setUpIntranet(intranetBrand());
+    for (int id = 1; id <= 4; ++id)
+        hostsim::scriptDownload(iconUrl(id, id == 2 ? QStringLiteral("svg") : QStringLiteral("png")),
+                                bytes("x"));
+    hostsim::setCheckUrlFilter([](const QString &url) { return !url.contains(QLatin1String("id=3")); });
+
+    KSartoEntryMgr mgr;
+    QSignalSpy finished(downloadsOf(mgr), &KSartoDownloadTaskMgr::sigDownloadTaskFinished);
+    QSignalSpy spy(&mgr, &KSartoEntryMgr::sigAiBrandCfgMapChanged);
+    QCOMPARE(hostsim::downloadRequests().size(), 3);
+    QCOMPARE(downloadsOf(mgr)->pendingCount(), 3);
+    QVERIFY(finished.wait());
+    QCOMPARE(spy.size(), 1);
+    QVERIFY(!spy.at(0).at(0).toMap().contains(QStringLiteral("sub_logo_data")));
+
+    // A second round ends on its own.
+    hostsim::emitOnlineCfgUpdate();
+    QCOMPARE(downloadsOf(mgr)->pendingCount(), 3);
+    QTRY_COMPARE(finished.size(), 2);
+    QCOMPARE(downloadsOf(mgr)->pendingCount(), 0);
+}
+
+void TestBrand::intranetChangeAnnouncesPathsThenData()
+{
+    setUpIntranet(intranetBrand());
+    KSartoEntryMgr mgr;
+    QTRY_COMPARE(downloadsOf(mgr)->pendingCount(), 0); // unscripted: every download fails
+    QSignalSpy spy(&mgr, &KSartoEntryMgr::sigAiBrandCfgMapChanged);
+    const int writes = hostsim::registryWrites().size();
+
+    setUpIntranet(intranetBrand(QStringLiteral("Lyra")));
+    for (int id = 1; id <= 4; ++id)
+        hostsim::scriptDownload(iconUrl(id, id == 2 ? QStringLiteral("svg") : QStringLiteral("png")),
+                                bytes("new"));
+    hostsim::emitOnlineCfgUpdate();
+    QCOMPARE(spy.size(), 1);
+    const QVariantMap first = spy.at(0).at(0).toMap();
+    QCOMPARE(first.value(QStringLiteral("name")).toString(), QStringLiteral("Lyra"));
+    QCOMPARE(first.size(), 6);
+    verifySave(registryWritesFrom(writes), QStringLiteral("Lyra"),
+               first.value(QStringLiteral("logo")).toString());
+
+    QVERIFY(spy.wait());
+    QCOMPARE(spy.at(1).at(0).toMap().size(), 10);
+}
+
+void TestBrand::intranetWithoutOnlineCfgMgr()
+{
+    setUpIntranet(intranetBrand());
+    hostsim::setOnlineCfgMgrAvailable(false);
+    const QVariantMap values{{QStringLiteral("name"), QStringLiteral("Biz")}};
+    hostsim::setBizConfigValue(
+        kSection,
+        jsonText({{QStringLiteral("data"), QVariantMap{{QStringLiteral("values"), jsonText(values)}}}}));
+
+    KSartoEntryMgr mgr;
+    QCOMPARE(hostsim::bizConfigWatchCount(kSection), 1);
+    QCOMPARE(mgr.getAIBrandCfgMap(), values);
+    QVERIFY(hostsim::downloadRequests().isEmpty());
+    QSignalSpy spy(&mgr, &KSartoEntryMgr::sigAiBrandCfgMapChanged);
+    hostsim::fireBizConfigWatch(kSection);
+    QTRY_COMPARE(spy.size(), 2);
+}
+
+void TestBrand::timeoutEndsAHeldDownload()
+{
+    hostsim::scriptDownload(iconUrl(1), held());
+    hostsim::scriptDownload(iconUrl(2), bytes("two"));
+    KSartoDownloadTaskMgr downloads;
+    QSignalSpy finished(&downloads, &KSartoDownloadTaskMgr::sigDownloadTaskFinished);
+    const QString path = m_home->filePath(QStringLiteral("one.png"));
+    downloads.addDownloadTask(iconUrl(1), path);
+    downloads.addDownloadTask(iconUrl(2), m_home->filePath(QStringLiteral("two.png")));
+    QTRY_COMPARE(downloads.pendingCount(), 1);
+    QCOMPARE(finished.size(), 0);
+
+    const QList<QTimer *> timers = downloads.findChildren<QTimer *>(QStringLiteral("downloadTimeout"));
+    QCOMPARE(timers.size(), 1);
+    QCOMPARE(timers.at(0)->interval(), kDownloadTimeoutMs);
+    QVERIFY(timers.at(0)->isSingleShot() && timers.at(0)->isActive());
+    QVERIFY(QMetaObject::invokeMethod(timers.at(0), "timeout"));
+    QCOMPARE(downloads.pendingCount(), 0);
+    QCOMPARE(finished.size(), 1);
+
+    // The service reporting after all changes nothing.
+    hostsim::releaseHeldDownloads();
+    QCoreApplication::processEvents();
+    QCOMPARE(downloads.pendingCount(), 0);
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestBrand::secondReportIsDropped()
+{
+    hostsim::DownloadScript twice = bytes("one");
+    twice.twice = true;
+    hostsim::scriptDownload(iconUrl(1), twice);
+    hostsim::scriptDownload(iconUrl(2), bytes("two", 50));
+    KSartoDownloadTaskMgr downloads;
+    QSignalSpy finished(&downloads, &KSartoDownloadTaskMgr::sigDownloadTaskFinished);
+    downloads.addDownloadTask(iconUrl(1), m_home->filePath(QStringLiteral("one.png")));
+    downloads.addDownloadTask(iconUrl(2), m_home->filePath(QStringLiteral("two.png")));
+    QTRY_COMPARE(downloads.pendingCount(), 1);
+    QCOMPARE(finished.size(), 0);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(downloads.pendingCount(), 0);
+}
+
+void TestBrand::unloadMidDownload()
+{
+    setUpIntranet(intranetBrand());
+    for (int id = 1; id <= 4; ++id)
+        hostsim::scriptDownload(iconUrl(id, id == 2 ? QStringLiteral("svg") : QStringLiteral("png")), held());
+    QPointer<TesselTask> task;
+    {
+        KSartoEntryMgr mgr;
+        QCOMPARE(downloadsOf(mgr)->pendingCount(), 4);
+        task = downloadsOf(mgr)->findChild<TesselTask *>();
+        QVERIFY(task);
+    }
+    QVERIFY(!task);
+    hostsim::releaseHeldDownloads();
+    QCoreApplication::processEvents();
+    QVERIFY(!QFile::exists(m_home->path() +
+                           QStringLiteral("/zel/addons/data/win-x64ksartoentrylite/icons/logo.png")));
+}
+
+HOSTSIM_TEST_MAIN(TestBrand)
+#include "tst_brand.moc"
