@@ -133,7 +133,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     reporter.ratio("page getEntryVisible / direct", "BM_PageGetEntryVisible", "BM_DirectGetEntryVisible");
-    reporter.ratio("page getInteranetDeepseekConfig / direct", "BM_PageDeepseekConfig", "BM_DirectDeepseekConfig");
+    reporter.ratio("page getInteranetDeepseekConfig / direct", "BM_PageDeepseekConfig",
+                   "BM_DirectDeepseekConfig");
     hostsim::closeJsObjects();
     page().manager.reset();
     hostsim::reset();

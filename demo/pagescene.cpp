@@ -55,7 +55,9 @@ namespace
 {
 QString compactJson(const QJsonValue &value)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
 }
 } // namespace
 
@@ -94,18 +96,22 @@ void PageScene::askTheManager(DemoHost *host, IJSExtentionObject *object, const 
     printCall(host, object, page, QStringLiteral("addEntryVisibleListener"),
               {QJsonObject{{"function", "onEntryVisible"}}});
     printCall(host, object, page, QStringLiteral("getEntryVisible"), {QJsonObject{{"entryId", entry}}});
-    host->print(QStringLiteral("-- the configuration centre changes child 40954 (all entries): drops %1").arg(entry));
+    host->print(
+        QStringLiteral("-- the configuration centre changes child 40954 (all entries): drops %1").arg(entry));
     QStringList list = host->listedEntries();
     list.removeAll(entry);
     host->setListedEntries(list);
     hostsim::setDyxcombChild(
         60, 40954,
-        QJsonObject{{"children", QJsonArray{QJsonObject{{"properties", QJsonObject{{"entryList", QJsonArray::fromStringList(list)}}}}}}});
+        QJsonObject{{"children",
+                     QJsonArray{QJsonObject{
+                         {"properties", QJsonObject{{"entryList", QJsonArray::fromStringList(list)}}}}}}});
     printEvents(host);
 
     host->print(QStringLiteral("-- the page listens to access checks and asks twice, the second time without "
                                "\"intention_code\""));
-    printCall(host, object, page, QStringLiteral("addCheckAIAccessListener"), {QJsonObject{{"function", "onAccess"}}});
+    printCall(host, object, page, QStringLiteral("addCheckAIAccessListener"),
+              {QJsonObject{{"function", "onAccess"}}});
     printCall(host, object, page, QStringLiteral("checkAIAccess"),
               {QJsonObject{{"product_name", "zel"}, {"intention_code", "doc_summary"}, {"comp", "zel"}}});
     printCall(host, object, page, QStringLiteral("checkAIAccess"), {QJsonObject{{"product_name", "zel"}}});

@@ -18,8 +18,8 @@ public:
 
 private:
     void askTheManager(DemoHost *host, IJSExtentionObject *object, const JsCallContext &page);
-    void printCall(DemoHost *host, IJSExtentionObject *object, const JsCallContext &page, const QString &method,
-                   const QList<QJsonValue> &args);
+    void printCall(DemoHost *host, IJSExtentionObject *object, const JsCallContext &page,
+                   const QString &method, const QList<QJsonValue> &args);
     void printEvents(DemoHost *host);
 
     int m_printedCalls = 0;

@@ -115,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     KSartoEntryHandleTestAccess::reset();
     hostsim::closeJsObjects();
     const oleauto::LiveCounts now = oleauto::liveCounts();
-    if (now.strings != baseline.strings || now.arrays != baseline.arrays || now.jsonValues != baseline.jsonValues)
+    if (now.strings != baseline.strings || now.arrays != baseline.arrays ||
+        now.jsonValues != baseline.jsonValues)
         fail("live counts left above their baseline");
     if (!oleauto::violations().empty())
         fail(oleauto::violations().front().c_str());

@@ -196,8 +196,8 @@ QJsonObject KSartoEntryHandle::entryStateJson(const QString &entryId)
     if (!manager)
         return QJsonObject();
     bool visible = false;
-    if (!QMetaObject::invokeMethod(manager, "getEntryVisible", Qt::DirectConnection, Q_RETURN_ARG(bool, visible),
-                                   Q_ARG(QString, entryId)))
+    if (!QMetaObject::invokeMethod(manager, "getEntryVisible", Qt::DirectConnection,
+                                   Q_RETURN_ARG(bool, visible), Q_ARG(QString, entryId)))
         visible = false;
     const QJsonObject param{{"enable", manager->property("isEntryEnabled").toBool()}, {"visible", visible}};
     return QJsonObject{{"action", "notifySartoEntryState"}, {"param", param}};
@@ -205,8 +205,8 @@ QJsonObject KSartoEntryHandle::entryStateJson(const QString &entryId)
 
 // ---- Page methods
 
-std::int32_t KSartoEntryHandle::getEntryVisible(IJSExtentionObject *object, const JsCallContext *, JsArgs *args,
-                                                KJSVariant *result, KJSVariant *error)
+std::int32_t KSartoEntryHandle::getEntryVisible(IJSExtentionObject *object, const JsCallContext *,
+                                                JsArgs *args, KJSVariant *result, KJSVariant *error)
 {
     if (!object)
         return E_FAIL;
@@ -255,7 +255,8 @@ std::int32_t KSartoEntryHandle::handleUserAitrigger(IJSExtentionObject *object, 
     if (QObject *manager = entryManager()) {
         if (!QMetaObject::invokeMethod(manager, "handleUserAitrigger", Qt::DirectConnection,
                                        Q_RETURN_ARG(bool, proceed), Q_ARG(QVariantMap, params),
-                                       Q_ARG(QObject *, this), Q_ARG(QString, QStringLiteral("onHandleUserAitrigger")))) {
+                                       Q_ARG(QObject *, this),
+                                       Q_ARG(QString, QStringLiteral("onHandleUserAitrigger")))) {
             setReturn(result, kFalse);
             return 1;
         }
@@ -275,10 +276,12 @@ std::int32_t KSartoEntryHandle::checkAIAccess(IJSExtentionObject *, const JsCall
     }
     if (QObject *manager = entryManager()) {
         bool accepted = true;
-        const bool invoked = QMetaObject::invokeMethod(
-            manager, "checkAIAccess", Qt::DirectConnection, Q_RETURN_ARG(bool, accepted),
-            Q_ARG(QVariantMap, params), Q_ARG(QObject *, this), Q_ARG(QString, QStringLiteral("onCheckAIAccess")));
-        connectManager(manager, SIGNAL(sigNotifyPrivilegeAuthDlgShow()), SLOT(onNotifyPrivilegeAuthDlgShow()));
+        const bool invoked = QMetaObject::invokeMethod(manager, "checkAIAccess", Qt::DirectConnection,
+                                                       Q_RETURN_ARG(bool, accepted),
+                                                       Q_ARG(QVariantMap, params), Q_ARG(QObject *, this),
+                                                       Q_ARG(QString, QStringLiteral("onCheckAIAccess")));
+        connectManager(manager, SIGNAL(sigNotifyPrivilegeAuthDlgShow()),
+                       SLOT(onNotifyPrivilegeAuthDlgShow()));
         if (!invoked) {
             setReturn(result, kFalse);
             return 1;
@@ -539,7 +542,8 @@ std::int32_t KSartoEntryHandle::revokeUserAgreements(IJSExtentionObject *, const
         params.insert(key, params.value(key).toStringList());
     bool accepted = false;
     if (!QMetaObject::invokeMethod(manager, "revokeUserAgreements", Qt::DirectConnection,
-                                   Q_RETURN_ARG(bool, accepted), Q_ARG(QVariantMap, params), Q_ARG(QObject *, this),
+                                   Q_RETURN_ARG(bool, accepted), Q_ARG(QVariantMap, params),
+                                   Q_ARG(QObject *, this),
                                    Q_ARG(QString, QStringLiteral("onRevokeUserAgreementsFinish")))) {
         m_revokeCallbacks.remove(requestId);
         setReturn(result, kFalse);
@@ -568,7 +572,8 @@ std::int32_t KSartoEntryHandle::hasEverRevokedAgreement(IJSExtentionObject *, co
 }
 
 std::int32_t KSartoEntryHandle::setHasEverRevokedAgreement(IJSExtentionObject *, const JsCallContext *,
-                                                           JsArgs *args, KJSVariant *result, KJSVariant *error)
+                                                           JsArgs *args, KJSVariant *result,
+                                                           KJSVariant *error)
 {
     KHeldRef<IJSONValue> json(jsonArgument(args));
     const QVariantMap params = mapOf(json.get());
@@ -589,8 +594,8 @@ std::int32_t KSartoEntryHandle::setHasEverRevokedAgreement(IJSExtentionObject *,
     return 0;
 }
 
-std::int32_t KSartoEntryHandle::getCotVisible(IJSExtentionObject *, const JsCallContext *context, JsArgs *args,
-                                              KJSVariant *result, KJSVariant *)
+std::int32_t KSartoEntryHandle::getCotVisible(IJSExtentionObject *, const JsCallContext *context,
+                                              JsArgs *args, KJSVariant *result, KJSVariant *)
 {
     if (QObject *manager = entryManager()) {
         const QString app = textArgument(args, 0), productName = textArgument(args, 1),
@@ -630,8 +635,9 @@ std::int32_t KSartoEntryHandle::listen(bool add, const char *eventName, const ch
     return 0;
 }
 
-std::int32_t KSartoEntryHandle::addEntryVisibleListener(IJSExtentionObject *object, const JsCallContext *context,
-                                                        JsArgs *args, KJSVariant *result, KJSVariant *error)
+std::int32_t KSartoEntryHandle::addEntryVisibleListener(IJSExtentionObject *object,
+                                                        const JsCallContext *context, JsArgs *args,
+                                                        KJSVariant *result, KJSVariant *error)
 {
     return listen(true, "event.sartoentry.change", "empty addEntryVisibleListener obj", object, context, args,
                   result, error);
@@ -641,8 +647,8 @@ std::int32_t KSartoEntryHandle::removeEntryVisibleListener(IJSExtentionObject *o
                                                            const JsCallContext *context, JsArgs *args,
                                                            KJSVariant *result, KJSVariant *error)
 {
-    return listen(false, "event.sartoentry.change", "empty removeEntryVisibleListener obj", object, context, args,
-                  result, error);
+    return listen(false, "event.sartoentry.change", "empty removeEntryVisibleListener obj", object, context,
+                  args, result, error);
 }
 
 std::int32_t KSartoEntryHandle::addHandleUserAitriggerListener(IJSExtentionObject *object,
@@ -657,8 +663,8 @@ std::int32_t KSartoEntryHandle::removeHandleUserAitriggerListener(IJSExtentionOb
                                                                   const JsCallContext *context, JsArgs *args,
                                                                   KJSVariant *result, KJSVariant *error)
 {
-    return listen(false, "event.sartoentry.handleuseraitrigger", "empty removeHandleUserAitriggerListener obj",
-                  object, context, args, result, error);
+    return listen(false, "event.sartoentry.handleuseraitrigger",
+                  "empty removeHandleUserAitriggerListener obj", object, context, args, result, error);
 }
 
 std::int32_t KSartoEntryHandle::addCheckAIAccessListener(IJSExtentionObject *object,
@@ -691,8 +697,9 @@ std::int32_t KSartoEntryHandle::removeAIBrandCfgMapListener(IJSExtentionObject *
     return listen(false, "event.sartoentry.aibrandcfgchange", nullptr, object, context, args, result, error);
 }
 
-std::int32_t KSartoEntryHandle::addCotVisibleListener(IJSExtentionObject *object, const JsCallContext *context,
-                                                      JsArgs *args, KJSVariant *result, KJSVariant *error)
+std::int32_t KSartoEntryHandle::addCotVisibleListener(IJSExtentionObject *object,
+                                                      const JsCallContext *context, JsArgs *args,
+                                                      KJSVariant *result, KJSVariant *error)
 {
     const std::int32_t status = listen(true, "event.sartoentry.cotvisible", "empty addCotVisibleListener obj",
                                        object, context, args, result, error);
@@ -769,7 +776,8 @@ void KSartoEntryHandle::onCheckAIServerAccess(bool ok, const QVariantMap &params
     // A page that calls checkAIServerAccess again inside its callback may replace the stored one.
     KHeldRef<IJSCallback> callback(m_serverAccessCallback);
     callback->AddRef();
-    const KJSVariant data = HostJsApiUtil::ConvertQVariantToJSVariant(QVariantMap{{"result", ok}, {"params", params}});
+    const KJSVariant data =
+        HostJsApiUtil::ConvertQVariantToJSVariant(QVariantMap{{"result", ok}, {"params", params}});
     KHeldRef<KJSONValue> object(new KJSONValue);
     object->putValue(QStringLiteral("data"), data);
     VARIANT raw;
@@ -796,8 +804,8 @@ void KSartoEntryHandle::onSignPrivacyAgreementTrigger(bool ok)
     IJSCallbackInvoker *invoker = callbackInvoker();
     if (!invoker)
         return;
-    const KJSVariantList arguments =
-        HostJsApiUtil::getAsynRetValList(kTrue, QString(), ok ? QStringLiteral("ok") : QStringLiteral("failed"));
+    const KJSVariantList arguments = HostJsApiUtil::getAsynRetValList(
+        kTrue, QString(), ok ? QStringLiteral("ok") : QStringLiteral("failed"));
     // Local copies: a page that signs again inside its callback replaces the stored pair.
     const JsCallContext context = m_signPrivacyContext;
     const KJSVariant callback = m_signPrivacyCallback;

@@ -31,7 +31,8 @@ const JsCallContext kNoPage{-1, -1};
 
 const QJsonValue kUndefined(QJsonValue::Undefined);
 
-QJsonObject returnObject(bool code, const QString &errormsg = QString(""), const QString &result = QString(""))
+QJsonObject returnObject(bool code, const QString &errormsg = QString(""),
+                         const QString &result = QString(""))
 {
     return QJsonObject{{"code", code}, {"errormsg", errormsg}, {"result", result}};
 }
@@ -74,7 +75,8 @@ public:
         names.append(name);
         fired = arguments;
     }
-    void fireEventToContext(const QString &name, const JsCallContext *, const KJSVariantList &arguments) override
+    void fireEventToContext(const QString &name, const JsCallContext *,
+                            const KJSVariantList &arguments) override
     {
         names.append(name);
         fired = arguments;
@@ -198,8 +200,8 @@ void TestPageHandle::contract_data()
         {"sigCotVisible(bool,QString,std::pair<bool,bool>&)", "void", true},
     };
     for (const auto &row : rows)
-        QTest::newRow(std::get<0>(row)) << QByteArray(std::get<0>(row)) << QByteArray(std::get<1>(row))
-                                        << std::get<2>(row);
+        QTest::newRow(std::get<0>(row))
+            << QByteArray(std::get<0>(row)) << QByteArray(std::get<1>(row)) << std::get<2>(row);
 }
 
 void TestPageHandle::contract()
@@ -215,12 +217,16 @@ void TestPageHandle::contract()
         QCOMPARE(method.methodType() == QMetaMethod::Signal, isSignal);
     }
     // The answer slots other subsystems name, and the slots the manager's signals reach.
-    static const char *const slotNames[] = {
-        "onAIEntryVisibleChanged(QString,bool)", "onHandleUserAitrigger(bool)",
-        "onCheckAIAccess(bool,QVariantMap)", "onCheckAIServerAccess(bool,QVariantMap)",
-        "onSignPrivacyAgreementTrigger(bool)", "onGetPrivacyAgreementTrigger(QVariantMap)",
-        "onRevokeUserAgreementsFinish(QVariantMap)", "onNotifyPrivilegeAuthDlgShow()",
-        "onGetCotVisible(bool,QString,std::pair<bool,bool>&)", "onAIBrandCfgMapChanged(QVariantMap)"};
+    static const char *const slotNames[] = {"onAIEntryVisibleChanged(QString,bool)",
+                                            "onHandleUserAitrigger(bool)",
+                                            "onCheckAIAccess(bool,QVariantMap)",
+                                            "onCheckAIServerAccess(bool,QVariantMap)",
+                                            "onSignPrivacyAgreementTrigger(bool)",
+                                            "onGetPrivacyAgreementTrigger(QVariantMap)",
+                                            "onRevokeUserAgreementsFinish(QVariantMap)",
+                                            "onNotifyPrivilegeAuthDlgShow()",
+                                            "onGetCotVisible(bool,QString,std::pair<bool,bool>&)",
+                                            "onAIBrandCfgMapChanged(QVariantMap)"};
     for (const char *slot : slotNames) {
         const int index = KSartoEntryHandle::staticMetaObject.indexOfSlot(slot);
         QVERIFY2(index >= 0, slot);
@@ -241,48 +247,54 @@ void TestPageHandle::pageMethods_data()
 
     const QJsonValue ok = returnObject(true), failed = returnObject(false), none = kUndefined;
     const QStringList noCalls;
-    const QJsonObject state{{"action", "notifySartoEntryState"}, {"param", QJsonObject{{"enable", true}, {"visible", true}}}};
+    const QJsonObject state{{"action", "notifySartoEntryState"},
+                            {"param", QJsonObject{{"enable", true}, {"visible", true}}}};
     const QJsonObject stateRejected{{"action", "notifySartoEntryState"},
                                     {"param", QJsonObject{{"enable", false}, {"visible", false}}}};
 
-    QTest::newRow("getEntryVisible") << "getEntryVisible" << L{QJsonObject{{"entryId", "zel_a_visible"}}} << Mode::Present << 0
-                           << QJsonValue(returnObject(true, "", compact(state))) << none
-                           << QStringList{"getEntryVisible [\"zel_a_visible\"]"} << QString();
+    QTest::newRow("getEntryVisible") << "getEntryVisible" << L{QJsonObject{{"entryId", "zel_a_visible"}}}
+                                     << Mode::Present << 0
+                                     << QJsonValue(returnObject(true, "", compact(state))) << none
+                                     << QStringList{"getEntryVisible [\"zel_a_visible\"]"} << QString();
     QTest::newRow("getEntryVisible without manager")
         << "getEntryVisible" << L{QJsonObject{{"entryId", "zel_a_visible"}}} << Mode::Absent << 0
         << QJsonValue(returnObject(true, "", "{}")) << none << noCalls << QString();
-    QTest::newRow("getEntryVisible rejected") << "getEntryVisible" << L{QJsonObject{{"entryId", "x"}}} << Mode::Rejecting
-                                    << 0 << QJsonValue(returnObject(true, "", compact(stateRejected))) << none
-                                    << noCalls << QString();
-    QTest::newRow("getEntryVisible no json") << "getEntryVisible" << L{"text"} << Mode::Present << int(E_FAIL) << none
-                                   << QJsonValue("empty Json") << noCalls << QString();
+    QTest::newRow("getEntryVisible rejected")
+        << "getEntryVisible" << L{QJsonObject{{"entryId", "x"}}} << Mode::Rejecting << 0
+        << QJsonValue(returnObject(true, "", compact(stateRejected))) << none << noCalls << QString();
+    QTest::newRow("getEntryVisible no json") << "getEntryVisible" << L{"text"} << Mode::Present << int(E_FAIL)
+                                             << none << QJsonValue("empty Json") << noCalls << QString();
 
     const QJsonObject params{{"intention_code", "c"}, {"product_name", "p"}};
     const QString paramsText = compact(params);
-    QTest::newRow("handleUserAitrigger") << "handleUserAitrigger" << L{params} << Mode::Present << 0
-                               << QJsonValue(returnObject(true, "", "{\"continue\":false}")) << none
-                               << QStringList{"handleUserAitrigger [" + paramsText + ",\"handle\",\"onHandleUserAitrigger\"]"}
-                               << QString();
+    QTest::newRow("handleUserAitrigger")
+        << "handleUserAitrigger" << L{params} << Mode::Present << 0
+        << QJsonValue(returnObject(true, "", "{\"continue\":false}")) << none
+        << QStringList{"handleUserAitrigger [" + paramsText + ",\"handle\",\"onHandleUserAitrigger\"]"}
+        << QString();
     QTest::newRow("handleUserAitrigger without manager")
         << "handleUserAitrigger" << L{params} << Mode::Absent << 0
         << QJsonValue(returnObject(true, "", "{\"continue\":true}")) << none << noCalls << QString();
-    QTest::newRow("handleUserAitrigger rejected") << "handleUserAitrigger" << L{params} << Mode::Rejecting << 1 << failed
-                                        << none << noCalls << QString();
-    QTest::newRow("handleUserAitrigger empty") << "handleUserAitrigger" << L{QJsonObject()} << Mode::Present << 1 << none
-                                     << QJsonValue("empty Json") << noCalls << QString();
-    QTest::newRow("handleUserAitrigger no json") << "handleUserAitrigger" << L{} << Mode::Present << int(E_FAIL) << none
-                                       << QJsonValue("empty Json") << noCalls << QString();
+    QTest::newRow("handleUserAitrigger rejected") << "handleUserAitrigger" << L{params} << Mode::Rejecting
+                                                  << 1 << failed << none << noCalls << QString();
+    QTest::newRow("handleUserAitrigger empty")
+        << "handleUserAitrigger" << L{QJsonObject()} << Mode::Present << 1 << none << QJsonValue("empty Json")
+        << noCalls << QString();
+    QTest::newRow("handleUserAitrigger no json")
+        << "handleUserAitrigger" << L{} << Mode::Present << int(E_FAIL) << none << QJsonValue("empty Json")
+        << noCalls << QString();
 
     QTest::newRow("checkAIAccess") << "checkAIAccess" << L{params} << Mode::Present << 0 << ok << none
-                         << QStringList{"checkAIAccess [" + paramsText + ",\"handle\",\"onCheckAIAccess\"]"}
-                         << QString();
+                                   << QStringList{"checkAIAccess [" + paramsText +
+                                                  ",\"handle\",\"onCheckAIAccess\"]"}
+                                   << QString();
     QTest::newRow("checkAIAccess empty calls nothing")
         << "checkAIAccess" << L{QJsonObject()} << Mode::Present << 1 << none << QJsonValue("empty Json")
         << noCalls << QString();
-    QTest::newRow("checkAIAccess without manager") << "checkAIAccess" << L{params} << Mode::Absent << 0 << ok << none
-                                         << noCalls << QString();
-    QTest::newRow("checkAIAccess rejected") << "checkAIAccess" << L{params} << Mode::Rejecting << 1 << failed << none
-                                  << noCalls << QString();
+    QTest::newRow("checkAIAccess without manager")
+        << "checkAIAccess" << L{params} << Mode::Absent << 0 << ok << none << noCalls << QString();
+    QTest::newRow("checkAIAccess rejected")
+        << "checkAIAccess" << L{params} << Mode::Rejecting << 1 << failed << none << noCalls << QString();
 
     QTest::newRow("notifyCheckAIAccessResult without can_continue")
         << "notifyCheckAIAccessResult" << L{QJsonObject{{"x", 1}}} << Mode::Present << 0 << ok << none
@@ -295,8 +307,9 @@ void TestPageHandle::pageMethods_data()
     QTest::newRow("notifyCheckAIAccessResult rejected")
         << "notifyCheckAIAccessResult" << L{QJsonObject{{"x", 1}}} << Mode::Rejecting << 1 << failed << none
         << noCalls << QString();
-    QTest::newRow("notifyCheckAIAccessResult empty") << "notifyCheckAIAccessResult" << L{QJsonObject()} << Mode::Present << 1
-                                           << none << QJsonValue("empty Json") << noCalls << QString();
+    QTest::newRow("notifyCheckAIAccessResult empty")
+        << "notifyCheckAIAccessResult" << L{QJsonObject()} << Mode::Present << 1 << none
+        << QJsonValue("empty Json") << noCalls << QString();
     QTest::newRow("notifyCheckAIServerAccessResult")
         << "notifyCheckAIServerAccessResult" << L{QJsonObject{{"can_continue", true}, {"msg", "m"}}}
         << Mode::Present << 0 << ok << none
@@ -310,128 +323,145 @@ void TestPageHandle::pageMethods_data()
     QTest::newRow("confirmAuthWidgetLoadSuccess without dialog")
         << "confirmAuthWidgetLoadSuccess" << L{} << Mode::Present << 0 << ok << none << noCalls << QString();
 
-    QTest::newRow("handleAIEntryTrigger") << "handleAIEntryTrigger" << L{QJsonObject{{"entry_id", "e"}, {"x", 1}}}
-                                << Mode::Present << 0 << QJsonValue(retVal(true)) << none
-                                << QStringList{"triggerSarto [\"mainWindow\",\"e\",{\"x\":1}]"} << QString();
+    QTest::newRow("handleAIEntryTrigger")
+        << "handleAIEntryTrigger" << L{QJsonObject{{"entry_id", "e"}, {"x", 1}}} << Mode::Present << 0
+        << QJsonValue(retVal(true)) << none << QStringList{"triggerSarto [\"mainWindow\",\"e\",{\"x\":1}]"}
+        << QString();
     QTest::newRow("handleAIEntryTrigger without entry id")
         << "handleAIEntryTrigger" << L{QJsonObject{{"x", 1}}} << Mode::Present << 1
         << QJsonValue(retVal(false, "can not get entry id")) << none << noCalls
         << "errorMsg: can not get entry id";
     QTest::newRow("handleAIEntryTrigger no json") << "handleAIEntryTrigger" << L{"e"} << Mode::Present << 1
-                                        << QJsonValue(retVal(false, "can not get entry id")) << none << noCalls
-                                        << "errorMsg: can not get entry id";
+                                                  << QJsonValue(retVal(false, "can not get entry id")) << none
+                                                  << noCalls << "errorMsg: can not get entry id";
     QTest::newRow("handleAIEntryTrigger without manager")
         << "handleAIEntryTrigger" << L{QJsonObject{{"entry_id", "e"}}} << Mode::Absent << 1
         << QJsonValue(retVal(false, "entryObj is null")) << none << noCalls << "errorMsg: entryObj is null";
 
-    QTest::newRow("triggerZELSartoAI") << "triggerZELSartoAI" << L{QJsonObject{{"a", 1}}} << Mode::Present << 0
-                             << QJsonValue(retVal(true)) << none << QStringList{"showZELSartoAI [{\"a\":1}]"}
-                             << QString();
+    QTest::newRow("triggerZELSartoAI")
+        << "triggerZELSartoAI" << L{QJsonObject{{"a", 1}}} << Mode::Present << 0 << QJsonValue(retVal(true))
+        << none << QStringList{"showZELSartoAI [{\"a\":1}]"} << QString();
     QTest::newRow("triggerZELSartoAI without manager")
         << "triggerZELSartoAI" << L{QJsonObject{{"a", 1}}} << Mode::Absent << 1
         << QJsonValue(retVal(false, "entryObj is null")) << none << noCalls << "entryObj is null";
 
     const L server{params, fn("server")};
-    QTest::newRow("checkAIServerAccess") << "checkAIServerAccess" << server << Mode::Present << 0 << QJsonValue(retVal(true))
-                               << none
-                               << QStringList{"checkAIServerAccess [" + paramsText + ",\"handle\",\"onCheckAIServerAccess\"]"}
-                               << QString();
-    QTest::newRow("checkAIServerAccess empty") << "checkAIServerAccess" << L{QJsonObject(), fn("server")} << Mode::Present
-                                     << 1 << QJsonValue(retVal(false, "empty Json")) << none << noCalls << QString();
+    QTest::newRow("checkAIServerAccess")
+        << "checkAIServerAccess" << server << Mode::Present << 0 << QJsonValue(retVal(true)) << none
+        << QStringList{"checkAIServerAccess [" + paramsText + ",\"handle\",\"onCheckAIServerAccess\"]"}
+        << QString();
+    QTest::newRow("checkAIServerAccess empty")
+        << "checkAIServerAccess" << L{QJsonObject(), fn("server")} << Mode::Present << 1
+        << QJsonValue(retVal(false, "empty Json")) << none << noCalls << QString();
     QTest::newRow("checkAIServerAccess without callback")
-        << "checkAIServerAccess" << L{params} << Mode::Present << 1 << QJsonValue(retVal(false, "callback is null"))
-        << none << noCalls << QString();
+        << "checkAIServerAccess" << L{params} << Mode::Present << 1
+        << QJsonValue(retVal(false, "callback is null")) << none << noCalls << QString();
     QTest::newRow("checkAIServerAccess without manager")
         << "checkAIServerAccess" << server << Mode::Absent << 1
-        << QJsonValue(retVal(false, "get ksartoentrylite plugin instance error")) << none << noCalls << QString();
-    QTest::newRow("checkAIServerAccess rejected") << "checkAIServerAccess" << server << Mode::Rejecting << 1
-                                        << QJsonValue(retVal(false, "invoke checkAIServerAccess error")) << none
-                                        << noCalls << QString();
+        << QJsonValue(retVal(false, "get ksartoentrylite plugin instance error")) << none << noCalls
+        << QString();
+    QTest::newRow("checkAIServerAccess rejected")
+        << "checkAIServerAccess" << server << Mode::Rejecting << 1
+        << QJsonValue(retVal(false, "invoke checkAIServerAccess error")) << none << noCalls << QString();
 
     const QJsonObject protocols{{"protocols", QJsonArray{"p1", "p2"}}};
-    QTest::newRow("signPrivacyAgreement") << "signPrivacyAgreement" << L{protocols, fn("sign")} << Mode::Present << 0 << ok
-                                << none
-                                << QStringList{"signPrivacyAgreement [[\"p1\",\"p2\"],\"handle\",\"onSignPrivacyAgreementTrigger\"]"}
-                                << QString();
-    QTest::newRow("signPrivacyAgreement no json") << "signPrivacyAgreement" << L{"p1", fn("sign")} << Mode::Present << 1
-                                        << none << QJsonValue("empty json obj") << noCalls << QString();
+    QTest::newRow("signPrivacyAgreement")
+        << "signPrivacyAgreement" << L{protocols, fn("sign")} << Mode::Present << 0 << ok << none
+        << QStringList{"signPrivacyAgreement [[\"p1\",\"p2\"],\"handle\",\"onSignPrivacyAgreementTrigger\"]"}
+        << QString();
+    QTest::newRow("signPrivacyAgreement no json")
+        << "signPrivacyAgreement" << L{"p1", fn("sign")} << Mode::Present << 1 << none
+        << QJsonValue("empty json obj") << noCalls << QString();
     QTest::newRow("signPrivacyAgreement without protocols")
         << "signPrivacyAgreement" << L{QJsonObject{{"x", 1}}, fn("sign")} << Mode::Present << 1
         << QJsonValue(retVal(false, "wrong json arg")) << none << noCalls << QString();
     QTest::newRow("signPrivacyAgreement null protocols")
-        << "signPrivacyAgreement" << L{QJsonObject{{"protocols", QJsonValue()}}, fn("sign")} << Mode::Present << 1
-        << none << QJsonValue("empty Json") << noCalls << QString();
-    QTest::newRow("signPrivacyAgreement without manager") << "signPrivacyAgreement" << L{protocols, fn("sign")}
-                                                << Mode::Absent << 0 << ok << none << noCalls << QString();
-    QTest::newRow("signPrivacyAgreement rejected") << "signPrivacyAgreement" << L{protocols, fn("sign")} << Mode::Rejecting
-                                         << 1 << failed << none << noCalls << QString();
-    QTest::newRow("getPrivacyAgreement") << "getPrivacyAgreement" << L{protocols, fn("get")} << Mode::Present << 0 << ok
-                               << none
-                               << QStringList{"getPrivacyAgreement [[\"p1\",\"p2\"],\"handle\",\"onGetPrivacyAgreementTrigger\"]"}
-                               << QString();
+        << "signPrivacyAgreement" << L{QJsonObject{{"protocols", QJsonValue()}}, fn("sign")} << Mode::Present
+        << 1 << none << QJsonValue("empty Json") << noCalls << QString();
+    QTest::newRow("signPrivacyAgreement without manager")
+        << "signPrivacyAgreement" << L{protocols, fn("sign")} << Mode::Absent << 0 << ok << none << noCalls
+        << QString();
+    QTest::newRow("signPrivacyAgreement rejected")
+        << "signPrivacyAgreement" << L{protocols, fn("sign")} << Mode::Rejecting << 1 << failed << none
+        << noCalls << QString();
+    QTest::newRow("getPrivacyAgreement")
+        << "getPrivacyAgreement" << L{protocols, fn("get")} << Mode::Present << 0 << ok << none
+        << QStringList{"getPrivacyAgreement [[\"p1\",\"p2\"],\"handle\",\"onGetPrivacyAgreementTrigger\"]"}
+        << QString();
 
     QTest::newRow("getInteranetDeepseekConfig unchanged")
         << "getInteranetDeepseekConfig" << L{} << Mode::Present << 0
         << QJsonValue(returnObject(true, "", "{\"displayType\":2}")) << none
         << QStringList{"getIntranetDeepseekConfig [2]"} << QString();
-    QTest::newRow("getInteranetDeepseekConfig without manager") << "getInteranetDeepseekConfig" << L{} << Mode::Absent << 1
-                                                      << none << none << noCalls << QString();
-    QTest::newRow("getInteranetDeepseekConfig rejected") << "getInteranetDeepseekConfig" << L{} << Mode::Rejecting << 1
-                                               << none << none << noCalls << QString();
+    QTest::newRow("getInteranetDeepseekConfig without manager")
+        << "getInteranetDeepseekConfig" << L{} << Mode::Absent << 1 << none << none << noCalls << QString();
+    QTest::newRow("getInteranetDeepseekConfig rejected")
+        << "getInteranetDeepseekConfig" << L{} << Mode::Rejecting << 1 << none << none << noCalls
+        << QString();
 
-    QTest::newRow("getAIBrandCfgMap") << "getAIBrandCfgMap" << L{} << Mode::Present << 0
-                            << QJsonValue(returnObject(true, "", "{\"brand_name\":\"B\",\"logo\":\"l\"}")) << none
-                            << QStringList{"getAIBrandCfgMap"} << QString();
-    QTest::newRow("getAIBrandCfgMap without manager") << "getAIBrandCfgMap" << L{} << Mode::Absent << 0
-                                            << QJsonValue(returnObject(true, "", "")) << none << noCalls << QString();
-    QTest::newRow("getAIBrandCfgMap rejected") << "getAIBrandCfgMap" << L{} << Mode::Rejecting << 0
-                                     << QJsonValue(returnObject(true, "", "{}")) << none << noCalls << QString();
+    QTest::newRow("getAIBrandCfgMap")
+        << "getAIBrandCfgMap" << L{} << Mode::Present << 0
+        << QJsonValue(returnObject(true, "", "{\"brand_name\":\"B\",\"logo\":\"l\"}")) << none
+        << QStringList{"getAIBrandCfgMap"} << QString();
+    QTest::newRow("getAIBrandCfgMap without manager")
+        << "getAIBrandCfgMap" << L{} << Mode::Absent << 0 << QJsonValue(returnObject(true, "", "")) << none
+        << noCalls << QString();
+    QTest::newRow("getAIBrandCfgMap rejected")
+        << "getAIBrandCfgMap" << L{} << Mode::Rejecting << 0 << QJsonValue(returnObject(true, "", "{}"))
+        << none << noCalls << QString();
 
     const QJsonObject revoke{{"agreementIds", QJsonArray{"1", "2"}}, {"extra", 5}};
-    QTest::newRow("revokeUserAgreements") << "revokeUserAgreements" << L{revoke, fn("revoke")} << Mode::Present << 0 << ok
-                                << none
-                                << QStringList{"revokeUserAgreements [{\"agreementIds\":[\"1\",\"2\"],\"extra\":5,"
-                                               "\"names\":[],\"requestId\":\"{uuid}\"},\"handle\","
-                                               "\"onRevokeUserAgreementsFinish\"]"}
-                                << QString();
-    QTest::newRow("revokeUserAgreements empty") << "revokeUserAgreements" << L{QJsonObject(), fn("revoke")} << Mode::Present
-                                      << 1 << none << QJsonValue("empty Json") << noCalls << QString();
-    QTest::newRow("revokeUserAgreements without manager") << "revokeUserAgreements" << L{revoke, fn("revoke")}
-                                                << Mode::Absent << 0 << ok << none << noCalls << QString();
+    QTest::newRow("revokeUserAgreements")
+        << "revokeUserAgreements" << L{revoke, fn("revoke")} << Mode::Present << 0 << ok << none
+        << QStringList{"revokeUserAgreements [{\"agreementIds\":[\"1\",\"2\"],\"extra\":5,"
+                       "\"names\":[],\"requestId\":\"{uuid}\"},\"handle\","
+                       "\"onRevokeUserAgreementsFinish\"]"}
+        << QString();
+    QTest::newRow("revokeUserAgreements empty")
+        << "revokeUserAgreements" << L{QJsonObject(), fn("revoke")} << Mode::Present << 1 << none
+        << QJsonValue("empty Json") << noCalls << QString();
+    QTest::newRow("revokeUserAgreements without manager")
+        << "revokeUserAgreements" << L{revoke, fn("revoke")} << Mode::Absent << 0 << ok << none << noCalls
+        << QString();
     QTest::newRow("revokeUserAgreements number callback")
         << "revokeUserAgreements" << L{revoke, 7} << Mode::Present << 1 << none
         << QJsonValue("params 2 need callback type") << noCalls << QString();
     QTest::newRow("revokeUserAgreements null callback")
         << "revokeUserAgreements" << L{revoke, QJsonValue()} << Mode::Present << 1 << none
         << QJsonValue("params 2 need callback type") << noCalls << QString();
-    QTest::newRow("revokeUserAgreements rejected") << "revokeUserAgreements" << L{revoke, fn("revoke")} << Mode::Rejecting
-                                         << 1 << failed << none << noCalls << QString();
+    QTest::newRow("revokeUserAgreements rejected")
+        << "revokeUserAgreements" << L{revoke, fn("revoke")} << Mode::Rejecting << 1 << failed << none
+        << noCalls << QString();
 
-    QTest::newRow("hasEverRevokedAgreement") << "hasEverRevokedAgreement" << L{} << Mode::Present << 0
-                                   << QJsonValue(retVal(true, "", QJsonObject{{"hasRevoked", true}})) << none
-                                   << QStringList{"hasEverRevokedAgreement"} << QString();
-    QTest::newRow("hasEverRevokedAgreement without manager") << "hasEverRevokedAgreement" << L{} << Mode::Absent << 0
-                                                   << none << none << noCalls << QString();
-    QTest::newRow("hasEverRevokedAgreement rejected") << "hasEverRevokedAgreement" << L{} << Mode::Rejecting << 1 << failed
-                                            << none << noCalls << QString();
-    QTest::newRow("setHasEverRevokedAgreement") << "setHasEverRevokedAgreement"
-                                      << L{QJsonObject{{"hasEverRevokedAgreement", true}}} << Mode::Present << 0
-                                      << ok << none << QStringList{"setHasEverRevokedAgreement [true]"} << QString();
+    QTest::newRow("hasEverRevokedAgreement")
+        << "hasEverRevokedAgreement" << L{} << Mode::Present << 0
+        << QJsonValue(retVal(true, "", QJsonObject{{"hasRevoked", true}})) << none
+        << QStringList{"hasEverRevokedAgreement"} << QString();
+    QTest::newRow("hasEverRevokedAgreement without manager")
+        << "hasEverRevokedAgreement" << L{} << Mode::Absent << 0 << none << none << noCalls << QString();
+    QTest::newRow("hasEverRevokedAgreement rejected")
+        << "hasEverRevokedAgreement" << L{} << Mode::Rejecting << 1 << failed << none << noCalls << QString();
+    QTest::newRow("setHasEverRevokedAgreement")
+        << "setHasEverRevokedAgreement" << L{QJsonObject{{"hasEverRevokedAgreement", true}}} << Mode::Present
+        << 0 << ok << none << QStringList{"setHasEverRevokedAgreement [true]"} << QString();
     QTest::newRow("setHasEverRevokedAgreement missing member")
         << "setHasEverRevokedAgreement" << L{QJsonObject{{"x", 1}}} << Mode::Present << 0 << ok << none
         << QStringList{"setHasEverRevokedAgreement [false]"} << QString();
-    QTest::newRow("setHasEverRevokedAgreement empty") << "setHasEverRevokedAgreement" << L{QJsonObject()} << Mode::Present
-                                            << 1 << none << QJsonValue("empty Json") << noCalls << QString();
-    QTest::newRow("setHasEverRevokedAgreement rejected") << "setHasEverRevokedAgreement"
-                                               << L{QJsonObject{{"hasEverRevokedAgreement", true}}}
-                                               << Mode::Rejecting << 1 << failed << none << noCalls << QString();
+    QTest::newRow("setHasEverRevokedAgreement empty")
+        << "setHasEverRevokedAgreement" << L{QJsonObject()} << Mode::Present << 1 << none
+        << QJsonValue("empty Json") << noCalls << QString();
+    QTest::newRow("setHasEverRevokedAgreement rejected")
+        << "setHasEverRevokedAgreement" << L{QJsonObject{{"hasEverRevokedAgreement", true}}}
+        << Mode::Rejecting << 1 << failed << none << noCalls << QString();
 
-    QTest::newRow("getCotVisible") << "getCotVisible" << L{"zel", "p", "code1"} << Mode::Present << 0 << ok << none
-                         << QStringList{"getCotVisible [\"zel\",\"p\",\"code1\"]"} << QString();
-    QTest::newRow("getCotVisible numbers as text") << "getCotVisible" << L{1, true} << Mode::Present << 0 << ok << none
-                                         << QStringList{"getCotVisible [\"1\",\"-1\",\"\"]"} << QString();
-    QTest::newRow("getCotVisible without manager") << "getCotVisible" << L{"zel", "p", "code1"} << Mode::Absent << 0 << ok
-                                         << none << noCalls << QString();
+    QTest::newRow("getCotVisible") << "getCotVisible" << L{"zel", "p", "code1"} << Mode::Present << 0 << ok
+                                   << none << QStringList{"getCotVisible [\"zel\",\"p\",\"code1\"]"}
+                                   << QString();
+    QTest::newRow("getCotVisible numbers as text")
+        << "getCotVisible" << L{1, true} << Mode::Present << 0 << ok << none
+        << QStringList{"getCotVisible [\"1\",\"-1\",\"\"]"} << QString();
+    QTest::newRow("getCotVisible without manager") << "getCotVisible" << L{"zel", "p", "code1"}
+                                                   << Mode::Absent << 0 << ok << none << noCalls << QString();
 }
 
 void TestPageHandle::pageMethods()
@@ -464,9 +494,12 @@ void TestPageHandle::entryTriggerIsQueuedWithTheMainWindow()
 {
     install(Mode::Present);
     QWidget *window = nullptr;
-    m_manager->during = [&](const QString &) { window = m_manager->arguments.last().value(0).value<QWidget *>(); };
-    QCOMPARE(call(kPage, "handleAIEntryTrigger", {QJsonObject{{"entry_id", "zel_a_visible"}, {"pos", "menu"}}}),
-             HRESULT(0));
+    m_manager->during = [&](const QString &) {
+        window = m_manager->arguments.last().value(0).value<QWidget *>();
+    };
+    QCOMPARE(
+        call(kPage, "handleAIEntryTrigger", {QJsonObject{{"entry_id", "zel_a_visible"}, {"pos", "menu"}}}),
+        HRESULT(0));
     QVERIFY(m_manager->calls.isEmpty());
     QTRY_COMPARE(m_manager->calls.size(), 1);
     QVERIFY(window);
@@ -479,12 +512,14 @@ void TestPageHandle::visibilityListenersGetOneEventPerChange()
     install(Mode::Present);
     QCOMPARE(call(kPage, "addEntryVisibleListener", {fn("visible")}), HRESULT(0));
     for (int i = 0; i < 2; ++i)
-        QCOMPARE(call(kPage, "getEntryVisible", {QJsonObject{{"entryId", "zel_tabbarAIEntry_visible"}}}), HRESULT(0));
+        QCOMPARE(call(kPage, "getEntryVisible", {QJsonObject{{"entryId", "zel_tabbarAIEntry_visible"}}}),
+                 HRESULT(0));
     emit m_manager->sigEntryVisibleChanged("zel_tabbarAIEntry_visible", true);
     QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
     QCOMPARE(hostsim::jsCallbackCalls().first().callback, QString("visible"));
     QCOMPARE(hostsim::jsCallbackCalls().first().args,
-             L{"{\"code\":true,\"errormsg\":\"\",\"result\":{\"bVisible\":true,\"entryId\":\"zel_tabbarAIEntry_visible\"}}"});
+             L{"{\"code\":true,\"errormsg\":\"\",\"result\":{\"bVisible\":true,\"entryId\":\"zel_"
+               "tabbarAIEntry_visible\"}}"});
 }
 
 // Page calls made first (context, method, arguments), then one answer or signal; what the event host fired.
@@ -506,47 +541,58 @@ void TestPageHandle::events_data()
     };
     const QJsonObject access{{"ai_available", true}, {"can_continue", true}, {"msg", ""}};
     QTest::newRow("checkaiaccess to the last listener's page")
-        << S{at(kPage, "addCheckAIAccessListener", {fn("a")}), at(kOtherPage, "addCheckAIAccessListener", {fn("b")})}
-        << "onCheckAIAccess" << "event.sartoentry.checkaiaccess" << kOtherPage
+        << S{at(kPage, "addCheckAIAccessListener", {fn("a")}),
+             at(kOtherPage, "addCheckAIAccessListener", {fn("b")})}
+        << "onCheckAIAccess"
+        << "event.sartoentry.checkaiaccess" << kOtherPage
         << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", access}}} << QStringList{"b"};
     QTest::newRow("checkaiaccess kept after remove")
-        << S{at(kPage, "addCheckAIAccessListener", {fn("a")}), at(kPage, "removeCheckAIAccessListener", {fn("a")})}
-        << "onCheckAIAccess" << "event.sartoentry.checkaiaccess" << kPage
+        << S{at(kPage, "addCheckAIAccessListener", {fn("a")}),
+             at(kPage, "removeCheckAIAccessListener", {fn("a")})}
+        << "onCheckAIAccess"
+        << "event.sartoentry.checkaiaccess" << kPage
         << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", access}}} << QStringList{};
     QTest::newRow("brand change to the last access listener's page")
-        << S{at(kPage, "addAIBrandCfgMapListener", {fn("brand")}), at(kOtherPage, "addCheckAIAccessListener", {fn("b")}),
-             at(kPage, "getAIBrandCfgMap", {})}
-        << "sigAiBrandCfgMapChanged" << "event.sartoentry.aibrandcfgchange" << kOtherPage
+        << S{at(kPage, "addAIBrandCfgMapListener", {fn("brand")}),
+             at(kOtherPage, "addCheckAIAccessListener", {fn("b")}), at(kPage, "getAIBrandCfgMap", {})}
+        << "sigAiBrandCfgMapChanged"
+        << "event.sartoentry.aibrandcfgchange" << kOtherPage
         << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", QJsonObject{{"brand_name", "B"}}}}}
         << QStringList{};
     QTest::newRow("brand change before any access listener")
         << S{at(kPage, "addAIBrandCfgMapListener", {fn("brand")}), at(kPage, "getAIBrandCfgMap", {})}
-        << "sigAiBrandCfgMapChanged" << "event.sartoentry.aibrandcfgchange" << kNoPage
+        << "sigAiBrandCfgMapChanged"
+        << "event.sartoentry.aibrandcfgchange" << kNoPage
         << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", QJsonObject{{"brand_name", "B"}}}}}
         << QStringList{"brand"};
     QTest::newRow("brand listener removed")
-        << S{at(kPage, "addAIBrandCfgMapListener", {fn("brand")}), at(kPage, "removeAIBrandCfgMapListener", {fn("brand")}),
-             at(kPage, "getAIBrandCfgMap", {})}
-        << "sigAiBrandCfgMapChanged" << "event.sartoentry.aibrandcfgchange" << kNoPage
+        << S{at(kPage, "addAIBrandCfgMapListener", {fn("brand")}),
+             at(kPage, "removeAIBrandCfgMapListener", {fn("brand")}), at(kPage, "getAIBrandCfgMap", {})}
+        << "sigAiBrandCfgMapChanged"
+        << "event.sartoentry.aibrandcfgchange" << kNoPage
         << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", QJsonObject{{"brand_name", "B"}}}}}
         << QStringList{};
     QTest::newRow("cotvisible to the later caller of the code")
         << S{at(kPage, "addCotVisibleListener", {fn("cot")}), at(kPage, "getCotVisible", {"zel", "p", "c"}),
              at(kOtherPage, "getCotVisible", {"zel", "p", "c"})}
-        << "sigCotVisible c" << "event.sartoentry.cotvisible" << kOtherPage
-        << L{"{\"bOK\":true,\"has_non_reasoning_model\":false,\"has_reasoning_model\":true,\"intention_code\":\"c\"}"}
+        << "sigCotVisible c"
+        << "event.sartoentry.cotvisible" << kOtherPage
+        << L{"{\"bOK\":true,\"has_non_reasoning_model\":false,\"has_reasoning_model\":true,\"intention_"
+             "code\":\"c\"}"}
         << QStringList{"cot"};
     QTest::newRow("cotvisible for a code nobody asked")
         << S{at(kPage, "addCotVisibleListener", {fn("cot")})} << "sigCotVisible unknown"
         << "event.sartoentry.cotvisible" << kNoPage
-        << L{"{\"bOK\":true,\"has_non_reasoning_model\":false,\"has_reasoning_model\":true,\"intention_code\":\"unknown\"}"}
+        << L{"{\"bOK\":true,\"has_non_reasoning_model\":false,\"has_reasoning_model\":true,\"intention_"
+             "code\":\"unknown\"}"}
         << QStringList{"cot"};
     QTest::newRow("handleuseraitrigger false")
         << S{at(kPage, "addHandleUserAitriggerListener", {fn("trigger")})} << "onHandleUserAitrigger"
         << "event.sartoentry.handleuseraitrigger" << kNoPage << L{QJsonValue(returnObject(true, "", "false"))}
         << QStringList{"trigger"};
     QTest::newRow("verification dialog shown")
-        << S{at(kPage, "checkAIAccess", {QJsonObject{{"intention_code", "c"}}})} << "sigNotifyPrivilegeAuthDlgShow"
+        << S{at(kPage, "checkAIAccess", {QJsonObject{{"intention_code", "c"}}})}
+        << "sigNotifyPrivilegeAuthDlgShow"
         << "event.sartoentry.notifyprivilegeauthdlgshow" << kNoPage << L{} << QStringList{};
 }
 
@@ -574,8 +620,9 @@ void TestPageHandle::events()
     QTRY_COMPARE(m_manager->calls.filter("getCotVisible").size(), asked);
     KSartoEntryHandle *h = &handle();
     if (answer == "onCheckAIAccess") {
-        QMetaObject::invokeMethod(h, "onCheckAIAccess", Qt::QueuedConnection, Q_ARG(bool, true),
-                                  Q_ARG(QVariantMap, (QVariantMap{{"ai_available", true}, {"can_continue", true}, {"msg", ""}})));
+        QMetaObject::invokeMethod(
+            h, "onCheckAIAccess", Qt::QueuedConnection, Q_ARG(bool, true),
+            Q_ARG(QVariantMap, (QVariantMap{{"ai_available", true}, {"can_continue", true}, {"msg", ""}})));
     } else if (answer == "onHandleUserAitrigger") {
         QMetaObject::invokeMethod(h, "onHandleUserAitrigger", Qt::QueuedConnection, Q_ARG(bool, false));
     } else if (answer == "sigAiBrandCfgMapChanged") {
@@ -636,7 +683,8 @@ void TestPageHandle::listenerMethods_data()
     QTest::addColumn<QString>("missingObject");
     const QList<std::tuple<const char *, const char *, const char *>> rows = {
         {"EntryVisibleListener", "event.sartoentry.change", "EntryVisibleListener"},
-        {"HandleUserAitriggerListener", "event.sartoentry.handleuseraitrigger", "HandleUserAitriggerListener"},
+        {"HandleUserAitriggerListener", "event.sartoentry.handleuseraitrigger",
+         "HandleUserAitriggerListener"},
         {"CheckAIAccessListener", "event.sartoentry.checkaiaccess", nullptr},
         {"AIBrandCfgMapListener", "event.sartoentry.aibrandcfgchange", nullptr},
         {"CotVisibleListener", "event.sartoentry.cotvisible", "CotVisibleListener"},
@@ -645,7 +693,8 @@ void TestPageHandle::listenerMethods_data()
         for (const char *verb : {"add", "remove"}) {
             const QString method = verb + QString(std::get<0>(r));
             const QString missing = std::get<2>(r) ? "empty " + method + " obj" : QString();
-            QTest::newRow(qPrintable(method)) << method << (QString(verb) + "Listener") << std::get<1>(r) << missing;
+            QTest::newRow(qPrintable(method))
+                << method << (QString(verb) + "Listener") << std::get<1>(r) << missing;
         }
     }
 }
@@ -672,10 +721,13 @@ void TestPageHandle::listenerMethods()
     QVERIFY(id >= 0);
     const JsMethodRecord *record = nullptr;
     for (int kind : {JsMemberMethod})
-        record = ambrel::GetVRNJSCore()->methodRegistry()->findMethod(
-            reinterpret_cast<JsMethodTable *>(
-                [&] { JsMethodTable *t = nullptr; m_object->getMethodTable(nullptr, &t); return t; }()),
-            id, kind);
+        record =
+            ambrel::GetVRNJSCore()->methodRegistry()->findMethod(reinterpret_cast<JsMethodTable *>([&] {
+                                                                     JsMethodTable *t = nullptr;
+                                                                     m_object->getMethodTable(nullptr, &t);
+                                                                     return t;
+                                                                 }()),
+                                                                 id, kind);
     QVERIFY(record);
     KJSVariant r, error;
     JsArgs none{0, nullptr};
@@ -700,7 +752,8 @@ void TestPageHandle::serverAccessCallback()
     for (int i = 0; i < 2; ++i) {
         const auto c = hostsim::jsCallbackCalls().at(i);
         QCOMPARE(c.callback, QString("a"));
-        QCOMPARE(c.args, (L{QJsonObject{{"data", QJsonObject{{"params", QJsonObject{{"code", 200}}}, {"result", i == 0}}}}}));
+        QCOMPARE(c.args, (L{QJsonObject{{"data", QJsonObject{{"params", QJsonObject{{"code", 200}}},
+                                                             {"result", i == 0}}}}}));
     }
     QCOMPARE(call(kPage, "checkAIServerAccess", {params, fn("b")}), HRESULT(0));
     QCOMPARE(hostsim::jsCallbackReferences("a"), 0);
@@ -720,8 +773,10 @@ void TestPageHandle::privacyCallbacks()
     QCOMPARE(call(kOtherPage, "getPrivacyAgreement", {protocols, fn("get")}), HRESULT(0));
     QVERIFY(KSartoEntryHandleTestAccess::signPrivacyContext() == kPage);
     QVERIFY(KSartoEntryHandleTestAccess::getPrivacyContext() == kOtherPage);
-    QMetaObject::invokeMethod(&handle(), "onSignPrivacyAgreementTrigger", Qt::QueuedConnection, Q_ARG(bool, true));
-    QMetaObject::invokeMethod(&handle(), "onSignPrivacyAgreementTrigger", Qt::QueuedConnection, Q_ARG(bool, false));
+    QMetaObject::invokeMethod(&handle(), "onSignPrivacyAgreementTrigger", Qt::QueuedConnection,
+                              Q_ARG(bool, true));
+    QMetaObject::invokeMethod(&handle(), "onSignPrivacyAgreementTrigger", Qt::QueuedConnection,
+                              Q_ARG(bool, false));
     QMetaObject::invokeMethod(&handle(), "onGetPrivacyAgreementTrigger", Qt::QueuedConnection,
                               Q_ARG(QVariantMap, (QVariantMap{{"p", true}})));
     QTRY_COMPARE(hostsim::jsCallbackCalls().size(), 3);
@@ -742,7 +797,8 @@ void TestPageHandle::privacyCallbacks()
 void TestPageHandle::revokeCallbacks()
 {
     install(Mode::Present);
-    QCOMPARE(call(kPage, "revokeUserAgreements", {QJsonObject{{"names", QJsonArray{"n"}}}, fn("revoke")}), HRESULT(0));
+    QCOMPARE(call(kPage, "revokeUserAgreements", {QJsonObject{{"names", QJsonArray{"n"}}}, fn("revoke")}),
+             HRESULT(0));
     const QString requestId = m_manager->arguments.last().value(0).toMap().value("requestId").toString();
     QVERIFY(!QUuid(requestId).isNull());
     QCOMPARE(hostsim::jsCallbackReferences("revoke"), 1);
@@ -766,8 +822,10 @@ void TestPageHandle::byReferenceCallbacksAreStoredResolved_data()
 {
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("revokeUserAgreements") << "revokeUserAgreements" << "onRevokeUserAgreementsFinish";
-    QTest::newRow("signPrivacyAgreement") << "signPrivacyAgreement" << "onSignPrivacyAgreementTrigger";
+    QTest::newRow("revokeUserAgreements") << "revokeUserAgreements"
+                                          << "onRevokeUserAgreementsFinish";
+    QTest::newRow("signPrivacyAgreement") << "signPrivacyAgreement"
+                                          << "onSignPrivacyAgreementTrigger";
 }
 
 void TestPageHandle::byReferenceCallbacksAreStoredResolved()
@@ -782,7 +840,8 @@ void TestPageHandle::byReferenceCallbacksAreStoredResolved()
     KSartoEntryHandle *h = &handle();
     if (method == "revokeUserAgreements") {
         const QString requestId = m_manager->arguments.last().value(0).toMap().value("requestId").toString();
-        QVERIFY(QMetaObject::invokeMethod(h, qPrintable(answer), Q_ARG(QVariantMap, (QVariantMap{{"requestId", requestId}}))));
+        QVERIFY(QMetaObject::invokeMethod(h, qPrintable(answer),
+                                          Q_ARG(QVariantMap, (QVariantMap{{"requestId", requestId}}))));
     } else {
         QVERIFY(QMetaObject::invokeMethod(h, qPrintable(answer), Q_ARG(bool, true)));
     }
@@ -796,11 +855,13 @@ void TestPageHandle::answersWithoutCoreCallNothing()
     const QJsonObject protocols{{"protocols", QJsonArray{"p"}}};
     QCOMPARE(call(kPage, "signPrivacyAgreement", {protocols, fn("sign")}), HRESULT(0));
     QCOMPARE(call(kPage, "getPrivacyAgreement", {protocols, fn("get")}), HRESULT(0));
-    QCOMPARE(call(kPage, "revokeUserAgreements", {QJsonObject{{"names", QJsonArray{"n"}}}, fn("revoke")}), HRESULT(0));
+    QCOMPARE(call(kPage, "revokeUserAgreements", {QJsonObject{{"names", QJsonArray{"n"}}}, fn("revoke")}),
+             HRESULT(0));
     const QString requestId = m_manager->arguments.last().value(0).toMap().value("requestId").toString();
     hostsim::setJsCoreAvailable(false);
     QVERIFY(QMetaObject::invokeMethod(&handle(), "onSignPrivacyAgreementTrigger", Q_ARG(bool, true)));
-    QVERIFY(QMetaObject::invokeMethod(&handle(), "onGetPrivacyAgreementTrigger", Q_ARG(QVariantMap, QVariantMap())));
+    QVERIFY(QMetaObject::invokeMethod(&handle(), "onGetPrivacyAgreementTrigger",
+                                      Q_ARG(QVariantMap, QVariantMap())));
     QVERIFY(QMetaObject::invokeMethod(&handle(), "onRevokeUserAgreementsFinish",
                                       Q_ARG(QVariantMap, (QVariantMap{{"requestId", requestId}}))));
     QVERIFY(hostsim::jsCallbackCalls().isEmpty());
@@ -817,7 +878,8 @@ void TestPageHandle::reentrantCallbacks_data()
     const QJsonObject protocols{{"protocols", QJsonArray{"p"}}};
     QTest::newRow("revoke again") << "revokeUserAgreements" << L{QJsonObject{{"names", QJsonArray{"n"}}}}
                                   << "onRevokeUserAgreementsFinish";
-    QTest::newRow("server check again") << "checkAIServerAccess" << L{QJsonObject{{"c", 1}}} << "onCheckAIServerAccess";
+    QTest::newRow("server check again")
+        << "checkAIServerAccess" << L{QJsonObject{{"c", 1}}} << "onCheckAIServerAccess";
     QTest::newRow("sign again") << "signPrivacyAgreement" << L{protocols} << "onSignPrivacyAgreementTrigger";
     QTest::newRow("get again") << "getPrivacyAgreement" << L{protocols} << "onGetPrivacyAgreementTrigger";
 }

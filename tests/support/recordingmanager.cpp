@@ -37,9 +37,9 @@ QVariant rendered(const QVariant &value)
     }
     if (value.userType() == qMetaTypeId<QWidget *>()) {
         QWidget *widget = value.value<QWidget *>();
-        return !widget ? QStringLiteral("null")
-                       : widget == hostsim::mainWindowWidget() ? QStringLiteral("mainWindow")
-                                                               : QStringLiteral("widget");
+        return !widget                                 ? QStringLiteral("null")
+               : widget == hostsim::mainWindowWidget() ? QStringLiteral("mainWindow")
+                                                       : QStringLiteral("widget");
     }
     return value;
 }
@@ -70,7 +70,8 @@ void RecordingManager::record(const char *method, const QVariantList &args)
         shown.append(rendered(a));
     QString line = QString::fromLatin1(method);
     if (!shown.isEmpty())
-        line += ' ' + QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(shown)).toJson(QJsonDocument::Compact));
+        line += ' ' + QString::fromUtf8(
+                          QJsonDocument(QJsonArray::fromVariantList(shown)).toJson(QJsonDocument::Compact));
     static const QRegularExpression uuid(QStringLiteral("\\{[0-9a-f-]{36}\\}"));
     line.replace(uuid, QStringLiteral("{uuid}"));
     calls.append(line);
@@ -97,7 +98,8 @@ void RecordingManager::getIntranetDeepseekConfig(int &out)
         out = displayType;
 }
 
-bool RecordingManager::handleUserAitrigger(const QVariantMap &params, QObject *receiver, const QString &slotName)
+bool RecordingManager::handleUserAitrigger(const QVariantMap &params, QObject *receiver,
+                                           const QString &slotName)
 {
     record("handleUserAitrigger", {params, QVariant::fromValue(receiver), slotName});
     return userAitriggerAnswer;
@@ -109,7 +111,8 @@ bool RecordingManager::checkAIAccess(const QVariantMap &params, QObject *receive
     return checkAIAccessAnswer;
 }
 
-void RecordingManager::checkAIServerAccess(const QVariantMap &params, QObject *receiver, const QString &slotName)
+void RecordingManager::checkAIServerAccess(const QVariantMap &params, QObject *receiver,
+                                           const QString &slotName)
 {
     record("checkAIServerAccess", {params, QVariant::fromValue(receiver), slotName});
 }
@@ -141,7 +144,8 @@ void RecordingManager::getPrivacyAgreement(const QStringList &protocols, QObject
     record("getPrivacyAgreement", {protocols, QVariant::fromValue(receiver), slotName});
 }
 
-bool RecordingManager::revokeUserAgreements(const QVariantMap &params, QObject *receiver, const QString &slotName)
+bool RecordingManager::revokeUserAgreements(const QVariantMap &params, QObject *receiver,
+                                            const QString &slotName)
 {
     record("revokeUserAgreements", {params, QVariant::fromValue(receiver), slotName});
     return true;
@@ -159,7 +163,8 @@ bool RecordingManager::setHasEverRevokedAgreement(bool value)
     return true;
 }
 
-void RecordingManager::getCotVisible(const QString &app, const QString &productName, const QString &intentionCode)
+void RecordingManager::getCotVisible(const QString &app, const QString &productName,
+                                     const QString &intentionCode)
 {
     record("getCotVisible", {app, productName, intentionCode});
 }

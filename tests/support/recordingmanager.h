@@ -47,9 +47,11 @@ public:
     Q_INVOKABLE void triggerSarto(QWidget *parent, const QString &entryId, const QVariantMap &params);
     Q_INVOKABLE bool getEntryVisible(const QString &entryId);
     Q_INVOKABLE void getIntranetDeepseekConfig(int &out);
-    Q_INVOKABLE bool handleUserAitrigger(const QVariantMap &params, QObject *receiver, const QString &slotName);
+    Q_INVOKABLE bool handleUserAitrigger(const QVariantMap &params, QObject *receiver,
+                                         const QString &slotName);
     Q_INVOKABLE bool checkAIAccess(const QVariantMap &params, QObject *receiver, const QString &slotName);
-    Q_INVOKABLE void checkAIServerAccess(const QVariantMap &params, QObject *receiver, const QString &slotName);
+    Q_INVOKABLE void checkAIServerAccess(const QVariantMap &params, QObject *receiver,
+                                         const QString &slotName);
     Q_INVOKABLE void notifyCheckAIAccessResult(bool, const QVariantMap &);
     Q_INVOKABLE void notifyCheckAIServerAccessResult(bool, const QVariantMap &);
     Q_INVOKABLE void showZELSartoAI(const QVariantMap &);
@@ -57,10 +59,12 @@ public:
                                           const QString &slotName);
     Q_INVOKABLE void getPrivacyAgreement(const QStringList &protocols, QObject *receiver,
                                          const QString &slotName);
-    Q_INVOKABLE bool revokeUserAgreements(const QVariantMap &params, QObject *receiver, const QString &slotName);
+    Q_INVOKABLE bool revokeUserAgreements(const QVariantMap &params, QObject *receiver,
+                                          const QString &slotName);
     Q_INVOKABLE bool hasEverRevokedAgreement();
     Q_INVOKABLE bool setHasEverRevokedAgreement(bool);
-    Q_INVOKABLE void getCotVisible(const QString &app, const QString &productName, const QString &intentionCode);
+    Q_INVOKABLE void getCotVisible(const QString &app, const QString &productName,
+                                   const QString &intentionCode);
     Q_INVOKABLE QVariantMap getAIBrandCfgMap();
 
 private:
