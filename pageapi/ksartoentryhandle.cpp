@@ -173,7 +173,12 @@ void KSartoEntryHandle::releaseStored()
 
 void KSartoEntryHandle::connectManager(QObject *manager, const char *signal, const char *slot)
 {
+    // A string-based connect costs more than a page call's own work: a manager once connected is remembered.
+    QPointer<QObject> &connected = m_connectedManagers[signal];
+    if (connected == manager)
+        return;
     connect(manager, signal, this, slot, Qt::UniqueConnection);
+    connected = manager;
 }
 
 void KSartoEntryHandle::fire(const char *eventName, const JsCallContext &context,

@@ -4,9 +4,11 @@
 // manager's signals and the answers of the gate and the access checks into page events and callbacks.
 #include "host/vrnjscore.h"
 #include "pageapi/values/kjsvariant.h"
+#include <QHash>
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <utility>
@@ -124,4 +126,6 @@ private:
     KJSVariant m_signPrivacyCallback;
     QMap<QString, RevokeEntry> m_revokeCallbacks;
     QMap<QString, JsCallContext> m_cotContexts;
+    // The manager each signal was last connected from, by signal.
+    QHash<const char *, QPointer<QObject>> m_connectedManagers;
 };

@@ -13,6 +13,7 @@ struct KSartoEntryHandleTestAccess {
         h.m_getPrivacyContext = JsCallContext();
         h.m_signPrivacyContext = JsCallContext();
         h.m_eventHost = nullptr;
+        h.m_connectedManagers.clear();
     }
     static int revokeEntries() { return KSartoEntryHandle::instance().m_revokeCallbacks.size(); }
     static QMap<QString, JsCallContext> cotContexts() { return KSartoEntryHandle::instance().m_cotContexts; }
