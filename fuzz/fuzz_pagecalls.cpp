@@ -12,6 +12,7 @@
 #include "tests/support/recordingmanager.h"
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +48,8 @@ QString memberOf(const QJsonValue &value)
     if (value.isString())
         return value.toString();
     const auto members = hostsim::jsCommittedMembers();
-    const qint64 n = qint64(value.toDouble());
+    const double d = value.toDouble();
+    const qint64 n = std::isfinite(d) && std::abs(d) < 9e18 ? qint64(d) : -1;
     if (n >= 0 && n < 1000 && !members.isEmpty())
         return members.at(int(n % members.size())).name;
     return QStringLiteral("#%1").arg(n);

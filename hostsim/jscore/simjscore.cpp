@@ -6,6 +6,7 @@
 #include "simjseventhost.h"
 #include <QJsonArray>
 #include <QJsonObject>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -72,7 +73,8 @@ KJSVariant fromJson(const QJsonValue &json, const JsCallContext &page)
         raw.boolVal = json.toBool() ? VARIANT_TRUE : VARIANT_FALSE;
     } else if (json.isDouble()) {
         const double d = json.toDouble();
-        if (d == double(int(d))) {
+        // A whole number in int's range is an int; anything else, as a page would have it, a double.
+        if (d >= -2147483648.0 && d <= 2147483647.0 && d == std::floor(d)) {
             raw.vt = VT_I4;
             raw.lVal = int(d);
         } else {
