@@ -1,9 +1,11 @@
 #include "pagescene.h"
 #include "demohost.h"
+#include "hostsim/control/configcentre.h"
 #include "hostsim/control/jscore.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 void PageScene::run(DemoHost *host)
 {
@@ -46,7 +48,90 @@ void PageScene::run(DemoHost *host)
                 .arg(call.callback, QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact))));
     }
     hostsim::jsInvoke(object, page, QStringLiteral("removeEventListener"), {"demo.ping", listener});
-    // The page closes before the add-in may go: the object's code is the add-in's.
-    hostsim::closeJsObjects();
-    emit finished();
+    askTheManager(host, object, page);
+}
+
+namespace
+{
+QString compactJson(const QJsonValue &value)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
+}
+} // namespace
+
+void PageScene::printCall(DemoHost *host, IJSExtentionObject *object, const JsCallContext &page,
+                          const QString &method, const QList<QJsonValue> &args)
+{
+    QJsonValue result, error;
+    const HRESULT status = hostsim::jsInvoke(object, page, method, args, &result, &error);
+    QJsonArray shown;
+    for (const QJsonValue &a : args)
+        shown.append(a);
+    host->print(QStringLiteral("page %1(%2) -> status %3, result %4%5")
+                    .arg(method, compactJson(shown).mid(1).chopped(1))
+                    .arg(status)
+                    .arg(compactJson(result))
+                    .arg(error.isUndefined() ? QString() : QStringLiteral(", error ") + compactJson(error)));
+}
+
+void PageScene::printEvents(DemoHost *host)
+{
+    const auto calls = hostsim::jsCallbackCalls();
+    for (int i = m_printedCalls; i < calls.size(); ++i) {
+        QJsonArray args;
+        for (const QJsonValue &v : calls.at(i).args)
+            args.append(v);
+        host->print(QStringLiteral("listener %1 got %2").arg(calls.at(i).callback, compactJson(args)));
+    }
+    m_printedCalls = calls.size();
+}
+
+void PageScene::askTheManager(DemoHost *host, IJSExtentionObject *object, const JsCallContext &page)
+{
+    m_printedCalls = hostsim::jsCallbackCalls().size();
+    const QString entry = host->listedEntries().value(0);
+    host->print(QStringLiteral("-- the page asks for %1 and listens to visibility changes").arg(entry));
+    printCall(host, object, page, QStringLiteral("addEntryVisibleListener"),
+              {QJsonObject{{"function", "onEntryVisible"}}});
+    printCall(host, object, page, QStringLiteral("getEntryVisible"), {QJsonObject{{"entryId", entry}}});
+    host->print(
+        QStringLiteral("-- the configuration centre changes child 40954 (all entries): drops %1").arg(entry));
+    QStringList list = host->listedEntries();
+    list.removeAll(entry);
+    host->setListedEntries(list);
+    hostsim::setDyxcombChild(
+        60, 40954,
+        QJsonObject{{"children",
+                     QJsonArray{QJsonObject{
+                         {"properties", QJsonObject{{"entryList", QJsonArray::fromStringList(list)}}}}}}});
+    printEvents(host);
+
+    host->print(QStringLiteral("-- the page listens to access checks and asks twice, the second time without "
+                               "\"intention_code\""));
+    printCall(host, object, page, QStringLiteral("addCheckAIAccessListener"),
+              {QJsonObject{{"function", "onAccess"}}});
+    printCall(host, object, page, QStringLiteral("checkAIAccess"),
+              {QJsonObject{{"product_name", "zel"}, {"intention_code", "doc_summary"}, {"comp", "zel"}}});
+    printCall(host, object, page, QStringLiteral("checkAIAccess"), {QJsonObject{{"product_name", "zel"}}});
+    // The answers come later, one at a time; the scene waits for both or gives up after a while.
+    m_deadline.start();
+    auto *poll = new QTimer(this);
+    poll->setInterval(20);
+    connect(poll, &QTimer::timeout, this, [this, host, poll] {
+        int access = 0;
+        for (const auto &call : hostsim::jsCallbackCalls())
+            access += call.callback == QLatin1String("onAccess");
+        if (access < 2 && m_deadline.elapsed() < 3000)
+            return;
+        poll->deleteLater();
+        printEvents(host);
+        if (access < 2)
+            host->print(QStringLiteral("%1 of 2 access events arrived").arg(access));
+        // The page closes before the add-in may go: the object's code is the add-in's.
+        hostsim::closeJsObjects();
+        emit finished();
+    });
+    poll->start();
 }

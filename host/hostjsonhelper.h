@@ -16,6 +16,8 @@ HOST_API QString convertQJsonToString(const QJsonObject &object);
 HOST_API QString convertQJsonToString(const QJsonArray &array);
 // A map as a JSON object value; nested maps and lists become objects and arrays.
 HOST_API QJsonValue variantMapToJsonValue(const QVariantMap &map);
+// A map as compact JSON text.
+HOST_API QString variantMapSerialize(const QVariantMap &map);
 } // namespace HostJsonHelper
 
 #include <json/value.h>

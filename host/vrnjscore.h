@@ -126,9 +126,9 @@ protected:
     ~IJSMethodHook() = default;
 };
 
-// {6A1C2F3E-58B4-4F0D-9C11-3E2B7A5D4C90}: our simulation's id; a page function, stored as VT_DISPATCH.
+// {5E8C45A0-D10E-4000-9135-20C4362410DC}: a page function, stored as VT_DISPATCH.
 constexpr IID IID_IJSCallback = {
-    0x6A1C2F3E, 0x58B4, 0x4F0D, {0x9C, 0x11, 0x3E, 0x2B, 0x7A, 0x5D, 0x4C, 0x90}};
+    0x5E8C45A0, 0xD10E, 0x4000, {0x91, 0x35, 0x20, 0xC4, 0x36, 0x24, 0x10, 0xDC}};
 
 struct HOST_API IJSCallback : IUnknown {
     virtual HRESULT invoke(const KJSVariantList &arguments) = 0;

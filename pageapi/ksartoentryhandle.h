@@ -1,71 +1,131 @@
 #pragma once
-// The page handle: the one object behind the extension object's own page methods, and the event host the
-// first attached object gave it, through which page events reach the pages.
+// The page handle: the one object behind the extension object's own page methods. It reaches the entry
+// manager by name on every call, keeps what later answers need (page contexts and callbacks), and turns the
+// manager's signals and the answers of the gate and the access checks into page events and callbacks.
 #include "host/vrnjscore.h"
+#include "pageapi/values/kjsvariant.h"
+#include <QHash>
+#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <utility>
 
-class KSartoEntryHandle
+class KSartoEntryHandle : public QObject
 {
+    Q_OBJECT
 public:
     static KSartoEntryHandle &instance();
+    ~KSartoEntryHandle() override;
 
+    // Set once by the first extension object that attaches; every page event goes through it.
     IJSEventHost *m_eventHost = nullptr;
 
-    // The own page methods, in registration order.
+    // {"action": "notifySartoEntryState", "param": {"enable", "visible"}}; empty without a manager.
+    QJsonObject entryStateJson(const QString &entryId);
+
+    // Registered as plain functions.
     static std::int32_t getEntryVisible(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
                                         KJSVariant *);
-    static std::int32_t handleUserAitrigger(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                            KJSVariant *, KJSVariant *);
-    static std::int32_t addEntryVisibleListener(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                                KJSVariant *, KJSVariant *);
-    static std::int32_t removeEntryVisibleListener(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                                   KJSVariant *, KJSVariant *);
-    static std::int32_t addHandleUserAitriggerListener(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                                       KJSVariant *, KJSVariant *);
-    static std::int32_t removeHandleUserAitriggerListener(IJSExtentionObject *, const JsCallContext *,
-                                                          JsArgs *, KJSVariant *, KJSVariant *);
-    static std::int32_t checkAIAccess(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
-                                      KJSVariant *);
-    static std::int32_t addCheckAIAccessListener(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                                 KJSVariant *, KJSVariant *);
-    static std::int32_t removeCheckAIAccessListener(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                                    KJSVariant *, KJSVariant *);
-    static std::int32_t notifyCheckAIAccessResult(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                                  KJSVariant *, KJSVariant *);
     static std::int32_t confirmAuthWidgetLoadSuccess(IJSExtentionObject *, const JsCallContext *, JsArgs *,
                                                      KJSVariant *, KJSVariant *);
-    static std::int32_t handleAIEntryTrigger(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                             KJSVariant *, KJSVariant *);
-    static std::int32_t triggerZELSartoAI(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
-                                          KJSVariant *);
-    static std::int32_t checkAIServerAccess(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                            KJSVariant *, KJSVariant *);
-    static std::int32_t notifyCheckAIServerAccessResult(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                                        KJSVariant *, KJSVariant *);
-    static std::int32_t signPrivacyAgreement(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                             KJSVariant *, KJSVariant *);
-    static std::int32_t getPrivacyAgreement(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                            KJSVariant *, KJSVariant *);
-    static std::int32_t getInteranetDeepseekConfig(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                                   KJSVariant *, KJSVariant *);
-    static std::int32_t getAIBrandCfgMap(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+
+    // The other page methods, called on the instance with the handler's five values.
+    std::int32_t handleUserAitrigger(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+                                     KJSVariant *);
+    std::int32_t addEntryVisibleListener(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
                                          KJSVariant *);
-    static std::int32_t addAIBrandCfgMapListener(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                                 KJSVariant *, KJSVariant *);
-    static std::int32_t removeAIBrandCfgMapListener(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                                    KJSVariant *, KJSVariant *);
-    static std::int32_t revokeUserAgreements(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                             KJSVariant *, KJSVariant *);
-    static std::int32_t hasEverRevokedAgreement(IJSExtentionObject *, const JsCallContext *, JsArgs *,
+    std::int32_t removeEntryVisibleListener(IJSExtentionObject *, const JsCallContext *, JsArgs *,
+                                            KJSVariant *, KJSVariant *);
+    std::int32_t addHandleUserAitriggerListener(IJSExtentionObject *, const JsCallContext *, JsArgs *,
                                                 KJSVariant *, KJSVariant *);
-    static std::int32_t setHasEverRevokedAgreement(IJSExtentionObject *, const JsCallContext *, JsArgs *,
+    std::int32_t removeHandleUserAitriggerListener(IJSExtentionObject *, const JsCallContext *, JsArgs *,
                                                    KJSVariant *, KJSVariant *);
-    static std::int32_t addCotVisibleListener(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                              KJSVariant *, KJSVariant *);
-    static std::int32_t removeCotVisibleListener(IJSExtentionObject *, const JsCallContext *, JsArgs *,
-                                                 KJSVariant *, KJSVariant *);
-    static std::int32_t getCotVisible(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+    std::int32_t checkAIAccess(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+                               KJSVariant *);
+    std::int32_t addCheckAIAccessListener(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+                                          KJSVariant *);
+    std::int32_t removeCheckAIAccessListener(IJSExtentionObject *, const JsCallContext *, JsArgs *,
+                                             KJSVariant *, KJSVariant *);
+    std::int32_t notifyCheckAIAccessResult(IJSExtentionObject *, const JsCallContext *, JsArgs *,
+                                           KJSVariant *, KJSVariant *);
+    std::int32_t handleAIEntryTrigger(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
                                       KJSVariant *);
+    std::int32_t triggerZELSartoAI(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+                                   KJSVariant *);
+    std::int32_t checkAIServerAccess(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+                                     KJSVariant *);
+    std::int32_t notifyCheckAIServerAccessResult(IJSExtentionObject *, const JsCallContext *, JsArgs *,
+                                                 KJSVariant *, KJSVariant *);
+    std::int32_t signPrivacyAgreement(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+                                      KJSVariant *);
+    std::int32_t getPrivacyAgreement(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+                                     KJSVariant *);
+    std::int32_t getInteranetDeepseekConfig(IJSExtentionObject *, const JsCallContext *, JsArgs *,
+                                            KJSVariant *, KJSVariant *);
+    std::int32_t getAIBrandCfgMap(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+                                  KJSVariant *);
+    std::int32_t addAIBrandCfgMapListener(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+                                          KJSVariant *);
+    std::int32_t removeAIBrandCfgMapListener(IJSExtentionObject *, const JsCallContext *, JsArgs *,
+                                             KJSVariant *, KJSVariant *);
+    std::int32_t revokeUserAgreements(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+                                      KJSVariant *);
+    std::int32_t hasEverRevokedAgreement(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+                                         KJSVariant *);
+    std::int32_t setHasEverRevokedAgreement(IJSExtentionObject *, const JsCallContext *, JsArgs *,
+                                            KJSVariant *, KJSVariant *);
+    std::int32_t addCotVisibleListener(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+                                       KJSVariant *);
+    std::int32_t removeCotVisibleListener(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+                                          KJSVariant *);
+    std::int32_t getCotVisible(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
+                               KJSVariant *);
+
+private slots:
+    void onAIEntryVisibleChanged(const QString &entryId, bool visible);
+    void onHandleUserAitrigger(bool ok);
+    void onCheckAIAccess(bool ok, const QVariantMap &result);
+    void onCheckAIServerAccess(bool ok, const QVariantMap &params);
+    void onSignPrivacyAgreementTrigger(bool ok);
+    void onGetPrivacyAgreementTrigger(const QVariantMap &result);
+    void onRevokeUserAgreementsFinish(const QVariantMap &result);
+    void onNotifyPrivilegeAuthDlgShow();
+    void onGetCotVisible(bool ok, const QString &intentionCode, std::pair<bool, bool> &flags);
+    void onAIBrandCfgMapChanged(const QVariantMap &brandMap);
 
 private:
+    // Tests reach the stored records through this one friend (tests/support/); the module never uses it.
+    friend struct KSartoEntryHandleTestAccess;
+
+    struct RevokeEntry {
+        JsCallContext context;
+        KJSVariant callback;
+    };
+
     KSartoEntryHandle() = default;
+
+    std::int32_t listen(bool add, const char *eventName, const char *missingObjectText,
+                        IJSExtentionObject *object, const JsCallContext *context, JsArgs *args,
+                        KJSVariant *result, KJSVariant *error);
+    std::int32_t privacyCall(const char *method, const char *answerSlot, JsCallContext &storedContext,
+                             KJSVariant &storedCallback, const JsCallContext *context, JsArgs *args,
+                             KJSVariant *result, KJSVariant *error);
+    void connectManager(QObject *manager, const char *signal, const char *slot);
+    void fire(const char *eventName, const JsCallContext &context, const KJSVariantList &arguments,
+              bool toContext);
+    void releaseStored();
+
+    JsCallContext m_checkAccessContext;
+    IJSCallback *m_serverAccessCallback = nullptr;
+    JsCallContext m_getPrivacyContext;
+    KJSVariant m_getPrivacyCallback;
+    JsCallContext m_signPrivacyContext;
+    KJSVariant m_signPrivacyCallback;
+    QMap<QString, RevokeEntry> m_revokeCallbacks;
+    QMap<QString, JsCallContext> m_cotContexts;
+    // The manager each signal was last connected from, by signal.
+    QHash<const char *, QPointer<QObject>> m_connectedManagers;
 };

@@ -304,7 +304,8 @@ void TestLibrary::unloadWhilePagesHoldItsObjects()
     const JsCallContext page{1, 1};
     hostsim::jsKeepResults(true);
     QJsonValue returned;
-    hostsim::jsInvoke(object, page, "getEntryVisible", {"zel"}, &returned);
+    hostsim::jsInvoke(object, page, "getEntryVisible",
+                      {QJsonObject{{"entryId", "zel_tabbarAIEntry_visible"}}}, &returned);
     QVERIFY(!returned.isUndefined());
     QCOMPARE(
         hostsim::jsInvoke(object, page, "addEventListener", {"ping", QJsonObject{{"function", "onPing"}}}),

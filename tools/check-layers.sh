@@ -17,7 +17,7 @@ rules() {
     ipc/*) echo "ipc/ module/ host/ platform/" ;;
     gate/*) echo "gate/ ipc/ module/ host/ platform/" ;;
     access/*) echo "access/ gate/ ipc/ module/ host/ platform/" ;;
-    pageapi/*) echo "pageapi/ gate/ module/ host/ platform/" ;;
+    pageapi/*) echo "pageapi/ gate/ module/ ipc/wire/ host/ platform/" ;;
     entry/*) echo "entry/ pageapi/ access/ gate/ ipc/ module/ host/ platform/" ;;
     library/*) echo "*" ;;
     tests/* | bench/* | fuzz/* | demo/*)

@@ -53,9 +53,11 @@ HOSTSIM_API void closeJsPage(const JsCallContext &page, IJSExtentionObject *obje
 
 // Calls the member named name on object as the core would, by its member id; the arguments are JSON
 // (strings, numbers, bools, null); a string "undefined" stays VT_EMPTY; {"hostString": text} is a string of
-// the core's own kind 0x800D.
+// the core's own kind 0x800D; {"byref": value} passes the host's own slot holding value by reference
+// (VT_BYREF | VT_VARIANT), cleared when the call returns. error receives the error value.
 HOSTSIM_API HRESULT jsInvoke(IJSExtentionObject *object, const JsCallContext &context, const QString &name,
-                             const QList<QJsonValue> &args, QJsonValue *result = nullptr);
+                             const QList<QJsonValue> &args, QJsonValue *result = nullptr,
+                             QJsonValue *error = nullptr);
 // While on, the page keeps the value each jsInvoke returns until its page closes (closeJsObjects, reset).
 HOSTSIM_API void jsKeepResults(bool keep);
 // Calls a handler of the committed table directly, also with a null object.

@@ -62,6 +62,7 @@ KJSVariant HostJsApiUtil::ConvertQVariantToJSVariant(const QVariant &value)
     VariantInit(&bits);
     switch (value.userType()) {
     case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
         return scalar(VT_NULL, bits);
     case QMetaType::Bool:
         bits.boolVal = value.toBool() ? VARIANT_TRUE : VARIANT_FALSE;

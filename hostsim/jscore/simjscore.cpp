@@ -6,6 +6,8 @@
 #include "simjseventhost.h"
 #include <QJsonArray>
 #include <QJsonObject>
+#include <cmath>
+#include <memory>
 
 namespace
 {
@@ -71,7 +73,8 @@ KJSVariant fromJson(const QJsonValue &json, const JsCallContext &page)
         raw.boolVal = json.toBool() ? VARIANT_TRUE : VARIANT_FALSE;
     } else if (json.isDouble()) {
         const double d = json.toDouble();
-        if (d == double(int(d))) {
+        // A whole number in int's range is an int; anything else, as a page would have it, a double.
+        if (d >= -2147483648.0 && d <= 2147483647.0 && d == std::floor(d)) {
             raw.vt = VT_I4;
             raw.lVal = int(d);
         } else {
@@ -125,6 +128,9 @@ HRESULT SimJsCore::invokeCallback(const JsCallContext *, const KJSVariant *callb
                                   const KJSVariantList *arguments, int)
 {
     const VARIANT *raw = callback ? callback->variant() : nullptr;
+    // The host follows a reference to the value it names.
+    if (raw && raw->vt == (VT_BYREF | VT_VARIANT))
+        raw = raw->pvarVal;
     if (!raw || (raw->vt != VT_DISPATCH && raw->vt != VT_UNKNOWN) || !raw->punkVal)
         return E_INVALIDARG;
     void *found = nullptr;
@@ -422,19 +428,40 @@ qint64 hostsim::jsMemberId(const QString &name)
 }
 
 HRESULT hostsim::jsInvoke(IJSExtentionObject *object, const JsCallContext &context, const QString &name,
-                          const QList<QJsonValue> &args, QJsonValue *result)
+                          const QList<QJsonValue> &args, QJsonValue *result, QJsonValue *errorOut)
 {
     KJSVariantList values;
-    for (const QJsonValue &a : args)
-        values.push_back(fromJson(a, context));
+    // {"byref": value}: the host's own slot holding value, passed by reference for the call only.
+    std::vector<std::unique_ptr<VARIANT>> hostSlots;
+    for (const QJsonValue &a : args) {
+        if (!a.isObject() || !a.toObject().contains("byref")) {
+            values.push_back(fromJson(a, context));
+            continue;
+        }
+        hostSlots.push_back(std::make_unique<VARIANT>());
+        VariantInit(hostSlots.back().get());
+        fromJson(a.toObject().value("byref"), context).detach(hostSlots.back().get());
+        VARIANT reference;
+        VariantInit(&reference);
+        reference.vt = VT_BYREF | VT_VARIANT;
+        reference.pvarVal = hostSlots.back().get();
+        KJSVariant value;
+        value.attach(reference);
+        values.push_back(std::move(value));
+    }
     JsArgs jsArgs{std::int64_t(values.size()), values.data()};
     KJSVariant out, error;
     const qint64 id = name.startsWith('#') ? name.mid(1).toLongLong() : jsMemberId(name);
     const HRESULT status = object->invoke(&context, id, &jsArgs, &out, nullptr, &error);
     if (result)
         *result = toJson(out);
+    if (errorOut)
+        *errorOut = toJson(error);
     if (SimJsCore::instance().keepResults)
         SimJsCore::instance().keptResults.push_back(std::move(out));
+    values.clear();
+    for (const auto &slot : hostSlots)
+        VariantClear(slot.get());
     return status;
 }
 

@@ -21,6 +21,11 @@ QString HostJsonHelper::convertQJsonToString(const QJsonArray &array)
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
+QString HostJsonHelper::variantMapSerialize(const QVariantMap &map)
+{
+    return convertQJsonToString(QJsonObject::fromVariantMap(map));
+}
+
 QJsonValue HostJsonHelper::variantMapToJsonValue(const QVariantMap &map)
 {
     return QJsonValue(QJsonObject::fromVariantMap(map));

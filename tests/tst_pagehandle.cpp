@@ -1,0 +1,920 @@
+#include "entry/ksartoentrymgr.h"
+#include "host/hostjsapiutil.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/jscore.h"
+#include "hostsim/control/logger.h"
+#include "hostsim/control/reset.h"
+#include "pageapi/kjobjsartoentry.h"
+#include "pageapi/ksartoentryhandle.h"
+#include "pageapi/values/kjsonvalue.h"
+#include "platform/oleautocounts.h"
+#include "tests/support/hostsimtest.h"
+#include "tests/support/ksartoentryhandletestaccess.h"
+#include "tests/support/recordingmanager.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWidget>
+
+using Mode = RecordingManager::Mode;
+using L = QList<QJsonValue>;
+
+Q_DECLARE_METATYPE(QList<QJsonValue>)
+Q_DECLARE_METATYPE(RecordingManager::Mode)
+Q_DECLARE_METATYPE(JsCallContext)
+
+namespace
+{
+const JsCallContext kPage{3, 0x1234567890LL};
+const JsCallContext kOtherPage{4, 9};
+const JsCallContext kNoPage{-1, -1};
+
+const QJsonValue kUndefined(QJsonValue::Undefined);
+
+QJsonObject returnObject(bool code, const QString &errormsg = QString(""),
+                         const QString &result = QString(""))
+{
+    return QJsonObject{{"code", code}, {"errormsg", errormsg}, {"result", result}};
+}
+
+// The host's return value: an absent data is a null result.
+QJsonObject retVal(bool code, const QString &errormsg = QString(""), const QJsonValue &data = QJsonValue())
+{
+    return QJsonObject{{"code", code}, {"errormsg", errormsg}, {"result", data}};
+}
+
+QJsonObject fn(const char *name)
+{
+    return QJsonObject{{"function", name}};
+}
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+KSartoEntryHandle &handle()
+{
+    return KSartoEntryHandle::instance();
+}
+
+// The handle's events as they were fired, arguments kept as values: for what JSON cannot show.
+class RawEventHost : public IJSEventHost
+{
+public:
+    HRESULT addListener(const QString &, const JsCallContext *, const KJSVariant &, KJSVariant *) override
+    {
+        return S_OK;
+    }
+    HRESULT removeListener(const QString &, const JsCallContext *, const KJSVariant &, KJSVariant *) override
+    {
+        return S_OK;
+    }
+    void fireEvent(const QString &name, const JsCallContext *, const KJSVariantList &arguments) override
+    {
+        names.append(name);
+        fired = arguments;
+    }
+    void fireEventToContext(const QString &name, const JsCallContext *,
+                            const KJSVariantList &arguments) override
+    {
+        names.append(name);
+        fired = arguments;
+    }
+    HRESULT getAllEvents(KJSVariant *) override { return S_OK; }
+
+    QStringList names;
+    KJSVariantList fired;
+};
+} // namespace
+
+class TestPageHandle : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void contract_data();
+    void contract();
+    void pageMethods_data();
+    void pageMethods();
+    void entryTriggerIsQueuedWithTheMainWindow();
+    void visibilityListenersGetOneEventPerChange();
+    void events_data();
+    void events();
+    void userAitriggerEventCodeIsOne();
+    void eventWithoutEventHostIsDropped();
+    void listenerMethods_data();
+    void listenerMethods();
+    void serverAccessCallback();
+    void privacyCallbacks();
+    void revokeCallbacks();
+    void byReferenceCallbacksAreStoredResolved_data();
+    void byReferenceCallbacksAreStoredResolved();
+    void answersWithoutCoreCallNothing();
+    void reentrantCallbacks_data();
+    void reentrantCallbacks();
+
+private:
+    void install(Mode mode);
+    HRESULT call(const JsCallContext &context, const QString &method, const L &args,
+                 QJsonValue *result = nullptr, QJsonValue *error = nullptr);
+
+    IJSExtentionObject *m_object = nullptr;
+    std::unique_ptr<RecordingManager> m_manager;
+    std::unique_ptr<QObject> m_rejecting;
+    oleauto::LiveCounts m_baseline;
+};
+
+void TestPageHandle::init()
+{
+    hostsim::reset();
+    oleauto::setStrict(true);
+    oleauto::clearViolations();
+    m_baseline = oleauto::liveCounts();
+    QCOMPARE(createExtensionObject(nullptr, nullptr), S_OK);
+    m_object = hostsim::jsRegisteredObjects().last().object;
+    m_object->getMethodTable(nullptr, nullptr);
+    m_object->attachEventHost();
+    handle().m_eventHost = hostsim::jsEventHost(m_object->getClassId());
+}
+
+void TestPageHandle::cleanup()
+{
+    hostsim::setJsCoreAvailable(true);
+    hostsim::setJsCallbackAction(nullptr);
+    m_manager.reset();
+    m_rejecting.reset();
+    KSartoEntryHandleTestAccess::reset();
+    hostsim::closeJsObjects();
+    QCOMPARE(hostsim::jsViolations(), QStringList());
+    const auto now = oleauto::liveCounts();
+    QCOMPARE(now.strings, m_baseline.strings);
+    QCOMPARE(now.arrays, m_baseline.arrays);
+    QCOMPARE(now.jsonValues, m_baseline.jsonValues);
+    QCOMPARE(oleauto::violations(), std::vector<std::string>());
+}
+
+void TestPageHandle::install(Mode mode)
+{
+    if (mode == Mode::Present) {
+        m_manager = std::make_unique<RecordingManager>();
+        m_manager->setProperty("isEntryEnabled", true);
+    } else if (mode == Mode::Rejecting) {
+        m_rejecting = RecordingManager::registerRejecting();
+    }
+}
+
+HRESULT TestPageHandle::call(const JsCallContext &context, const QString &method, const L &args,
+                             QJsonValue *result, QJsonValue *error)
+{
+    return hostsim::jsInvoke(m_object, context, method, args, result, error);
+}
+
+// Every signature the handle invokes or connects, on the manager and on its stand-in alike.
+void TestPageHandle::contract_data()
+{
+    QTest::addColumn<QByteArray>("signature");
+    QTest::addColumn<QByteArray>("returns");
+    QTest::addColumn<bool>("isSignal");
+    const QList<std::tuple<const char *, const char *, bool>> rows = {
+        {"getEntryVisible(QString)", "bool", false},
+        {"handleUserAitrigger(QVariantMap,QObject*,QString)", "bool", false},
+        {"checkAIAccess(QVariantMap,QObject*,QString)", "bool", false},
+        {"notifyCheckAIAccessResult(bool,QVariantMap)", "void", false},
+        {"triggerSarto(QWidget*,QString,QVariantMap)", "void", false},
+        {"showZELSartoAI(QVariantMap)", "void", false},
+        {"checkAIServerAccess(QVariantMap,QObject*,QString)", "void", false},
+        {"notifyCheckAIServerAccessResult(bool,QVariantMap)", "void", false},
+        {"signPrivacyAgreement(QStringList,QObject*,QString)", "void", false},
+        {"getPrivacyAgreement(QStringList,QObject*,QString)", "void", false},
+        {"getIntranetDeepseekConfig(int&)", "void", false},
+        {"getAIBrandCfgMap()", "QVariantMap", false},
+        {"revokeUserAgreements(QVariantMap,QObject*,QString)", "bool", false},
+        {"hasEverRevokedAgreement()", "bool", false},
+        {"setHasEverRevokedAgreement(bool)", "bool", false},
+        {"getCotVisible(QString,QString,QString)", "void", false},
+        {"sigEntryVisibleChanged(QString,bool)", "void", true},
+        {"sigNotifyPrivilegeAuthDlgShow()", "void", true},
+        {"sigAiBrandCfgMapChanged(QVariantMap)", "void", true},
+        {"sigCotVisible(bool,QString,std::pair<bool,bool>&)", "void", true},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(std::get<0>(row))
+            << QByteArray(std::get<0>(row)) << QByteArray(std::get<1>(row)) << std::get<2>(row);
+}
+
+void TestPageHandle::contract()
+{
+    QFETCH(QByteArray, signature);
+    QFETCH(QByteArray, returns);
+    QFETCH(bool, isSignal);
+    for (const QMetaObject *meta : {&KSartoEntryMgr::staticMetaObject, &RecordingManager::staticMetaObject}) {
+        const int index = meta->indexOfMethod(signature);
+        QVERIFY2(index >= 0, meta->className());
+        const QMetaMethod method = meta->method(index);
+        QCOMPARE(QByteArray(method.typeName()), returns);
+        QCOMPARE(method.methodType() == QMetaMethod::Signal, isSignal);
+    }
+    // The answer slots other subsystems name, and the slots the manager's signals reach.
+    static const char *const slotNames[] = {"onAIEntryVisibleChanged(QString,bool)",
+                                            "onHandleUserAitrigger(bool)",
+                                            "onCheckAIAccess(bool,QVariantMap)",
+                                            "onCheckAIServerAccess(bool,QVariantMap)",
+                                            "onSignPrivacyAgreementTrigger(bool)",
+                                            "onGetPrivacyAgreementTrigger(QVariantMap)",
+                                            "onRevokeUserAgreementsFinish(QVariantMap)",
+                                            "onNotifyPrivilegeAuthDlgShow()",
+                                            "onGetCotVisible(bool,QString,std::pair<bool,bool>&)",
+                                            "onAIBrandCfgMapChanged(QVariantMap)"};
+    for (const char *slot : slotNames) {
+        const int index = KSartoEntryHandle::staticMetaObject.indexOfSlot(slot);
+        QVERIFY2(index >= 0, slot);
+        QCOMPARE(KSartoEntryHandle::staticMetaObject.method(index).access(), QMetaMethod::Private);
+    }
+}
+
+void TestPageHandle::pageMethods_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<L>("args");
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonValue>("result");
+    QTest::addColumn<QJsonValue>("error");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("log");
+
+    const QJsonValue ok = returnObject(true), failed = returnObject(false), none = kUndefined;
+    const QStringList noCalls;
+    const QJsonObject state{{"action", "notifySartoEntryState"},
+                            {"param", QJsonObject{{"enable", true}, {"visible", true}}}};
+    const QJsonObject stateRejected{{"action", "notifySartoEntryState"},
+                                    {"param", QJsonObject{{"enable", false}, {"visible", false}}}};
+
+    QTest::newRow("getEntryVisible") << "getEntryVisible" << L{QJsonObject{{"entryId", "zel_a_visible"}}}
+                                     << Mode::Present << 0
+                                     << QJsonValue(returnObject(true, "", compact(state))) << none
+                                     << QStringList{"getEntryVisible [\"zel_a_visible\"]"} << QString();
+    QTest::newRow("getEntryVisible without manager")
+        << "getEntryVisible" << L{QJsonObject{{"entryId", "zel_a_visible"}}} << Mode::Absent << 0
+        << QJsonValue(returnObject(true, "", "{}")) << none << noCalls << QString();
+    QTest::newRow("getEntryVisible rejected")
+        << "getEntryVisible" << L{QJsonObject{{"entryId", "x"}}} << Mode::Rejecting << 0
+        << QJsonValue(returnObject(true, "", compact(stateRejected))) << none << noCalls << QString();
+    QTest::newRow("getEntryVisible no json") << "getEntryVisible" << L{"text"} << Mode::Present << int(E_FAIL)
+                                             << none << QJsonValue("empty Json") << noCalls << QString();
+
+    const QJsonObject params{{"intention_code", "c"}, {"product_name", "p"}};
+    const QString paramsText = compact(params);
+    QTest::newRow("handleUserAitrigger")
+        << "handleUserAitrigger" << L{params} << Mode::Present << 0
+        << QJsonValue(returnObject(true, "", "{\"continue\":false}")) << none
+        << QStringList{"handleUserAitrigger [" + paramsText + ",\"handle\",\"onHandleUserAitrigger\"]"}
+        << QString();
+    QTest::newRow("handleUserAitrigger without manager")
+        << "handleUserAitrigger" << L{params} << Mode::Absent << 0
+        << QJsonValue(returnObject(true, "", "{\"continue\":true}")) << none << noCalls << QString();
+    QTest::newRow("handleUserAitrigger rejected") << "handleUserAitrigger" << L{params} << Mode::Rejecting
+                                                  << 1 << failed << none << noCalls << QString();
+    QTest::newRow("handleUserAitrigger empty")
+        << "handleUserAitrigger" << L{QJsonObject()} << Mode::Present << 1 << none << QJsonValue("empty Json")
+        << noCalls << QString();
+    QTest::newRow("handleUserAitrigger no json")
+        << "handleUserAitrigger" << L{} << Mode::Present << int(E_FAIL) << none << QJsonValue("empty Json")
+        << noCalls << QString();
+
+    QTest::newRow("checkAIAccess") << "checkAIAccess" << L{params} << Mode::Present << 0 << ok << none
+                                   << QStringList{"checkAIAccess [" + paramsText +
+                                                  ",\"handle\",\"onCheckAIAccess\"]"}
+                                   << QString();
+    QTest::newRow("checkAIAccess empty calls nothing")
+        << "checkAIAccess" << L{QJsonObject()} << Mode::Present << 1 << none << QJsonValue("empty Json")
+        << noCalls << QString();
+    QTest::newRow("checkAIAccess without manager")
+        << "checkAIAccess" << L{params} << Mode::Absent << 0 << ok << none << noCalls << QString();
+    QTest::newRow("checkAIAccess rejected")
+        << "checkAIAccess" << L{params} << Mode::Rejecting << 1 << failed << none << noCalls << QString();
+
+    QTest::newRow("notifyCheckAIAccessResult without can_continue")
+        << "notifyCheckAIAccessResult" << L{QJsonObject{{"x", 1}}} << Mode::Present << 0 << ok << none
+        << QStringList{"notifyCheckAIAccessResult [false,{\"can_continue\":null,\"x\":1}]"}
+        << "notifyCheckAIAccessResult, bContinue:0";
+    QTest::newRow("notifyCheckAIAccessResult can continue")
+        << "notifyCheckAIAccessResult" << L{QJsonObject{{"can_continue", true}}} << Mode::Present << 0 << ok
+        << none << QStringList{"notifyCheckAIAccessResult [true,{\"can_continue\":true}]"}
+        << "notifyCheckAIAccessResult, bContinue:1";
+    QTest::newRow("notifyCheckAIAccessResult rejected")
+        << "notifyCheckAIAccessResult" << L{QJsonObject{{"x", 1}}} << Mode::Rejecting << 1 << failed << none
+        << noCalls << QString();
+    QTest::newRow("notifyCheckAIAccessResult empty")
+        << "notifyCheckAIAccessResult" << L{QJsonObject()} << Mode::Present << 1 << none
+        << QJsonValue("empty Json") << noCalls << QString();
+    QTest::newRow("notifyCheckAIServerAccessResult")
+        << "notifyCheckAIServerAccessResult" << L{QJsonObject{{"can_continue", true}, {"msg", "m"}}}
+        << Mode::Present << 0 << ok << none
+        << QStringList{"notifyCheckAIServerAccessResult [true,{\"can_continue\":true,\"msg\":\"m\"}]"}
+        << "notifyCheckAIServerAccessResult, isContinue:1, msg:m";
+    QTest::newRow("notifyCheckAIServerAccessResult rejected")
+        << "notifyCheckAIServerAccessResult" << L{QJsonObject{{"x", 1}}} << Mode::Rejecting << 1
+        << QJsonValue(returnObject(false, "invoke handleCheckAIServerResult error")) << none << noCalls
+        << QString();
+
+    QTest::newRow("confirmAuthWidgetLoadSuccess without dialog")
+        << "confirmAuthWidgetLoadSuccess" << L{} << Mode::Present << 0 << ok << none << noCalls << QString();
+
+    QTest::newRow("handleAIEntryTrigger")
+        << "handleAIEntryTrigger" << L{QJsonObject{{"entry_id", "e"}, {"x", 1}}} << Mode::Present << 0
+        << QJsonValue(retVal(true)) << none << QStringList{"triggerSarto [\"mainWindow\",\"e\",{\"x\":1}]"}
+        << QString();
+    QTest::newRow("handleAIEntryTrigger without entry id")
+        << "handleAIEntryTrigger" << L{QJsonObject{{"x", 1}}} << Mode::Present << 1
+        << QJsonValue(retVal(false, "can not get entry id")) << none << noCalls
+        << "errorMsg: can not get entry id";
+    QTest::newRow("handleAIEntryTrigger no json") << "handleAIEntryTrigger" << L{"e"} << Mode::Present << 1
+                                                  << QJsonValue(retVal(false, "can not get entry id")) << none
+                                                  << noCalls << "errorMsg: can not get entry id";
+    QTest::newRow("handleAIEntryTrigger without manager")
+        << "handleAIEntryTrigger" << L{QJsonObject{{"entry_id", "e"}}} << Mode::Absent << 1
+        << QJsonValue(retVal(false, "entryObj is null")) << none << noCalls << "errorMsg: entryObj is null";
+
+    QTest::newRow("triggerZELSartoAI")
+        << "triggerZELSartoAI" << L{QJsonObject{{"a", 1}}} << Mode::Present << 0 << QJsonValue(retVal(true))
+        << none << QStringList{"showZELSartoAI [{\"a\":1}]"} << QString();
+    QTest::newRow("triggerZELSartoAI without manager")
+        << "triggerZELSartoAI" << L{QJsonObject{{"a", 1}}} << Mode::Absent << 1
+        << QJsonValue(retVal(false, "entryObj is null")) << none << noCalls << "entryObj is null";
+
+    const L server{params, fn("server")};
+    QTest::newRow("checkAIServerAccess")
+        << "checkAIServerAccess" << server << Mode::Present << 0 << QJsonValue(retVal(true)) << none
+        << QStringList{"checkAIServerAccess [" + paramsText + ",\"handle\",\"onCheckAIServerAccess\"]"}
+        << QString();
+    QTest::newRow("checkAIServerAccess empty")
+        << "checkAIServerAccess" << L{QJsonObject(), fn("server")} << Mode::Present << 1
+        << QJsonValue(retVal(false, "empty Json")) << none << noCalls << QString();
+    QTest::newRow("checkAIServerAccess without callback")
+        << "checkAIServerAccess" << L{params} << Mode::Present << 1
+        << QJsonValue(retVal(false, "callback is null")) << none << noCalls << QString();
+    QTest::newRow("checkAIServerAccess without manager")
+        << "checkAIServerAccess" << server << Mode::Absent << 1
+        << QJsonValue(retVal(false, "get ksartoentrylite plugin instance error")) << none << noCalls
+        << QString();
+    QTest::newRow("checkAIServerAccess rejected")
+        << "checkAIServerAccess" << server << Mode::Rejecting << 1
+        << QJsonValue(retVal(false, "invoke checkAIServerAccess error")) << none << noCalls << QString();
+
+    const QJsonObject protocols{{"protocols", QJsonArray{"p1", "p2"}}};
+    QTest::newRow("signPrivacyAgreement")
+        << "signPrivacyAgreement" << L{protocols, fn("sign")} << Mode::Present << 0 << ok << none
+        << QStringList{"signPrivacyAgreement [[\"p1\",\"p2\"],\"handle\",\"onSignPrivacyAgreementTrigger\"]"}
+        << QString();
+    QTest::newRow("signPrivacyAgreement no json")
+        << "signPrivacyAgreement" << L{"p1", fn("sign")} << Mode::Present << 1 << none
+        << QJsonValue("empty json obj") << noCalls << QString();
+    QTest::newRow("signPrivacyAgreement without protocols")
+        << "signPrivacyAgreement" << L{QJsonObject{{"x", 1}}, fn("sign")} << Mode::Present << 1
+        << QJsonValue(retVal(false, "wrong json arg")) << none << noCalls << QString();
+    QTest::newRow("signPrivacyAgreement null protocols")
+        << "signPrivacyAgreement" << L{QJsonObject{{"protocols", QJsonValue()}}, fn("sign")} << Mode::Present
+        << 1 << none << QJsonValue("empty Json") << noCalls << QString();
+    QTest::newRow("signPrivacyAgreement without manager")
+        << "signPrivacyAgreement" << L{protocols, fn("sign")} << Mode::Absent << 0 << ok << none << noCalls
+        << QString();
+    QTest::newRow("signPrivacyAgreement rejected")
+        << "signPrivacyAgreement" << L{protocols, fn("sign")} << Mode::Rejecting << 1 << failed << none
+        << noCalls << QString();
+    QTest::newRow("getPrivacyAgreement")
+        << "getPrivacyAgreement" << L{protocols, fn("get")} << Mode::Present << 0 << ok << none
+        << QStringList{"getPrivacyAgreement [[\"p1\",\"p2\"],\"handle\",\"onGetPrivacyAgreementTrigger\"]"}
+        << QString();
+
+    QTest::newRow("getInteranetDeepseekConfig unchanged")
+        << "getInteranetDeepseekConfig" << L{} << Mode::Present << 0
+        << QJsonValue(returnObject(true, "", "{\"displayType\":2}")) << none
+        << QStringList{"getIntranetDeepseekConfig [2]"} << QString();
+    QTest::newRow("getInteranetDeepseekConfig without manager")
+        << "getInteranetDeepseekConfig" << L{} << Mode::Absent << 1 << none << none << noCalls << QString();
+    QTest::newRow("getInteranetDeepseekConfig rejected")
+        << "getInteranetDeepseekConfig" << L{} << Mode::Rejecting << 1 << none << none << noCalls
+        << QString();
+
+    QTest::newRow("getAIBrandCfgMap")
+        << "getAIBrandCfgMap" << L{} << Mode::Present << 0
+        << QJsonValue(returnObject(true, "", "{\"brand_name\":\"B\",\"logo\":\"l\"}")) << none
+        << QStringList{"getAIBrandCfgMap"} << QString();
+    QTest::newRow("getAIBrandCfgMap without manager")
+        << "getAIBrandCfgMap" << L{} << Mode::Absent << 0 << QJsonValue(returnObject(true, "", "")) << none
+        << noCalls << QString();
+    QTest::newRow("getAIBrandCfgMap rejected")
+        << "getAIBrandCfgMap" << L{} << Mode::Rejecting << 0 << QJsonValue(returnObject(true, "", "{}"))
+        << none << noCalls << QString();
+
+    const QJsonObject revoke{{"agreementIds", QJsonArray{"1", "2"}}, {"extra", 5}};
+    QTest::newRow("revokeUserAgreements")
+        << "revokeUserAgreements" << L{revoke, fn("revoke")} << Mode::Present << 0 << ok << none
+        << QStringList{"revokeUserAgreements [{\"agreementIds\":[\"1\",\"2\"],\"extra\":5,"
+                       "\"names\":[],\"requestId\":\"{uuid}\"},\"handle\","
+                       "\"onRevokeUserAgreementsFinish\"]"}
+        << QString();
+    QTest::newRow("revokeUserAgreements empty")
+        << "revokeUserAgreements" << L{QJsonObject(), fn("revoke")} << Mode::Present << 1 << none
+        << QJsonValue("empty Json") << noCalls << QString();
+    QTest::newRow("revokeUserAgreements without manager")
+        << "revokeUserAgreements" << L{revoke, fn("revoke")} << Mode::Absent << 0 << ok << none << noCalls
+        << QString();
+    QTest::newRow("revokeUserAgreements number callback")
+        << "revokeUserAgreements" << L{revoke, 7} << Mode::Present << 1 << none
+        << QJsonValue("params 2 need callback type") << noCalls << QString();
+    QTest::newRow("revokeUserAgreements null callback")
+        << "revokeUserAgreements" << L{revoke, QJsonValue()} << Mode::Present << 1 << none
+        << QJsonValue("params 2 need callback type") << noCalls << QString();
+    QTest::newRow("revokeUserAgreements rejected")
+        << "revokeUserAgreements" << L{revoke, fn("revoke")} << Mode::Rejecting << 1 << failed << none
+        << noCalls << QString();
+
+    QTest::newRow("hasEverRevokedAgreement")
+        << "hasEverRevokedAgreement" << L{} << Mode::Present << 0
+        << QJsonValue(retVal(true, "", QJsonObject{{"hasRevoked", true}})) << none
+        << QStringList{"hasEverRevokedAgreement"} << QString();
+    QTest::newRow("hasEverRevokedAgreement without manager")
+        << "hasEverRevokedAgreement" << L{} << Mode::Absent << 0 << none << none << noCalls << QString();
+    QTest::newRow("hasEverRevokedAgreement rejected")
+        << "hasEverRevokedAgreement" << L{} << Mode::Rejecting << 1 << failed << none << noCalls << QString();
+    QTest::newRow("setHasEverRevokedAgreement")
+        << "setHasEverRevokedAgreement" << L{QJsonObject{{"hasEverRevokedAgreement", true}}} << Mode::Present
+        << 0 << ok << none << QStringList{"setHasEverRevokedAgreement [true]"} << QString();
+    QTest::newRow("setHasEverRevokedAgreement missing member")
+        << "setHasEverRevokedAgreement" << L{QJsonObject{{"x", 1}}} << Mode::Present << 0 << ok << none
+        << QStringList{"setHasEverRevokedAgreement [false]"} << QString();
+    QTest::newRow("setHasEverRevokedAgreement empty")
+        << "setHasEverRevokedAgreement" << L{QJsonObject()} << Mode::Present << 1 << none
+        << QJsonValue("empty Json") << noCalls << QString();
+    QTest::newRow("setHasEverRevokedAgreement rejected")
+        << "setHasEverRevokedAgreement" << L{QJsonObject{{"hasEverRevokedAgreement", true}}}
+        << Mode::Rejecting << 1 << failed << none << noCalls << QString();
+
+    QTest::newRow("getCotVisible") << "getCotVisible" << L{"zel", "p", "code1"} << Mode::Present << 0 << ok
+                                   << none << QStringList{"getCotVisible [\"zel\",\"p\",\"code1\"]"}
+                                   << QString();
+    QTest::newRow("getCotVisible numbers as text")
+        << "getCotVisible" << L{1, true} << Mode::Present << 0 << ok << none
+        << QStringList{"getCotVisible [\"1\",\"-1\",\"\"]"} << QString();
+    QTest::newRow("getCotVisible without manager") << "getCotVisible" << L{"zel", "p", "code1"}
+                                                   << Mode::Absent << 0 << ok << none << noCalls << QString();
+}
+
+void TestPageHandle::pageMethods()
+{
+    QFETCH(QString, method);
+    QFETCH(L, args);
+    QFETCH(Mode, mode);
+    QFETCH(int, status);
+    QFETCH(QJsonValue, result);
+    QFETCH(QJsonValue, error);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, log);
+
+    install(mode);
+    m_manager && (m_manager->brand = QVariantMap{{"brand_name", "B"}, {"logo", "l"}}, true);
+    QJsonValue gotResult, gotError;
+    QCOMPARE(int(call(kPage, method, args, &gotResult, &gotError)), status);
+    QCOMPARE(gotResult, result);
+    QCOMPARE(gotError, error);
+    if (m_manager)
+        QTRY_COMPARE(m_manager->calls, calls);
+    if (!log.isEmpty())
+        QCOMPARE(hostsim::countLogs(log), 1);
+    // A call that failed before the manager left nothing behind it.
+    if (method == "revokeUserAgreements")
+        QCOMPARE(KSartoEntryHandleTestAccess::revokeEntries(), status == 0 && mode == Mode::Present ? 1 : 0);
+}
+
+void TestPageHandle::entryTriggerIsQueuedWithTheMainWindow()
+{
+    install(Mode::Present);
+    QWidget *window = nullptr;
+    m_manager->during = [&](const QString &) {
+        window = m_manager->arguments.last().value(0).value<QWidget *>();
+    };
+    QCOMPARE(
+        call(kPage, "handleAIEntryTrigger", {QJsonObject{{"entry_id", "zel_a_visible"}, {"pos", "menu"}}}),
+        HRESULT(0));
+    QVERIFY(m_manager->calls.isEmpty());
+    QTRY_COMPARE(m_manager->calls.size(), 1);
+    QVERIFY(window);
+    QCOMPARE(window, hostsim::mainWindowWidget());
+    QCOMPARE(m_manager->arguments.last().value(2).toMap(), (QVariantMap{{"pos", "menu"}}));
+}
+
+void TestPageHandle::visibilityListenersGetOneEventPerChange()
+{
+    install(Mode::Present);
+    QCOMPARE(call(kPage, "addEntryVisibleListener", {fn("visible")}), HRESULT(0));
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(call(kPage, "getEntryVisible", {QJsonObject{{"entryId", "zel_tabbarAIEntry_visible"}}}),
+                 HRESULT(0));
+    emit m_manager->sigEntryVisibleChanged("zel_tabbarAIEntry_visible", true);
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
+    QCOMPARE(hostsim::jsCallbackCalls().first().callback, QString("visible"));
+    QCOMPARE(hostsim::jsCallbackCalls().first().args,
+             L{"{\"code\":true,\"errormsg\":\"\",\"result\":{\"bVisible\":true,\"entryId\":\"zel_"
+               "tabbarAIEntry_visible\"}}"});
+}
+
+// Page calls made first (context, method, arguments), then one answer or signal; what the event host fired.
+void TestPageHandle::events_data()
+{
+    QTest::addColumn<QList<QVariantList>>("setup");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<JsCallContext>("context");
+    QTest::addColumn<L>("payload");
+    QTest::addColumn<QStringList>("delivered");
+
+    using S = QList<QVariantList>;
+    const auto at = [](const JsCallContext &c, const char *method, const L &args) {
+        QVariantList row{c.page, qlonglong(c.frame), method};
+        for (const QJsonValue &a : args)
+            row.append(QVariant::fromValue(a));
+        return row;
+    };
+    const QJsonObject access{{"ai_available", true}, {"can_continue", true}, {"msg", ""}};
+    QTest::newRow("checkaiaccess to the last listener's page")
+        << S{at(kPage, "addCheckAIAccessListener", {fn("a")}),
+             at(kOtherPage, "addCheckAIAccessListener", {fn("b")})}
+        << "onCheckAIAccess"
+        << "event.sartoentry.checkaiaccess" << kOtherPage
+        << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", access}}} << QStringList{"b"};
+    QTest::newRow("checkaiaccess kept after remove")
+        << S{at(kPage, "addCheckAIAccessListener", {fn("a")}),
+             at(kPage, "removeCheckAIAccessListener", {fn("a")})}
+        << "onCheckAIAccess"
+        << "event.sartoentry.checkaiaccess" << kPage
+        << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", access}}} << QStringList{};
+    QTest::newRow("brand change to the last access listener's page")
+        << S{at(kPage, "addAIBrandCfgMapListener", {fn("brand")}),
+             at(kOtherPage, "addCheckAIAccessListener", {fn("b")}), at(kPage, "getAIBrandCfgMap", {})}
+        << "sigAiBrandCfgMapChanged"
+        << "event.sartoentry.aibrandcfgchange" << kOtherPage
+        << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", QJsonObject{{"brand_name", "B"}}}}}
+        << QStringList{};
+    QTest::newRow("brand change before any access listener")
+        << S{at(kPage, "addAIBrandCfgMapListener", {fn("brand")}), at(kPage, "getAIBrandCfgMap", {})}
+        << "sigAiBrandCfgMapChanged"
+        << "event.sartoentry.aibrandcfgchange" << kNoPage
+        << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", QJsonObject{{"brand_name", "B"}}}}}
+        << QStringList{"brand"};
+    QTest::newRow("brand listener removed")
+        << S{at(kPage, "addAIBrandCfgMapListener", {fn("brand")}),
+             at(kPage, "removeAIBrandCfgMapListener", {fn("brand")}), at(kPage, "getAIBrandCfgMap", {})}
+        << "sigAiBrandCfgMapChanged"
+        << "event.sartoentry.aibrandcfgchange" << kNoPage
+        << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", QJsonObject{{"brand_name", "B"}}}}}
+        << QStringList{};
+    QTest::newRow("cotvisible to the later caller of the code")
+        << S{at(kPage, "addCotVisibleListener", {fn("cot")}), at(kPage, "getCotVisible", {"zel", "p", "c"}),
+             at(kOtherPage, "getCotVisible", {"zel", "p", "c"})}
+        << "sigCotVisible c"
+        << "event.sartoentry.cotvisible" << kOtherPage
+        << L{"{\"bOK\":true,\"has_non_reasoning_model\":false,\"has_reasoning_model\":true,\"intention_"
+             "code\":\"c\"}"}
+        << QStringList{"cot"};
+    QTest::newRow("cotvisible for a code nobody asked")
+        << S{at(kPage, "addCotVisibleListener", {fn("cot")})} << "sigCotVisible unknown"
+        << "event.sartoentry.cotvisible" << kNoPage
+        << L{"{\"bOK\":true,\"has_non_reasoning_model\":false,\"has_reasoning_model\":true,\"intention_"
+             "code\":\"unknown\"}"}
+        << QStringList{"cot"};
+    QTest::newRow("handleuseraitrigger false")
+        << S{at(kPage, "addHandleUserAitriggerListener", {fn("trigger")})} << "onHandleUserAitrigger"
+        << "event.sartoentry.handleuseraitrigger" << kNoPage << L{QJsonValue(returnObject(true, "", "false"))}
+        << QStringList{"trigger"};
+    QTest::newRow("verification dialog shown")
+        << S{at(kPage, "checkAIAccess", {QJsonObject{{"intention_code", "c"}}})}
+        << "sigNotifyPrivilegeAuthDlgShow"
+        << "event.sartoentry.notifyprivilegeauthdlgshow" << kNoPage << L{} << QStringList{};
+}
+
+void TestPageHandle::events()
+{
+    QFETCH(QList<QVariantList>, setup);
+    QFETCH(QString, answer);
+    QFETCH(QString, event);
+    QFETCH(JsCallContext, context);
+    QFETCH(L, payload);
+    QFETCH(QStringList, delivered);
+
+    install(Mode::Present);
+    m_manager->brand = QVariantMap{{"brand_name", "B"}};
+    for (const QVariantList &step : setup) {
+        L args;
+        for (int i = 3; i < step.size(); ++i)
+            args.append(step.at(i).value<QJsonValue>());
+        const JsCallContext c{step.at(0).toInt(), step.at(1).toLongLong()};
+        QCOMPARE(call(c, step.at(2).toString(), args), HRESULT(0));
+    }
+    // The queued getCotVisible calls have reached the manager.
+    const int asked = int(std::count_if(setup.cbegin(), setup.cend(),
+                                        [](const QVariantList &s) { return s.at(2) == "getCotVisible"; }));
+    QTRY_COMPARE(m_manager->calls.filter("getCotVisible").size(), asked);
+    KSartoEntryHandle *h = &handle();
+    if (answer == "onCheckAIAccess") {
+        QMetaObject::invokeMethod(
+            h, "onCheckAIAccess", Qt::QueuedConnection, Q_ARG(bool, true),
+            Q_ARG(QVariantMap, (QVariantMap{{"ai_available", true}, {"can_continue", true}, {"msg", ""}})));
+    } else if (answer == "onHandleUserAitrigger") {
+        QMetaObject::invokeMethod(h, "onHandleUserAitrigger", Qt::QueuedConnection, Q_ARG(bool, false));
+    } else if (answer == "sigAiBrandCfgMapChanged") {
+        emit m_manager->sigAiBrandCfgMapChanged(m_manager->brand);
+    } else if (answer == "sigNotifyPrivilegeAuthDlgShow") {
+        emit m_manager->sigNotifyPrivilegeAuthDlgShow();
+    } else if (answer.startsWith("sigCotVisible")) {
+        std::pair<bool, bool> flags{true, false};
+        emit m_manager->sigCotVisible(true, answer.section(' ', 1), flags);
+    }
+    QTRY_COMPARE(hostsim::jsFiredEvents().size(), 1);
+    const auto fired = hostsim::jsFiredEvents().first();
+    QCOMPARE(fired.name, event);
+    QVERIFY(fired.source == context);
+    QCOMPARE(fired.args, payload);
+    QStringList reached;
+    for (const auto &c : hostsim::jsCallbackCalls())
+        reached.append(c.callback);
+    QCOMPARE(reached, delivered);
+    if (event.endsWith("cotvisible"))
+        QVERIFY(KSartoEntryHandleTestAccess::cotContexts().value(answer.section(' ', 1), kPage) == context);
+}
+
+void TestPageHandle::userAitriggerEventCodeIsOne()
+{
+    RawEventHost host;
+    handle().m_eventHost = &host;
+    QVERIFY(QMetaObject::invokeMethod(&handle(), "onHandleUserAitrigger", Q_ARG(bool, true)));
+    QCOMPARE(host.names, QStringList{"event.sartoentry.handleuseraitrigger"});
+    QCOMPARE(host.fired.size(), std::size_t(1));
+    void *found = nullptr;
+    QCOMPARE(host.fired[0].interfaceValue()->QueryInterface(IID_IJSONValue, &found), S_OK);
+    auto *object = static_cast<IJSONValue *>(found);
+    KJSVariant code;
+    object->getValue("code", &code);
+    QCOMPARE(code.vt(), VARTYPE(VT_BOOL));
+    QCOMPARE(int(code.variant()->boolVal), 1);
+    QCOMPARE(object->getString("result", QString()), QString("true"));
+    object->Release();
+    host.fired.clear();
+}
+
+void TestPageHandle::eventWithoutEventHostIsDropped()
+{
+    handle().m_eventHost = nullptr;
+    QVERIFY(QMetaObject::invokeMethod(&handle(), "onNotifyPrivilegeAuthDlgShow"));
+    QVERIFY(QMetaObject::invokeMethod(&handle(), "onAIEntryVisibleChanged", Q_ARG(QString, "zel_a_visible"),
+                                      Q_ARG(bool, true)));
+    QVERIFY(hostsim::jsFiredEvents().isEmpty());
+    QCOMPARE(hostsim::countLogs("dropped"), 2);
+}
+
+void TestPageHandle::listenerMethods_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("hostCall");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("missingObject");
+    const QList<std::tuple<const char *, const char *, const char *>> rows = {
+        {"EntryVisibleListener", "event.sartoentry.change", "EntryVisibleListener"},
+        {"HandleUserAitriggerListener", "event.sartoentry.handleuseraitrigger",
+         "HandleUserAitriggerListener"},
+        {"CheckAIAccessListener", "event.sartoentry.checkaiaccess", nullptr},
+        {"AIBrandCfgMapListener", "event.sartoentry.aibrandcfgchange", nullptr},
+        {"CotVisibleListener", "event.sartoentry.cotvisible", "CotVisibleListener"},
+    };
+    for (const auto &r : rows) {
+        for (const char *verb : {"add", "remove"}) {
+            const QString method = verb + QString(std::get<0>(r));
+            const QString missing = std::get<2>(r) ? "empty " + method + " obj" : QString();
+            QTest::newRow(qPrintable(method))
+                << method << (QString(verb) + "Listener") << std::get<1>(r) << missing;
+        }
+    }
+}
+
+void TestPageHandle::listenerMethods()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, hostCall);
+    QFETCH(QString, event);
+    QFETCH(QString, missingObject);
+
+    QJsonValue result;
+    QCOMPARE(call(kPage, method, {fn("listener")}, &result), HRESULT(0));
+    QCOMPARE(result, QJsonValue(returnObject(true)));
+    QCOMPARE(hostsim::jsListenerCalls().size(), 1);
+    const auto listenerCall = hostsim::jsListenerCalls().first();
+    QCOMPARE(listenerCall.method, hostCall);
+    QCOMPARE(listenerCall.name, event);
+    QVERIFY(listenerCall.context == kPage);
+    QCOMPARE(listenerCall.callbackType, int(VT_DISPATCH));
+
+    // Without a calling object: status 1, the row's text or none, no host call.
+    const qint64 id = hostsim::jsMemberId(method);
+    QVERIFY(id >= 0);
+    const JsMethodRecord *record = nullptr;
+    for (int kind : {JsMemberMethod})
+        record =
+            ambrel::GetVRNJSCore()->methodRegistry()->findMethod(reinterpret_cast<JsMethodTable *>([&] {
+                                                                     JsMethodTable *t = nullptr;
+                                                                     m_object->getMethodTable(nullptr, &t);
+                                                                     return t;
+                                                                 }()),
+                                                                 id, kind);
+    QVERIFY(record);
+    KJSVariant r, error;
+    JsArgs none{0, nullptr};
+    QCOMPARE(record->handler(nullptr, &kPage, &none, &r, &error), 1);
+    QCOMPARE(error.vt() == VT_EMPTY, missingObject.isNull());
+    if (!missingObject.isNull())
+        QCOMPARE(QString::fromUtf16(error.bstrValue()), missingObject);
+    QCOMPARE(hostsim::jsListenerCalls().size(), 1);
+}
+
+void TestPageHandle::serverAccessCallback()
+{
+    install(Mode::Present);
+    const QJsonObject params{{"intention_code", "c"}};
+    QCOMPARE(call(kPage, "checkAIServerAccess", {params, fn("a")}), HRESULT(0));
+    QCOMPARE(call(kPage, "checkAIServerAccess", {params, fn("a")}), HRESULT(0));
+    QCOMPARE(hostsim::jsCallbackReferences("a"), 1);
+    for (bool ok : {true, false})
+        QMetaObject::invokeMethod(&handle(), "onCheckAIServerAccess", Qt::QueuedConnection, Q_ARG(bool, ok),
+                                  Q_ARG(QVariantMap, (QVariantMap{{"code", 200}})));
+    QTRY_COMPARE(hostsim::jsCallbackCalls().size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const auto c = hostsim::jsCallbackCalls().at(i);
+        QCOMPARE(c.callback, QString("a"));
+        QCOMPARE(c.args, (L{QJsonObject{{"data", QJsonObject{{"params", QJsonObject{{"code", 200}}},
+                                                             {"result", i == 0}}}}}));
+    }
+    QCOMPARE(call(kPage, "checkAIServerAccess", {params, fn("b")}), HRESULT(0));
+    QCOMPARE(hostsim::jsCallbackReferences("a"), 0);
+    QCOMPARE(hostsim::jsCallbackReferences("b"), 1);
+    // A failing call still keeps the callback it was given.
+    m_manager.reset();
+    QCOMPARE(call(kPage, "checkAIServerAccess", {params, fn("c")}), HRESULT(1));
+    QCOMPARE(hostsim::jsCallbackReferences("b"), 0);
+    QCOMPARE(hostsim::jsCallbackReferences("c"), 1);
+}
+
+void TestPageHandle::privacyCallbacks()
+{
+    install(Mode::Present);
+    const QJsonObject protocols{{"protocols", QJsonArray{"p"}}};
+    QCOMPARE(call(kPage, "signPrivacyAgreement", {protocols, fn("sign")}), HRESULT(0));
+    QCOMPARE(call(kOtherPage, "getPrivacyAgreement", {protocols, fn("get")}), HRESULT(0));
+    QVERIFY(KSartoEntryHandleTestAccess::signPrivacyContext() == kPage);
+    QVERIFY(KSartoEntryHandleTestAccess::getPrivacyContext() == kOtherPage);
+    QMetaObject::invokeMethod(&handle(), "onSignPrivacyAgreementTrigger", Qt::QueuedConnection,
+                              Q_ARG(bool, true));
+    QMetaObject::invokeMethod(&handle(), "onSignPrivacyAgreementTrigger", Qt::QueuedConnection,
+                              Q_ARG(bool, false));
+    QMetaObject::invokeMethod(&handle(), "onGetPrivacyAgreementTrigger", Qt::QueuedConnection,
+                              Q_ARG(QVariantMap, (QVariantMap{{"p", true}})));
+    QTRY_COMPARE(hostsim::jsCallbackCalls().size(), 3);
+    const auto calls = hostsim::jsCallbackCalls();
+    QCOMPARE(calls.at(0).callback, QString("sign"));
+    QCOMPARE(calls.at(0).args, L{QJsonValue(retVal(true, "", "ok"))});
+    QCOMPARE(calls.at(1).callback, QString("sign"));
+    QCOMPARE(calls.at(1).args, L{QJsonValue(retVal(true, "", "failed"))});
+    QCOMPARE(calls.at(2).callback, QString("get"));
+    QCOMPARE(calls.at(2).args, L{QJsonValue(retVal(true, "", QJsonObject{{"p", true}}))});
+    // A later call replaces the pair.
+    QCOMPARE(call(kOtherPage, "signPrivacyAgreement", {protocols, fn("sign2")}), HRESULT(0));
+    QCOMPARE(hostsim::jsCallbackReferences("sign"), 0);
+    QCOMPARE(hostsim::jsCallbackReferences("sign2"), 1);
+    QVERIFY(KSartoEntryHandleTestAccess::signPrivacyContext() == kOtherPage);
+}
+
+void TestPageHandle::revokeCallbacks()
+{
+    install(Mode::Present);
+    QCOMPARE(call(kPage, "revokeUserAgreements", {QJsonObject{{"names", QJsonArray{"n"}}}, fn("revoke")}),
+             HRESULT(0));
+    const QString requestId = m_manager->arguments.last().value(0).toMap().value("requestId").toString();
+    QVERIFY(!QUuid(requestId).isNull());
+    QCOMPARE(hostsim::jsCallbackReferences("revoke"), 1);
+    const auto answer = [&](const QString &id) {
+        QMetaObject::invokeMethod(&handle(), "onRevokeUserAgreementsFinish", Qt::QueuedConnection,
+                                  Q_ARG(QVariantMap, (QVariantMap{{"requestId", id}, {"result", true}})));
+    };
+    answer(QUuid::createUuid().toString());
+    answer(requestId);
+    answer(requestId);
+    QTRY_COMPARE(hostsim::jsCallbackCalls().size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
+    QCOMPARE(hostsim::jsCallbackCalls().first().args, (L{QJsonObject{{"result", true}}}));
+    QCOMPARE(KSartoEntryHandleTestAccess::revokeEntries(), 0);
+    QCOMPARE(hostsim::jsCallbackReferences("revoke"), 0);
+}
+
+// A callback passed by reference points into the host's argument, which is gone once the call returns.
+void TestPageHandle::byReferenceCallbacksAreStoredResolved_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("revokeUserAgreements") << "revokeUserAgreements"
+                                          << "onRevokeUserAgreementsFinish";
+    QTest::newRow("signPrivacyAgreement") << "signPrivacyAgreement"
+                                          << "onSignPrivacyAgreementTrigger";
+}
+
+void TestPageHandle::byReferenceCallbacksAreStoredResolved()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, answer);
+    install(Mode::Present);
+    const QJsonObject params{{"protocols", QJsonArray{"p"}}, {"agreementIds", QJsonArray{"1"}}};
+    QCOMPARE(call(kPage, method, {params, QJsonObject{{"byref", fn("byref")}}}), HRESULT(0));
+    // The host has cleared its slot: only the handle's own copy holds the function now.
+    QCOMPARE(hostsim::jsCallbackReferences("byref"), 1);
+    KSartoEntryHandle *h = &handle();
+    if (method == "revokeUserAgreements") {
+        const QString requestId = m_manager->arguments.last().value(0).toMap().value("requestId").toString();
+        QVERIFY(QMetaObject::invokeMethod(h, qPrintable(answer),
+                                          Q_ARG(QVariantMap, (QVariantMap{{"requestId", requestId}}))));
+    } else {
+        QVERIFY(QMetaObject::invokeMethod(h, qPrintable(answer), Q_ARG(bool, true)));
+    }
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
+    QCOMPARE(hostsim::jsCallbackCalls().first().callback, QString("byref"));
+}
+
+void TestPageHandle::answersWithoutCoreCallNothing()
+{
+    install(Mode::Present);
+    const QJsonObject protocols{{"protocols", QJsonArray{"p"}}};
+    QCOMPARE(call(kPage, "signPrivacyAgreement", {protocols, fn("sign")}), HRESULT(0));
+    QCOMPARE(call(kPage, "getPrivacyAgreement", {protocols, fn("get")}), HRESULT(0));
+    QCOMPARE(call(kPage, "revokeUserAgreements", {QJsonObject{{"names", QJsonArray{"n"}}}, fn("revoke")}),
+             HRESULT(0));
+    const QString requestId = m_manager->arguments.last().value(0).toMap().value("requestId").toString();
+    hostsim::setJsCoreAvailable(false);
+    QVERIFY(QMetaObject::invokeMethod(&handle(), "onSignPrivacyAgreementTrigger", Q_ARG(bool, true)));
+    QVERIFY(QMetaObject::invokeMethod(&handle(), "onGetPrivacyAgreementTrigger",
+                                      Q_ARG(QVariantMap, QVariantMap())));
+    QVERIFY(QMetaObject::invokeMethod(&handle(), "onRevokeUserAgreementsFinish",
+                                      Q_ARG(QVariantMap, (QVariantMap{{"requestId", requestId}}))));
+    QVERIFY(hostsim::jsCallbackCalls().isEmpty());
+    // The entry waits for an answer that can be delivered.
+    QCOMPARE(KSartoEntryHandleTestAccess::revokeEntries(), 1);
+}
+
+// A page that calls the method again inside its own callback.
+void TestPageHandle::reentrantCallbacks_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<L>("args");
+    QTest::addColumn<QString>("answer");
+    const QJsonObject protocols{{"protocols", QJsonArray{"p"}}};
+    QTest::newRow("revoke again") << "revokeUserAgreements" << L{QJsonObject{{"names", QJsonArray{"n"}}}}
+                                  << "onRevokeUserAgreementsFinish";
+    QTest::newRow("server check again")
+        << "checkAIServerAccess" << L{QJsonObject{{"c", 1}}} << "onCheckAIServerAccess";
+    QTest::newRow("sign again") << "signPrivacyAgreement" << L{protocols} << "onSignPrivacyAgreementTrigger";
+    QTest::newRow("get again") << "getPrivacyAgreement" << L{protocols} << "onGetPrivacyAgreementTrigger";
+}
+
+void TestPageHandle::reentrantCallbacks()
+{
+    QFETCH(QString, method);
+    QFETCH(L, args);
+    QFETCH(QString, answer);
+    install(Mode::Present);
+    QCOMPARE(call(kPage, method, args + L{fn("first")}), HRESULT(0));
+    int reentered = 0;
+    hostsim::setJsCallbackAction([&](const QString &name) {
+        if (name != "first" || reentered++)
+            return;
+        QCOMPARE(call(kPage, method, args + L{fn("second")}), HRESULT(0));
+        // The running callback's stored reference is gone; the one the handle runs it through is not.
+        QVERIFY(hostsim::jsCallbackReferences("first") >= 1);
+    });
+    const QString requestId = m_manager->arguments.last().value(0).toMap().value("requestId").toString();
+    const QVariantMap map{{"requestId", requestId}};
+    KSartoEntryHandle *h = &handle();
+    if (answer == "onRevokeUserAgreementsFinish" || answer == "onGetPrivacyAgreementTrigger")
+        QVERIFY(QMetaObject::invokeMethod(h, qPrintable(answer), Q_ARG(QVariantMap, map)));
+    else if (answer == "onCheckAIServerAccess")
+        QVERIFY(QMetaObject::invokeMethod(h, qPrintable(answer), Q_ARG(bool, true), Q_ARG(QVariantMap, map)));
+    else
+        QVERIFY(QMetaObject::invokeMethod(h, qPrintable(answer), Q_ARG(bool, true)));
+    QCOMPARE(reentered, 1);
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
+    QCOMPARE(hostsim::jsCallbackReferences("first"), 0);
+    QCOMPARE(hostsim::jsCallbackReferences("second"), 1);
+    if (method == "revokeUserAgreements")
+        QCOMPARE(KSartoEntryHandleTestAccess::revokeEntries(), 1);
+}
+
+HOSTSIM_TEST_MAIN(TestPageHandle)
+#include "tst_pagehandle.moc"
