@@ -2,6 +2,7 @@
 #include "demohost.h"
 #include "hostsim/control/configcentre.h"
 #include "hostsim/control/jscore.h"
+#include "hostsim/control/platformserver.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -110,6 +111,14 @@ void PageScene::askTheManager(DemoHost *host, IJSExtentionObject *object, const 
 
     host->print(QStringLiteral("-- the page listens to access checks and asks twice, the second time without "
                                "\"intention_code\""));
+    // The checks go to the simulated AI platform, which finds the function available.
+    if (hostsim::startPlatformServer()) {
+        hostsim::setPlatformDefault(
+            "POST", "/privilege_auth/v2/can_use",
+            hostsim::PlatformAnswer::reply(
+                200, R"({"result":"ok","msg":"m","data":{"ai_available":true,"is_sign_privacy":true}})"));
+        hostsim::clearPlatformRequests();
+    }
     printCall(host, object, page, QStringLiteral("addCheckAIAccessListener"),
               {QJsonObject{{"function", "onAccess"}}});
     printCall(host, object, page, QStringLiteral("checkAIAccess"),
@@ -129,6 +138,8 @@ void PageScene::askTheManager(DemoHost *host, IJSExtentionObject *object, const 
         printEvents(host);
         if (access < 2)
             host->print(QStringLiteral("%1 of 2 access events arrived").arg(access));
+        host->print(
+            QStringLiteral("the AI platform saw %1 can-use request(s)").arg(hostsim::platformRequestCount()));
         // The page closes before the add-in may go: the object's code is the add-in's.
         hostsim::closeJsObjects();
         emit finished();

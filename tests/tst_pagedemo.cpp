@@ -40,6 +40,16 @@ void TestPageDemo::pageGets_data()
     QTest::newRow("configuration change as event.sartoentry.change")
         << R"(listener onEntryVisible got ["{\"code\":true,\"errormsg\":\"\",\"result\":{\"bVisible\":false,)"
            R"(\"entryId\":\"rhe_pdfSummaryAIEntry_visible\"}}"])";
+    // The page's own context hears the access check answered from the simulated AI platform.
+    QTest::newRow("checkaiaccess event with the platform's answer")
+        << R"(listener onAccess got [{"code":true,"errormsg":"","result":{"ai_available":true,)"
+           R"("can_continue":true,"is_post_auth":false,"is_sign_privacy":true,"msg":"success","reason_code":0}}])";
+    QTest::newRow("validation failure without intention_code")
+        << R"(listener onAccess got [{"code":true,"errormsg":"","result":{"ai_available":false,)"
+           R"("can_continue":false,"is_sign_privacy":false,"msg":"Parameter validation failed, missing )"
+           R"(product_name or intention_code.","reason_code":0}}])";
+    // The second check sends nothing.
+    QTest::newRow("one request at the platform") << "the AI platform saw 1 can-use request(s)";
     QTest::newRow("checkAIAccess taken")
         << R"(page checkAIAccess({"comp":"zel","intention_code":"doc_summary","product_name":"zel"}) -> status 0, )"
            R"(result {"code":true,"errormsg":"","result":""})";
