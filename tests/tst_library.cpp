@@ -1,5 +1,6 @@
 // The shared library as a host loads it: after the host is up, by QLibrary. One load and one unload.
 #include "host/hostapplication.h"
+#include "host/hostbizconfig.h"
 #include "host/hostfunctions.h"
 #include "host/hostpluginmanager.h"
 #include "host/hostservices.h"
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QLibrary>
 #include <QProcess>
 #include <QRegularExpression>
@@ -127,6 +129,7 @@ private slots:
     void pageEventsThroughTheLoadedLibrary();
     void quitClosesTheAISettingsWindow();
     void unloadWhilePagesHoldItsObjects();
+    void pageReadsBrandAndReasoningDisplay();
     void unloadTakesLoadingDialogs();
     void unloadAfterASecondTriggerReplacedTheDialog();
     void unloadWithTheRetryDialogOpen();
@@ -282,6 +285,64 @@ void TestLibrary::pageEventsThroughTheLoadedLibrary()
     QCOMPARE(hostsim::jsInvoke(object, page, "removeEventListener", {"ping", listener}), S_OK);
     QCOMPARE(hostsim::jsInvoke(object, page, "dispatchEvent", {"ping", true, "again"}), S_OK);
     QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
+
+    hostsim::closeJsObjects();
+    QCOMPARE(hostsim::jsViolations(), QStringList());
+    QVERIFY(lib.unload());
+}
+
+// A page reads the brand and asks whether a reasoning display is offered, through the loaded library; a
+// brand change and the answer reach it as events at its own context.
+void TestLibrary::pageReadsBrandAndReasoningDisplay()
+{
+    const auto argsText = [](const QList<QJsonValue> &args) {
+        QJsonArray array;
+        for (const QJsonValue &v : args)
+            array.append(v);
+        return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    };
+    const QString section = QString::fromLatin1(corvo::cloudconfig::aiConfigSection);
+    const auto brandConfig = [](const QString &name) {
+        const QByteArray values = QJsonDocument(QJsonObject{{"name", name}}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"data", QJsonObject{{"values", QString::fromUtf8(values)}}}})
+                .toJson(QJsonDocument::Compact));
+    };
+    hostsim::setBizConfigValue(section, brandConfig("Muse"));
+    QLibrary lib(SARTO_LIBRARY_PATH);
+    QVERIFY2(lib.load(), qPrintable(lib.errorString()));
+    auto get = reinterpret_cast<void *(*)()>(lib.resolve("GetExtensionJsApiObj"));
+    QVERIFY(get);
+    QCOMPARE(reinterpret_cast<HRESULT (*)(void *, void *)>(get())(nullptr, nullptr), S_OK);
+    IJSExtentionObject *object = hostsim::jsRegisteredObjects().first().object;
+    QCOMPARE(object->getMethodTable(nullptr, nullptr), S_OK);
+    QCOMPARE(object->attachEventHost(), S_OK);
+    const JsCallContext page{3, 7};
+
+    QCOMPARE(
+        hostsim::jsInvoke(object, page, "addAIBrandCfgMapListener", {QJsonObject{{"function", "onBrand"}}}),
+        S_OK);
+    QJsonValue brand;
+    QCOMPARE(hostsim::jsInvoke(object, page, "getAIBrandCfgMap", {}, &brand), S_OK);
+    QVERIFY2(QJsonDocument(brand.toObject()).toJson().contains("Muse"),
+             QJsonDocument(brand.toObject()).toJson());
+    hostsim::setBizConfigValue(section, brandConfig("Nova"));
+    hostsim::fireBizConfigWatch(section);
+    QTRY_VERIFY(!hostsim::jsFiredEvents().isEmpty());
+    const hostsim::JsFiredEvent brandEvent = hostsim::jsFiredEvents().last();
+    QCOMPARE(brandEvent.name, QStringLiteral("event.sartoentry.aibrandcfgchange"));
+    QVERIFY2(argsText(brandEvent.args).contains("Nova"), argsText(brandEvent.args));
+
+    const int fired = hostsim::jsFiredEvents().size();
+    QCOMPARE(hostsim::jsInvoke(object, page, "addCotVisibleListener", {QJsonObject{{"function", "onCot"}}}),
+             S_OK);
+    QCOMPARE(hostsim::jsInvoke(object, page, "getCotVisible", {"zel", "zel", "ic-7"}), S_OK);
+    QTRY_COMPARE(hostsim::jsFiredEvents().size(), fired + 1);
+    const hostsim::JsFiredEvent cotEvent = hostsim::jsFiredEvents().last();
+    QCOMPARE(cotEvent.name, QStringLiteral("event.sartoentry.cotvisible"));
+    QCOMPARE(cotEvent.source.page, page.page);
+    QCOMPARE(cotEvent.source.frame, page.frame);
+    QVERIFY2(argsText(cotEvent.args).contains("ic-7"), argsText(cotEvent.args));
 
     hostsim::closeJsObjects();
     QCOMPARE(hostsim::jsViolations(), QStringList());
