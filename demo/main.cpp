@@ -1,4 +1,5 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
+#include "accessscene.h"
 #include "cloudkitscene.h"
 #include "demohost.h"
 #include "demoinput.h"
@@ -136,6 +137,7 @@ int main(int argc, char **argv)
     host.addScene(new CloudKitScene);
     host.addScene(new GateScene);
     host.addScene(new PageScene);
+    host.addScene(new AccessScene);
     host.addScene(new TriggerScene(parser.value(shotOpt), capture));
     host.addScene(new ProtocolScene(parser.value(shotOpt), capture));
     host.runScript();

@@ -12,6 +12,7 @@ class QWidget;
 class HostPluginDependLoader;
 class KPlugnLoadWidget;
 class KAnswerChannel;
+class KSartoEntryAiTips;
 struct KSartoEntryMgrEntries;
 struct KSartoEntryMgrTrigger;
 struct KSartoEntryMgrFronts;
@@ -147,6 +148,9 @@ private:
     void raiseLoadDialog();
     void notifyDownloadReceiver(const KAnswerChannel &channel, const char *madeBy);
     void installTranslationOnce();
+
+    // ---- Fronts (ksartoentrymgr_fronts.cpp)
+    KSartoEntryAiTips *ensureAiTips();
 
     // ---- State by concern (ksartoentrymgr_p.h)
     const std::unique_ptr<KSartoEntryMgrEntries> m_entries;

@@ -1,11 +1,13 @@
 // The manager's fronts for the gate, the access checks, the AI settings window, the reasoning display and
 // the brand configuration.
 #include "ksartoentrymgr.h"
+#include "access/ksartoentryaitips.h"
 #include "gate/kusercertificationproxy.h"
 #include "host/hostapplication.h"
 #include "ksartoentrymgr_p.h"
 #include "module/kanswerchannel.h"
 #include "module/ksartoentrylog.h"
+#include "module/ksartoentryutil.h"
 #include <QApplication>
 #include <QPointer>
 #include <functional>
@@ -127,10 +129,22 @@ bool KSartoEntryMgr::handleUserAitrigger(const QVariantMap &, QObject *, const Q
     return false;
 }
 
-bool KSartoEntryMgr::checkAIAccess(const QVariantMap &, QObject *, const QString &)
+KSartoEntryAiTips *KSartoEntryMgr::ensureAiTips()
 {
-    SARTO_NOT_AVAILABLE();
-    return false;
+    if (!m_fronts->aiTips)
+        m_fronts->aiTips = new KSartoEntryAiTips(this);
+    return m_fronts->aiTips;
+}
+
+bool KSartoEntryMgr::checkAIAccess(const QVariantMap &params, QObject *receiver, const QString &slotName)
+{
+    sartoLogPlain(QString::fromLatin1(kModuleName), sartoQualifiedName(__PRETTY_FUNCTION__));
+    KSartoEntryAiTips *aiTips = ensureAiTips();
+    installTranslationOnce();
+    const bool result = aiTips->checkAIAccess(params, receiver, slotName);
+    SARTO_INFO(QStringLiteral("%1 return value %2")
+                   .arg(sartoQualifiedName(__PRETTY_FUNCTION__), KSartoEntryUtil::flagText(result)));
+    return result;
 }
 
 void KSartoEntryMgr::checkAIServerAccess(const QVariantMap &, QObject *, const QString &)
@@ -138,9 +152,10 @@ void KSartoEntryMgr::checkAIServerAccess(const QVariantMap &, QObject *, const Q
     SARTO_NOT_AVAILABLE();
 }
 
-void KSartoEntryMgr::notifyCheckAIAccessResult(bool, const QVariantMap &)
+void KSartoEntryMgr::notifyCheckAIAccessResult(bool ok, const QVariantMap &result)
 {
-    SARTO_NOT_AVAILABLE();
+    if (m_fronts->aiTips)
+        m_fronts->aiTips->notifyCheckAIAccessResult(ok, result);
 }
 
 void KSartoEntryMgr::notifyCheckAIServerAccessResult(bool, const QVariantMap &)
@@ -229,7 +244,7 @@ bool KSartoEntryMgr::setHasEverRevokedAgreement(bool)
 
 void KSartoEntryMgr::notifyPrivilegeAuthDlgShow()
 {
-    SARTO_NOT_AVAILABLE();
+    emit sigNotifyPrivilegeAuthDlgShow();
 }
 
 // Reasoning-display status

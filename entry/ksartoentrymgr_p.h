@@ -17,6 +17,7 @@
 
 class HostPluginDependLoader;
 class KPlugnLoadWidget;
+class KSartoEntryAiTips;
 class KUserCertificationProxy;
 
 // Entry configuration and visibility.
@@ -76,4 +77,5 @@ struct KSartoEntryMgrTrigger {
 // Fronts for the gate, the access checks and the AI settings window.
 struct KSartoEntryMgrFronts {
     KUserCertificationProxy *certProxy = nullptr; // made on the first query, deleted with the manager
+    KSartoEntryAiTips *aiTips = nullptr;          // a child of the manager, made on first use
 };

@@ -10,12 +10,14 @@ class QNetworkRequest;
 
 namespace pelisdk
 {
-// Handed to the account SDK's modal login; the SDK calls it once with the result map.
+// Handed to the account SDK's modal login in "callbackTask"; the SDK calls it once with the result map. It
+// travels as a variant of the type named kAccountCallbackTaskTypeName, which the caller registers: the
+// copy and destroy functions are the caller's, so the type goes with the library that registered it.
 struct HOST_API AccountCallbackTask {
     std::function<bool(const QVariantMap &)> callback;
 };
+constexpr char kAccountCallbackTaskTypeName[] = "pelisdk::AccountCallbackTask";
 } // namespace pelisdk
-Q_DECLARE_METATYPE(pelisdk::AccountCallbackTask)
 
 struct HOST_API HostUserInfo {
     QString userId;

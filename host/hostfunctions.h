@@ -26,6 +26,19 @@ HOST_API QString resources(const QString &moduleName, const void *addressInModul
 HOST_API QString frameworks();
 HOST_API QString officeInstallRoot();
 } // namespace dirs
+namespace info
+{
+HOST_API QString version();
+}
+namespace product
+{
+HOST_API QString distribNumber();
+}
+namespace i18n
+{
+// The UI language; format 1 is "zh_CN" style, the flag asks for the language actually shown.
+HOST_API QString language(int format, bool displayed);
+} // namespace i18n
 } // namespace corvo
 
 // The capability bit of the intranet edition.

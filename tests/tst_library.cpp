@@ -19,6 +19,8 @@
 #include <QLibrary>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTranslator>
 #include <json/value.h>
 #include <sys/mman.h>
@@ -121,6 +123,7 @@ private slots:
     void unloadWithReplyPosted();
     void unloadWithTheAgreementDialogOpen();
     void unloadWithTheRealNameDialogOpen();
+    void unloadWithTheLoginHeld();
     void reloadAtAnotherAddress();
 
 private:
@@ -464,6 +467,49 @@ void TestLibrary::unloadWithReplyPosted()
     QVERIFY(addin.library.unload());
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(receiver.answers.size(), 0);
+}
+
+// The account SDK holds the login callback of an access check when the add-in goes: the callback's type goes
+// with the add-in, so the SDK ending the login afterwards runs none of the unmapped code.
+void TestLibrary::unloadWithTheLoginHeld()
+{
+    hostsim::reset();
+    // Every can-use request is answered "sign in first".
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            if (!socket->readAll().contains("\r\n\r\n"))
+                return;
+            const QByteArray body =
+                R"({"result":"ok","msg":"","data":{"ai_available":false,"client_action":1}})";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        });
+    });
+    hostsim::setDomainUrl(QStringLiteral("quorelink"),
+                          QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()));
+    hostsim::LoginScript held;
+    held.timing = hostsim::LoginTiming::Held;
+    hostsim::scriptLogin(held);
+
+    AnswerRecorder receiver;
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QVERIFY(QMetaObject::invokeMethod(
+        addin.manager, "checkAIAccess",
+        Q_ARG(QVariantMap, (QVariantMap{{"product_name", "writer"}, {"intention_code", "ic"}})),
+        Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer")));
+    QTRY_COMPARE(hostsim::heldLoginCount(), 1);
+    QCOMPARE(hostsim::loginCalls().first().value("callbackTask").toString(),
+             QStringLiteral("pelisdk::AccountCallbackTask"));
+
+    QVERIFY(addin.library.unload());
+    QCOMPARE(QMetaType::type("pelisdk::AccountCallbackTask"), int(QMetaType::UnknownType));
+    QVERIFY(hostsim::endHeldLogin());
+    QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), 0);
 }
 

@@ -25,12 +25,17 @@ bool SimAccounts::carriesSessionId(const QString &text) const
         if (!rec.sessionId.isEmpty() && text.contains(rec.sessionId))
             return true;
     }
+    for (const QString &token : m_signatureTokens) {
+        if (text.contains(token))
+            return true;
+    }
     return false;
 }
 
 void SimAccounts::reset()
 {
     m_records.clear();
+    m_signatureTokens.clear();
     m_records.insert(QStringLiteral("ktaskpanelsarto"), {});
     m_records.insert(QString(), {});
 }
@@ -41,6 +46,11 @@ namespace hostsim
 void setAccount(const QString &clientId, bool loggedIn, const QString &userId, const QString &sessionId)
 {
     SimAccounts::instance().set(clientId, {loggedIn, userId, sessionId});
+}
+
+QString lastSignatureToken()
+{
+    return SimAccounts::instance().lastSignatureToken();
 }
 
 void removeAccount(const QString &clientId)

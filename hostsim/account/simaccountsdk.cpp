@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QTimer>
+#include <QUuid>
 
 namespace
 {
@@ -22,6 +24,77 @@ void recordCallThread()
 }
 
 const SimResetList::Entry joined(&hostsim::clearAccountCallThreads);
+
+struct PendingLogin {
+    QVariant task;
+    hostsim::LoginScript script;
+};
+
+struct LoginState {
+    hostsim::LoginScript script;
+    QList<QVariantMap> calls;
+    QList<PendingLogin> held;
+};
+
+LoginState &loginState()
+{
+    static LoginState state;
+    return state;
+}
+
+// A user type whose name is gone was taken back by the library that registered it.
+bool isTypeTakenBack(const QVariant &value)
+{
+    if (value.userType() < QMetaType::User)
+        return false;
+    const char *name = QMetaType::typeName(value.userType());
+    return !name || !*name;
+}
+
+bool isCallbackTask(const QVariant &value)
+{
+    const int id = QMetaType::type(pelisdk::kAccountCallbackTaskTypeName);
+    return id != QMetaType::UnknownType && value.userType() == id;
+}
+
+// Destroying a value whose type was taken back would run the gone library's code: such values are kept.
+void release(QVariant &value)
+{
+    if (isTypeTakenBack(value)) {
+        static auto *kept = new QList<QVariant>;
+        kept->append(value);
+    }
+    value = QVariant();
+}
+
+void finishLogin(PendingLogin login)
+{
+    const bool ok = login.script.result == QLatin1String("ok");
+    if (ok && login.script.signsIn) {
+        hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, QStringLiteral("login-user"),
+                            QStringLiteral("login-session"));
+        hostsim::setAccount(QString(), true, QStringLiteral("login-user"), QStringLiteral("login-session"));
+        hostsim::notifyLoginChanged();
+    }
+    if (isCallbackTask(login.task)) {
+        const auto *task = static_cast<const pelisdk::AccountCallbackTask *>(login.task.constData());
+        if (task->callback)
+            task->callback({{QStringLiteral("result"), login.script.result}});
+    }
+    release(login.task);
+}
+
+void resetLogins()
+{
+    LoginState &state = loginState();
+    state.script = {};
+    state.calls.clear();
+    for (PendingLogin &login : state.held)
+        release(login.task);
+    state.held.clear();
+}
+
+const SimResetList::Entry loginsJoined(&resetLogins);
 } // namespace
 
 namespace hostsim
@@ -36,6 +109,30 @@ void clearAccountCallThreads()
 {
     QMutexLocker lock(&g_callThreadsMutex);
     g_callThreads.clear();
+}
+
+void scriptLogin(const LoginScript &script)
+{
+    loginState().script = script;
+}
+
+QList<QVariantMap> loginCalls()
+{
+    return loginState().calls;
+}
+
+int heldLoginCount()
+{
+    return loginState().held.size();
+}
+
+bool endHeldLogin()
+{
+    LoginState &state = loginState();
+    if (state.held.isEmpty())
+        return false;
+    finishLogin(state.held.takeFirst());
+    return true;
 }
 } // namespace hostsim
 
@@ -71,6 +168,10 @@ void SimAuthProvider::signRequest(QNetworkRequest &request, const QString &metho
     Q_UNUSED(url)
     const auto rec = SimAccounts::instance().record(QString());
     request.setRawHeader("X-Sim-Signed", rec.userId.toUtf8());
+    // A secret like the session id: the logger stops a test that logs it.
+    const QString token = QStringLiteral("zsig") + QUuid::createUuid().toString(QUuid::Id128);
+    SimAccounts::instance().addSignatureToken(token);
+    request.setRawHeader("X-Sim-Signature", token.toUtf8());
 }
 
 HostAccount *SimAccountSdk::getAccount(const QString &clientId)
@@ -87,8 +188,25 @@ HostAccount *SimAccountSdk::getAccount(const QString &clientId)
 bool SimAccountSdk::login(const QVariantMap &params)
 {
     recordCallThread();
-    Q_UNUSED(params)
-    return false;
+    LoginState &state = loginState();
+    const PendingLogin login{params.value(QStringLiteral("callbackTask")), state.script};
+    QVariantMap call = params;
+    call.insert(QStringLiteral("callbackTask"),
+                isCallbackTask(login.task) ? QString::fromLatin1(pelisdk::kAccountCallbackTaskTypeName)
+                                           : QString());
+    state.calls.append(call);
+    switch (login.script.timing) {
+    case hostsim::LoginTiming::Inside:
+        finishLogin(login);
+        break;
+    case hostsim::LoginTiming::Later:
+        QTimer::singleShot(0, this, [login] { finishLogin(login); });
+        break;
+    case hostsim::LoginTiming::Held:
+        state.held.append(login);
+        break;
+    }
+    return true;
 }
 
 bool SimAccountSdk::connectToLoginInfoChanged(const QString &clientName, QObject *receiver, const char *slot)

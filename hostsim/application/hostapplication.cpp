@@ -9,6 +9,7 @@
 #include "simdomainmgr.h"
 #include "simlocalmessagecenter.h"
 #include "simtranslators.h"
+#include <QNetworkProxy>
 
 using hostsim::Service;
 
@@ -26,6 +27,8 @@ HostApplication::HostApplication(int &argc, char **argv) : QApplication(argc, ar
     setApplicationName(SimApplication::instance().appId());
     // The cloud-service proxy takes its argument as this meta-type.
     qRegisterMetaType<zel::tarn::TarnIpcArg>("TarnIpcArg");
+    // The simulated platform is on 127.0.0.1: no proxy of the machine's environment stands between.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
 }
 
 HostApplication::~HostApplication() = default;

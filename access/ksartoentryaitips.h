@@ -1,0 +1,98 @@
+#pragma once
+// The access checks asked of the manager, one in flight at a time: the can-use request, the decision on its
+// answer (success, ban, verification page, login, failure) and one answer per caller. Also home of the
+// AI-tips reminder flow.
+#include "checkaccessitem.h"
+#include "host/hostprivilegeresource.h"
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+class PrivilegeAuthRequest;
+class VaneToastWidget;
+
+class KSartoEntryAiTips : public QObject
+{
+    Q_OBJECT
+public:
+    explicit KSartoEntryAiTips(QObject *parent = nullptr);
+    ~KSartoEntryAiTips() override;
+
+    bool checkAIAccess(const QVariantMap &params, QObject *receiver, const QString &slotName);
+    bool processCheckAIAccess();
+    void notifyCheckAIAccessResult(bool ok, const QVariantMap &result);
+
+signals:
+    void sigHandleUserAitrigger();
+
+public slots:
+    void onVesperConfigDataArrived(VesperStatus status, const QList<QJsonObject> &configs);
+    void onQueryIsAcceptedProtocol(const QString &requestId, bool isSuccess, bool isAccepted);
+    void onQueryUserCertification(const QString &requestId, bool isSuccess, bool isCertified);
+    void onCertificationFinish(bool result);
+    void onAgreeProtocolRpcComplete(int code, bool isSuccess, const QString &requestId, const QString &msg);
+    void onHandleUserAitrigger();
+    void onCheckAIAccessFinish(bool result);
+
+private:
+    // What the handlers of one check carry; the serial ties every late answer to the check it was for.
+    struct CheckBinding {
+        quint64 serial = 0;
+        QVariantMap params;
+        QVariantMap reportFields;
+        bool showErrorToast = true;
+    };
+    // What the login callback carries.
+    struct LoginBinding {
+        quint64 serial = 0;
+        int reasonCode = 0;
+        bool isSignPrivacy = false;
+        bool isPostAuth = false;
+        QVariantMap runParams;
+    };
+
+    void onPrivilegeAuthFinished(const CheckBinding &binding, bool aiAvailable, bool isPostAuth,
+                                 const QString &url, const QVariantMap &data);
+    void onPrivilegeAuthError(const CheckBinding &binding, int code, const QString &msg);
+    void handlePrivilegeAuthResult(bool aiAvailable, const QString &url, const QVariantMap &context);
+    bool onAccountLoginFinished(const LoginBinding &binding, const QVariantMap &loginResult);
+    void showAuthPrivilegeWebWidget(const QString &url, const QVariantMap &params);
+    void waitForVerificationPage(quint64 serial, const QVariantMap &failure);
+    void reportEvent(const QString &eventName, const QVariantMap &fields);
+    void showNetworkErrorToast();
+    bool isCurrentCheck(quint64 serial) const { return m_isChecking && serial == m_checkSerial; }
+
+    int m_loginRetryCount = 0;
+    int m_certificationStatus = -1;
+    bool m_isCertified = false;
+    int m_protocolStatus = -1;
+    bool m_isAcceptedProtocol = false;
+    QString m_certRequestId;
+    QString m_protocolRequestId;
+    QString m_userId;
+    QVariantMap m_runParams;
+    QPointer<QObject> m_tipsReceiver;
+    QString m_tipsSlotName;
+    QString m_component;
+    QString m_positionCode;
+    QString m_mkKey;
+    QMap<QString, QJsonObject> m_winConfigs;
+    int m_vesperStatus = -1;
+    bool m_isVesperConfigValid = false;
+    QPointer<QObject> m_checkReceiver;
+    QString m_checkSlotName;
+    QPointer<QObject> m_signReceiver;
+    QString m_signSlotName;
+    PrivilegeAuthRequest *m_privilegeAuthRequest = nullptr;
+    QPointer<VaneToastWidget> m_errorToast;
+    bool m_isChecking = false;
+    QList<CheckAccessItem> m_checkAccessItems;
+    // The check in flight's number, and the verification dialog it waits on.
+    quint64 m_checkSerial = 0;
+    QMetaObject::Connection m_pageWatch;
+};
