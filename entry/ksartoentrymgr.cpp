@@ -26,7 +26,7 @@ KSartoEntryMgr::KSartoEntryMgr(QObject *parent)
     } else {
         m_entries->map.insert(QStringLiteral("zel_instructionOptimizationAIEntry_visible"), true);
     }
-    ensureAiTips();
+    retriveAiTipsData();
 
     if (HostPluginManager *pluginMgr = HostPluginManager::getInstance())
         pluginMgr->registerPluginInstanceObject(QString::fromLatin1(kModuleName), this);
@@ -89,5 +89,5 @@ void KSartoEntryMgr::applyLoginState(bool throughSignal)
         else if (throughSignal && corvo::features::support(QStringLiteral("Dyxcomb")))
             loadDyxCfgData();
     }
-    ensureAiTips();
+    retriveAiTipsData();
 }

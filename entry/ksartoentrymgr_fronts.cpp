@@ -67,9 +67,11 @@ void KSartoEntryMgr::onQuitAISetting()
     SARTO_NOT_AVAILABLE();
 }
 
-void KSartoEntryMgr::retriveAiTipsData(const QString &)
+void KSartoEntryMgr::retriveAiTipsData(const QString &component)
 {
-    SARTO_NOT_AVAILABLE();
+    KSartoEntryAiTips *aiTips = ensureAiTips();
+    if (m_entries->aiTipsSwitchOn)
+        aiTips->retriveAiTipsData(component);
 }
 
 void KSartoEntryMgr::triggerAiFunc(const QString &, const QString &)
@@ -123,10 +125,18 @@ void KSartoEntryMgr::getIntranetDeepseekConfig(int &out)
     SARTO_NOT_AVAILABLE();
 }
 
-bool KSartoEntryMgr::handleUserAitrigger(const QVariantMap &, QObject *, const QString &)
+bool KSartoEntryMgr::handleUserAitrigger(const QVariantMap &params, QObject *receiver, const QString &slotName)
 {
-    SARTO_NOT_AVAILABLE();
-    return false;
+    sartoLogPlain(QString::fromLatin1(kModuleName), sartoQualifiedName(__PRETTY_FUNCTION__));
+    bool result = true;
+    // Never made here: without a loaded reminder the caller goes on.
+    if (m_entries->aiTipsSwitchOn && m_fronts->aiTips) {
+        installTranslationOnce();
+        result = m_fronts->aiTips->handleUserAitrigger(params, receiver, slotName);
+    }
+    SARTO_INFO(QStringLiteral("%1 return value %2")
+                   .arg(sartoQualifiedName(__PRETTY_FUNCTION__), KSartoEntryUtil::flagText(result)));
+    return result;
 }
 
 KSartoEntryAiTips *KSartoEntryMgr::ensureAiTips()
@@ -181,14 +191,15 @@ QString KSartoEntryMgr::showAuthPrivilegeWebWidget(const QString &, const QVaria
     return {};
 }
 
-void KSartoEntryMgr::retriveAiTips(const QString &)
+void KSartoEntryMgr::retriveAiTips(const QString &component)
 {
-    SARTO_NOT_AVAILABLE();
+    retriveAiTipsData(component);
 }
 
-void KSartoEntryMgr::notifyAiTipsResult(bool)
+void KSartoEntryMgr::notifyAiTipsResult(bool ok)
 {
-    SARTO_NOT_AVAILABLE();
+    if (m_fronts->aiTips)
+        m_fronts->aiTips->notifyAiTipsResult(ok);
 }
 
 bool KSartoEntryMgr::showAISettingWidget(const QVariantMap &)
@@ -214,14 +225,20 @@ QVariantMap KSartoEntryMgr::queryFunctionInfo(const QString &)
     return {};
 }
 
-void KSartoEntryMgr::signPrivacyAgreement(const QStringList &, QObject *, const QString &)
+void KSartoEntryMgr::signPrivacyAgreement(const QStringList &protocols, QObject *receiver,
+                                          const QString &slotName)
 {
-    SARTO_NOT_AVAILABLE();
+    KSartoEntryAiTips *aiTips = ensureAiTips();
+    installTranslationOnce();
+    aiTips->signPrivacyAgreement(protocols, receiver, slotName);
 }
 
-void KSartoEntryMgr::getPrivacyAgreement(const QStringList &, QObject *, const QString &)
+void KSartoEntryMgr::getPrivacyAgreement(const QStringList &protocols, QObject *receiver,
+                                         const QString &slotName)
 {
-    SARTO_NOT_AVAILABLE();
+    KSartoEntryAiTips *aiTips = ensureAiTips();
+    installTranslationOnce();
+    aiTips->getPrivacyAgreement(protocols, receiver, slotName);
 }
 
 bool KSartoEntryMgr::revokeUserAgreements(const QVariantMap &, QObject *, const QString &)

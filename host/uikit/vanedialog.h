@@ -31,5 +31,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void ensureInitialised();
+
     VaneDialogPrivate *d;
 };

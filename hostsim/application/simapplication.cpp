@@ -1,4 +1,5 @@
 #include "simapplication.h"
+#include "simappmgr.h"
 #include "host/hostfunctions.h"
 #include "host/hostservices.h"
 #include "hostsim/simresetlist.h"
@@ -50,9 +51,7 @@ void SimApplication::setFeature(const QString &feature, bool on)
 
 HostAppMgr *SimApplication::appMgr()
 {
-    if (!m_appMgr)
-        m_appMgr = new HostAppMgr;
-    return m_appMgr;
+    return &SimAppMgr::instance();
 }
 
 QWidget *SimApplication::mainWindow()
