@@ -139,7 +139,8 @@ int pendingVesperCalls()
 
 void fireVesperCalls()
 {
-    while (!state().pending.isEmpty())
+    // Calls made by the answers wait for their own time.
+    for (int due = state().pending.size(); due > 0 && !state().pending.isEmpty(); --due)
         answer(0);
 }
 
