@@ -7,6 +7,7 @@
 #include "hostsim/control/domains.h"
 #include "hostsim/control/jscore.h"
 #include "hostsim/control/plugins.h"
+#include "hostsim/control/privilege.h"
 #include "hostsim/control/uikit.h"
 #include "hostsim/control/web.h"
 #include "tests/support/answerrecorder.h"
@@ -16,6 +17,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLibrary>
 #include <QProcess>
 #include <QRegularExpression>
@@ -124,6 +127,7 @@ private slots:
     void unloadWithTheAgreementDialogOpen();
     void unloadWithTheRealNameDialogOpen();
     void unloadWithTheLoginHeld();
+    void unloadWithTheReminderAsked();
     void reloadAtAnotherAddress();
 
 private:
@@ -472,6 +476,25 @@ void TestLibrary::unloadWithReplyPosted()
 
 // The account SDK holds the login callback of an access check when the add-in goes: the callback's type goes
 // with the add-in, so the SDK ending the login afterwards runs none of the unmapped code.
+// The reminder configuration is asked for at load; its answer must not reach the unloaded module.
+void TestLibrary::unloadWithTheReminderAsked()
+{
+    hostsim::reset();
+    hostsim::signIn(QStringLiteral("u-reminder"), QStringLiteral("sid-reminder"));
+    hostsim::VesperScript script;
+    script.configs = {QJsonObject{{"mk_key", "k"}, {"win_set", QJsonArray()}}};
+    script.delayMs = 60000;
+    hostsim::setVesperScript(script);
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QCOMPARE(hostsim::vesperCalls().size(), 1);
+    QCOMPARE(hostsim::pendingVesperCalls(), 1);
+    QVERIFY(addin.library.unload());
+    QCOMPARE(hostsim::pendingVesperCalls(), 0);
+    hostsim::fireVesperCalls();
+    QCoreApplication::processEvents();
+}
+
 void TestLibrary::unloadWithTheLoginHeld()
 {
     hostsim::reset();
