@@ -506,7 +506,8 @@ void KSartoEntryAiTips::onVesperConfigDataArrived(VesperStatus status, const QLi
 
 bool KSartoEntryAiTips::resolveVesperConfigData(const QJsonObject &config)
 {
-    tipsLog(QStringLiteral("%1 Vesper Config data is %2").arg(TIPS_NAME, HostJsonHelper::convertQJsonToString(config)));
+    tipsLog(QStringLiteral("%1 Vesper Config data is %2")
+                .arg(TIPS_NAME, HostJsonHelper::convertQJsonToString(config)));
     if (config.isEmpty())
         return false;
     m_mkKey = config.value(QStringLiteral("mk_key")).toString();
@@ -520,7 +521,8 @@ bool KSartoEntryAiTips::resolveVesperConfigData(const QJsonObject &config)
     return true;
 }
 
-bool KSartoEntryAiTips::handleUserAitrigger(const QVariantMap &params, QObject *receiver, const QString &slotName)
+bool KSartoEntryAiTips::handleUserAitrigger(const QVariantMap &params, QObject *receiver,
+                                            const QString &slotName)
 {
     if (!isVesperConfigValid()) {
         tipsLog(QStringLiteral("%1 user:%2 vesper config is not valid").arg(TIPS_NAME, m_userId));
@@ -552,9 +554,10 @@ void KSartoEntryAiTips::retriveCertificationData()
     m_certificationStatus = 0;
     m_isCertified = false;
     m_certRequestId.clear();
-    if (!parent() || !QMetaObject::invokeMethod(parent(), "queryUserCertification", Qt::DirectConnection,
-                                                Q_RETURN_ARG(QString, m_certRequestId), Q_ARG(QObject *, this),
-                                                Q_ARG(QString, QStringLiteral("onQueryUserCertification"))))
+    if (!parent() ||
+        !QMetaObject::invokeMethod(parent(), "queryUserCertification", Qt::DirectConnection,
+                                   Q_RETURN_ARG(QString, m_certRequestId), Q_ARG(QObject *, this),
+                                   Q_ARG(QString, QStringLiteral("onQueryUserCertification"))))
         tipsLog(QStringLiteral("%1: no gate to ask").arg(TIPS_NAME));
 }
 
@@ -657,10 +660,10 @@ void KSartoEntryAiTips::showCertificationWidget()
     m_certificationUserId = signedInUserId();
     QString requestId;
     if (!parent() ||
-        !QMetaObject::invokeMethod(parent(), "showCertificationWidget", Qt::DirectConnection,
-                                   Q_RETURN_ARG(QString, requestId),
-                                   Q_ARG(QString, m_runParams.value(QStringLiteral("entryId")).toString()),
-                                   Q_ARG(QObject *, this), Q_ARG(QString, QStringLiteral("onCertificationFinish"))))
+        !QMetaObject::invokeMethod(
+            parent(), "showCertificationWidget", Qt::DirectConnection, Q_RETURN_ARG(QString, requestId),
+            Q_ARG(QString, m_runParams.value(QStringLiteral("entryId")).toString()), Q_ARG(QObject *, this),
+            Q_ARG(QString, QStringLiteral("onCertificationFinish"))))
         tipsLog(QStringLiteral("%1: no gate to ask").arg(TIPS_NAME));
 }
 
@@ -676,7 +679,8 @@ void KSartoEntryAiTips::onCertificationFinish(bool result)
 void KSartoEntryAiTips::showAiPrivilegeWidget(const QString &privacyIds, const QJsonObject &winConfig)
 {
     if (!m_isAcceptedProtocol) {
-        tipsLog(QStringLiteral("%1 user:%2 request agree privacy id %3").arg(TIPS_NAME, m_userId, privacyIds));
+        tipsLog(
+            QStringLiteral("%1 user:%2 request agree privacy id %3").arg(TIPS_NAME, m_userId, privacyIds));
         requestAgreePrivacy();
     }
     HostPrivilegeResource::afterClickVesperInfo(winConfig.value(QStringLiteral("button_config")).toObject());
@@ -723,10 +727,11 @@ void KSartoEntryAiTips::onSignPrivacyAgreementComplete(KAIProtocolTask *task)
 void KSartoEntryAiTips::onAgreeProtocolRpcComplete(int err, bool isSuccess, const QString &errorResult,
                                                    const QString &protoIds)
 {
-    SARTO_INFO(QStringLiteral("KSartoEntryAiTips::onAgreeProtocolRpcComplete err:%1 isSuccess:%2 errorReuslt:%3 "
-                              "protoIDs:%4")
-                   .arg(err)
-                   .arg(KSartoEntryUtil::flagText(isSuccess), errorResult, protoIds));
+    SARTO_INFO(
+        QStringLiteral("KSartoEntryAiTips::onAgreeProtocolRpcComplete err:%1 isSuccess:%2 errorReuslt:%3 "
+                       "protoIDs:%4")
+            .arg(err)
+            .arg(KSartoEntryUtil::flagText(isSuccess), errorResult, protoIds));
     if (signedInUserId() == m_signUserId) {
         m_protocolStatus = 2;
         m_isAcceptedProtocol = isSuccess;
@@ -738,7 +743,8 @@ void KSartoEntryAiTips::onAgreeProtocolRpcComplete(int err, bool isSuccess, cons
     }
 }
 
-void KSartoEntryAiTips::getPrivacyAgreement(const QStringList &names, QObject *receiver, const QString &slotName)
+void KSartoEntryAiTips::getPrivacyAgreement(const QStringList &names, QObject *receiver,
+                                            const QString &slotName)
 {
     const QPointer<QObject> guarded(receiver);
     startQueryOnlyTask(namesWithoutIds(names), [this, guarded, slotName](KAIProtocolTask *task) {
@@ -746,7 +752,8 @@ void KSartoEntryAiTips::getPrivacyAgreement(const QStringList &names, QObject *r
     });
 }
 
-void KSartoEntryAiTips::onGetPrivacyAgreementComplete(KAIProtocolTask *task, const QPointer<QObject> &receiver,
+void KSartoEntryAiTips::onGetPrivacyAgreementComplete(KAIProtocolTask *task,
+                                                      const QPointer<QObject> &receiver,
                                                       const QString &slotName)
 {
     if (receiver)
@@ -754,7 +761,8 @@ void KSartoEntryAiTips::onGetPrivacyAgreementComplete(KAIProtocolTask *task, con
     task->deleteLater();
 }
 
-void KSartoEntryAiTips::signPrivacyAgreement(const QStringList &names, QObject *receiver, const QString &slotName)
+void KSartoEntryAiTips::signPrivacyAgreement(const QStringList &names, QObject *receiver,
+                                             const QString &slotName)
 {
     m_signReceiver = receiver;
     m_signSlotName = slotName;

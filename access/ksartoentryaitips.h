@@ -47,7 +47,8 @@ public slots:
     void onQueryUserCertification(const QString &requestId, bool isSuccess, bool isCertified);
     void onCertificationFinish(bool result);
     // Reached by name from agreeProtocolIds: the signature stays.
-    void onAgreeProtocolRpcComplete(int err, bool isSuccess, const QString &errorResult, const QString &protoIds);
+    void onAgreeProtocolRpcComplete(int err, bool isSuccess, const QString &errorResult,
+                                    const QString &protoIds);
     void onHandleUserAitrigger();
     void onCheckAIAccessFinish(bool result);
 

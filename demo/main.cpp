@@ -1,5 +1,6 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
 #include "accessscene.h"
+#include "aitipsscene.h"
 #include "cloudkitscene.h"
 #include "demohost.h"
 #include "demoinput.h"
@@ -20,8 +21,8 @@
 namespace
 {
 const char *const kProgram = "sartodemo";
-const QStringList kCaptures{QStringLiteral("loading"), QStringLiteral("retry"), QStringLiteral("window"),
-                            QStringLiteral("protocol"), QStringLiteral("realname")};
+const QStringList kCaptures{QStringLiteral("loading"),  QStringLiteral("retry"),    QStringLiteral("window"),
+                            QStringLiteral("protocol"), QStringLiteral("realname"), QStringLiteral("aitips")};
 
 int usageError(const QString &reason)
 {
@@ -67,8 +68,8 @@ int main(int argc, char **argv)
                                                  "dialog over the host window), retry (its retry dialog), "
                                                  "protocol (the agreement dialog, and FILE-toast with its "
                                                  "error toast), realname (the real-name dialog's loading "
-                                                 "page, and FILE-error its error page) or window (the host "
-                                                 "window at the end)."),
+                                                 "page, and FILE-error its error page), aitips (the AI-tips "
+                                                 "consent dialog) or window (the host window at the end)."),
                                   QStringLiteral("what"), QStringLiteral("loading"));
     parser.addOptions({configOpt, entryConfigOpt, libOpt, offscreenOpt, shotOpt, stayOpt, captureOpt});
     if (!parser.parse(args))
@@ -83,10 +84,9 @@ int main(int argc, char **argv)
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
     const QString capture = parser.value(captureOpt);
     if (!kCaptures.contains(capture))
-        return usageError(
-            QStringLiteral(
-                "unknown --capture value \"%1\" (expected loading, retry, protocol, realname or window)")
-                .arg(capture));
+        return usageError(QStringLiteral("unknown --capture value \"%1\" (expected loading, retry, protocol, "
+                                         "realname, aitips or window)")
+                              .arg(capture));
 
     QString error;
     const QJsonObject setup = DemoInput::readObject(parser.value(configOpt), &error);
@@ -140,6 +140,7 @@ int main(int argc, char **argv)
     host.addScene(new AccessScene);
     host.addScene(new TriggerScene(parser.value(shotOpt), capture));
     host.addScene(new ProtocolScene(parser.value(shotOpt), capture));
+    host.addScene(new AiTipsScene(parser.value(shotOpt), capture));
     host.runScript();
     const int rc = app.exec();
     return rc != 0 ? rc : host.failed() ? 1 : 0;

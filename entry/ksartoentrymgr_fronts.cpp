@@ -125,7 +125,8 @@ void KSartoEntryMgr::getIntranetDeepseekConfig(int &out)
     SARTO_NOT_AVAILABLE();
 }
 
-bool KSartoEntryMgr::handleUserAitrigger(const QVariantMap &params, QObject *receiver, const QString &slotName)
+bool KSartoEntryMgr::handleUserAitrigger(const QVariantMap &params, QObject *receiver,
+                                         const QString &slotName)
 {
     sartoLogPlain(QString::fromLatin1(kModuleName), sartoQualifiedName(__PRETTY_FUNCTION__));
     bool result = true;

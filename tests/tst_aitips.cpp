@@ -57,8 +57,8 @@ public:
             answer(receiver, slotName, id, certOk, certified);
         return id;
     }
-    Q_INVOKABLE QString queryIsAcceptedProtocol(const QString &name, QObject *receiver, const QString &slotName,
-                                                bool = true)
+    Q_INVOKABLE QString queryIsAcceptedProtocol(const QString &name, QObject *receiver,
+                                                const QString &slotName, bool = true)
     {
         const QString id = QStringLiteral("proto-%1").arg(protoIds.size() + 1);
         protoIds.append(id);
@@ -82,7 +82,8 @@ public:
 
 QVariantMap runParams()
 {
-    return {{"entryId", "e1"}, {"comp", "wps"}, {"ai_app", "writer"}, {"ai_type", "t"}, {"open_position", "p"}};
+    return {
+        {"entryId", "e1"}, {"comp", "wps"}, {"ai_app", "writer"}, {"ai_type", "t"}, {"open_position", "p"}};
 }
 
 // A window entry whose title is its type; "realname!" is the real-name window with its original switch.
@@ -236,8 +237,8 @@ void TestAiTips::configuration_data()
     QTest::newRow("later duplicate wins")
         << QList<QJsonObject>{QJsonObject{{"win_set", QJsonArray{window("agreement"), later}}}} << 0 << true
         << "later";
-    QTest::newRow("only the first object") << QList<QJsonObject>{configWith({"realname"}), agreement} << 0
-                                           << true << "";
+    QTest::newRow("only the first object")
+        << QList<QJsonObject>{configWith({"realname"}), agreement} << 0 << true << "";
 }
 
 void TestAiTips::configuration()
@@ -250,9 +251,10 @@ void TestAiTips::configuration()
     AnswerRecorder caller;
     QCOMPARE(m_tips->handleUserAitrigger(runParams(), &caller, kSlot), !valid);
     if (!valid)
-        QCOMPARE(hostsim::countLogs(QStringLiteral("KSartoEntryAiTips::handleUserAitrigger user:%1 vesper config is "
-                                                   "not valid")
-                                        .arg(gatetest::kUser)),
+        QCOMPARE(hostsim::countLogs(
+                     QStringLiteral("KSartoEntryAiTips::handleUserAitrigger user:%1 vesper config is "
+                                    "not valid")
+                         .arg(gatetest::kUser)),
                  1);
     QTRY_COMPARE(m_gate->protoIds.size(), valid ? 1 : 0);
     QCoreApplication::processEvents();
@@ -287,7 +289,8 @@ void TestAiTips::configurationForAnotherUser()
     QCOMPARE(hostsim::vesperCalls().size(), calls);
     AnswerRecorder caller;
     // Kept only for the user it was asked for; the new user's own answer is valid.
-    QCOMPARE(m_tips->handleUserAitrigger(runParams(), &caller, kSlot), then != QLatin1String(gatetest::kUser));
+    QCOMPARE(m_tips->handleUserAitrigger(runParams(), &caller, kSlot),
+             then != QLatin1String(gatetest::kUser));
     if (calls == 2) {
         hostsim::fireVesperCalls();
         QVERIFY(!m_tips->handleUserAitrigger(runParams(), &caller, kSlot));
@@ -323,9 +326,10 @@ void TestAiTips::requestArguments()
     hostsim::fireVesperCalls();
     AnswerRecorder caller;
     QVERIFY(m_tips->handleUserAitrigger(runParams(), &caller, kSlot));
-    QCOMPARE(hostsim::countLogs(QStringLiteral("KSartoEntryAiTips::onVesperConfigDataArrived Vesper Config data is "
-                                               "empty or return status exception status code %1")
-                                    .arg(hostsim::kVesperTimeoutStatus)),
+    QCOMPARE(hostsim::countLogs(
+                 QStringLiteral("KSartoEntryAiTips::onVesperConfigDataArrived Vesper Config data is "
+                                "empty or return status exception status code %1")
+                     .arg(hostsim::kVesperTimeoutStatus)),
              1);
 
     // Signed out: nothing asked.
@@ -350,11 +354,12 @@ void TestAiTips::incompleteTrigger()
     AnswerRecorder caller;
     QVERIFY(m_tips->handleUserAitrigger(params, &caller, kSlot));
     QVERIFY(m_gate->certIds.isEmpty());
-    const QString line = QStringLiteral("KSartoEntryAiTips::handleUserAitrigger runParams is not valid, entryId=%1, "
-                                        "comp=%2, ai_app=%3, ai_type=%4, open_position=%5")
-                             .arg(missing == "entryId" ? "" : "e1", missing == "comp" ? "" : "wps",
-                                  missing == "ai_app" ? "" : "writer", missing == "ai_type" ? "" : "t",
-                                  missing == "open_position" ? "" : "p");
+    const QString line =
+        QStringLiteral("KSartoEntryAiTips::handleUserAitrigger runParams is not valid, entryId=%1, "
+                       "comp=%2, ai_app=%3, ai_type=%4, open_position=%5")
+            .arg(missing == "entryId" ? "" : "e1", missing == "comp" ? "" : "wps",
+                 missing == "ai_app" ? "" : "writer", missing == "ai_type" ? "" : "t",
+                 missing == "open_position" ? "" : "p");
     QCOMPARE(hostsim::countLogs(line), 1);
 }
 
@@ -374,7 +379,8 @@ void TestAiTips::windows_data()
     QTest::newRow("not certified: real-name dialog, closed: nothing")
         << false << false << all << false << QStringList{"realname"} << 0 << false << "";
     QTest::newRow("not certified, original switch: page without dialog")
-        << false << true << QStringList{"realname!", "agreement"} << true << QStringList() << 1 << false << "";
+        << false << true << QStringList{"realname!", "agreement"} << true << QStringList() << 1 << false
+        << "";
     QTest::newRow("not certified, no real-name window: nothing")
         << false << false << QStringList{"agreement", "no_agreement"} << true << QStringList() << 0 << false
         << "";
@@ -436,7 +442,8 @@ void TestAiTips::confirmSignsInNameOrder()
         if (idsKnown) {
             bool answered = false;
             KUserCertificationManager::instance()->queryProtocol(
-                {"zel_ai_service", "zel_ai_service_privacy"}, [&answered](int, bool, bool) { answered = true; });
+                {"zel_ai_service", "zel_ai_service_privacy"},
+                [&answered](int, bool, bool) { answered = true; });
             QTRY_VERIFY(answered);
             QCOMPARE(KUserCertificationManager::instance()->protocolNameToId().size(), 2);
         }
@@ -459,8 +466,8 @@ void TestAiTips::queryFailureStops_data()
     QTest::addColumn<bool>("protoOk");
     QTest::addColumn<int>("protocolQueries");
     QTest::addColumn<QString>("line");
-    QTest::newRow("certification fails") << false << true << 0
-                                         << "KSartoEntryAiTips::onQueryUserCertification: network error";
+    QTest::newRow("certification fails")
+        << false << true << 0 << "KSartoEntryAiTips::onQueryUserCertification: network error";
     QTest::newRow("agreements fail") << true << false << 1
                                      << "KSartoEntryAiTips::onQueryIsAcceptedProtocol: network error";
 }
@@ -497,12 +504,14 @@ void TestAiTips::foreignAnswersAndASecondTrigger()
 
     // The first trigger's answer is another request's now.
     FakeGate::answer(m_tips, "onQueryUserCertification", "cert-1", true, true);
-    QTRY_COMPARE(hostsim::countLogs("KSartoEntryAiTips::onQueryUserCertification: requestId is not matched"), 1);
+    QTRY_COMPARE(hostsim::countLogs("KSartoEntryAiTips::onQueryUserCertification: requestId is not matched"),
+                 1);
     QVERIFY(m_gate->protoIds.isEmpty());
     FakeGate::answer(m_tips, "onQueryUserCertification", "cert-2", true, true);
     QTRY_COMPARE(m_gate->protoIds.size(), 1);
     FakeGate::answer(m_tips, "onQueryIsAcceptedProtocol", "proto-0", true, false);
-    QTRY_COMPARE(hostsim::countLogs("KSartoEntryAiTips::onQueryIsAcceptedProtocol: requestId is not matched"), 1);
+    QTRY_COMPARE(hostsim::countLogs("KSartoEntryAiTips::onQueryIsAcceptedProtocol: requestId is not matched"),
+                 1);
     QVERIFY(m_dialogs.titles.isEmpty());
     FakeGate::answer(m_tips, "onQueryIsAcceptedProtocol", "proto-1", true, false);
     QTRY_COMPARE(m_dialogs.titles, QStringList{"agreement"});
@@ -578,13 +587,13 @@ void TestAiTips::signForPages_data()
     QTest::addColumn<bool>("serviceFails");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QByteArray>("sent");
-    QTest::newRow("both agreements") << QStringList{"zel_ai_service", "zel_ai_service_privacy"} << false << true
-                                     << QByteArray(kBothSigned);
+    QTest::newRow("both agreements") << QStringList{"zel_ai_service", "zel_ai_service_privacy"} << false
+                                     << true << QByteArray(kBothSigned);
     QTest::newRow("the service's answer is unreadable")
         << QStringList{"zel_ai_service"} << true << false << QByteArray("<none>");
     QTest::newRow("no names: answered false") << QStringList() << false << false << QByteArray("<none>");
-    QTest::newRow("a name the service does not list") << QStringList{"zel_ai_service", "zel_unknown"} << false
-                                                      << false << QByteArray("<none>");
+    QTest::newRow("a name the service does not list")
+        << QStringList{"zel_ai_service", "zel_unknown"} << false << false << QByteArray("<none>");
 }
 
 void TestAiTips::signForPages()
@@ -639,10 +648,13 @@ void TestAiTips::frontsAtLoad()
 {
     QFETCH(bool, switchOn);
     m_gate.reset();
-    QJsonObject group{{"40956", QJsonObject{{"children", QJsonArray{QJsonObject{
-                                    {"properties", QJsonObject{{"isMainSwitchOn", true}}}}}}}}};
-    group.insert("48148", QJsonObject{{"children", QJsonArray{QJsonObject{
-                                          {"properties", QJsonObject{{"isAiTipsSwitchOn", switchOn}}}}}}});
+    QJsonObject group{
+        {"40956", QJsonObject{{"children", QJsonArray{QJsonObject{
+                                               {"properties", QJsonObject{{"isMainSwitchOn", true}}}}}}}}};
+    group.insert(
+        "48148",
+        QJsonObject{{"children",
+                     QJsonArray{QJsonObject{{"properties", QJsonObject{{"isAiTipsSwitchOn", switchOn}}}}}}});
     QVERIFY(hostsim::loadDyxcombJson(QJsonObject{{"60", group}}));
     hostsim::setDyxcombInitFinished(60, true, false);
     hostsim::setPluginManagerLoadFinished(true, false);

@@ -43,10 +43,10 @@ QJsonObject json(const char *text)
 QJsonObject agreementEntry(int agreementType)
 {
     QJsonObject entry = json(R"({"win_type": "agreement", "title": "ZEL AI", "desc": "Please agree", )"
-R"("service_url": "https://docs.example.test/service", )"
-R"("privacy_url": "https://docs.example.test/privacy", )"
-R"("button_config": {"button_text": "Agree and go on", )"
-R"("button_hover_text": "Tick the box first"}})");
+                             R"("service_url": "https://docs.example.test/service", )"
+                             R"("privacy_url": "https://docs.example.test/privacy", )"
+                             R"("button_config": {"button_text": "Agree and go on", )"
+                             R"("button_hover_text": "Tick the box first"}})");
     entry.insert(QStringLiteral("agreement_type"), agreementType);
     return entry;
 }
@@ -165,18 +165,18 @@ void TestConsentDialog::convert_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QVariantMap>("expected");
     const QString origin = QString::fromLatin1(kOrigin);
-    const QVariantMap defaults{{"preChecked", false},
-                               {"originalSwitch", false},
-                               {"buttonText", ""},
-                               // The default text in its own context.
-                               {"buttonHoverText", QCoreApplication::translate("KVesperConfigToDialogInfo",
-                                                                               "Read and Confirm")},
-                               {"serviceUrl", origin + "/policies/agreements/ZEL-AI"},
-                               {"privacyUrl", origin + "/policies/privacy/ZEL-AI"},
-                               {"privacyIds", "90,109"},
-                               {"winType", ""}};
-    QTest::newRow("empty entry: no record") << QJsonObject() << false
-                                            << QVariantMap{{"title", "untouched"}, {"isAgreementCase", true}};
+    const QVariantMap defaults{
+        {"preChecked", false},
+        {"originalSwitch", false},
+        {"buttonText", ""},
+        // The default text in its own context.
+        {"buttonHoverText", QCoreApplication::translate("KVesperConfigToDialogInfo", "Read and Confirm")},
+        {"serviceUrl", origin + "/policies/agreements/ZEL-AI"},
+        {"privacyUrl", origin + "/policies/privacy/ZEL-AI"},
+        {"privacyIds", "90,109"},
+        {"winType", ""}};
+    QTest::newRow("empty entry: no record")
+        << QJsonObject() << false << QVariantMap{{"title", "untouched"}, {"isAgreementCase", true}};
     QTest::newRow("no button_config: defaults") << json(R"({"title": "T"})") << true << defaults;
     QVariantMap typeZero = defaults;
     typeZero.insert("winType", "agreement");
@@ -188,10 +188,10 @@ void TestConsentDialog::convert_data()
         << json(R"({"win_type": "agreement", "agreement_type": 1})") << true << typeOne;
     QTest::newRow("every field given")
         << json(R"({"win_type": "realname", "agreement_type": 2, "original_switch": true, "title": "T", )"
-R"("titleicon_url": "https://cdn.example.test/a.png", "desc": "D", )"
-R"("service_url": "https://s.example.test", "privacy_url": "https://p.example.test", )"
-R"("privacyIds": "7,8", )"
-R"("button_config": {"button_text": "Go", "button_hover_text": "Hover"}})")
+                R"("titleicon_url": "https://cdn.example.test/a.png", "desc": "D", )"
+                R"("service_url": "https://s.example.test", "privacy_url": "https://p.example.test", )"
+                R"("privacyIds": "7,8", )"
+                R"("button_config": {"button_text": "Go", "button_hover_text": "Hover"}})")
         << true
         << QVariantMap{{"preChecked", true},
                        {"originalSwitch", true},
@@ -217,18 +217,13 @@ void TestConsentDialog::convert()
     // The caller's flag: the converter leaves it.
     info.isAgreementCase = true;
     QCOMPARE(KVesperConfigToDialogInfo::convert(entry, info), ok);
-    const QVariantMap actual{{"isAgreementCase", info.isAgreementCase},
-                             {"preChecked", info.preChecked},
-                             {"originalSwitch", info.originalSwitch},
-                             {"title", info.title},
-                             {"titleIconUrl", info.titleIconUrl},
-                             {"desc", info.desc},
-                             {"buttonText", info.buttonText},
-                             {"buttonHoverText", info.buttonHoverText},
-                             {"serviceUrl", info.serviceUrl},
-                             {"privacyUrl", info.privacyUrl},
-                             {"privacyIds", info.privacyIds},
-                             {"winType", info.winType}};
+    const QVariantMap actual{
+        {"isAgreementCase", info.isAgreementCase}, {"preChecked", info.preChecked},
+        {"originalSwitch", info.originalSwitch},   {"title", info.title},
+        {"titleIconUrl", info.titleIconUrl},       {"desc", info.desc},
+        {"buttonText", info.buttonText},           {"buttonHoverText", info.buttonHoverText},
+        {"serviceUrl", info.serviceUrl},           {"privacyUrl", info.privacyUrl},
+        {"privacyIds", info.privacyIds},           {"winType", info.winType}};
     for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
         QCOMPARE(actual.value(it.key()), it.value());
 }
@@ -256,11 +251,11 @@ void TestConsentDialog::reportParams_data()
     QTest::newRow("innerurl: the named object's link")
         << json(R"({"button_config": {"jump_type": "innerurl", "innerurl": {"link": "L1"}, "link": "no"}})")
         << comp << QStringLiteral("confirm")
-        << QVariantMap{{"remind_button_jump_type", "innerurl"}, {"remind_url", "L1"}, {"click_btn", "confirm"}};
+        << QVariantMap{
+               {"remind_button_jump_type", "innerurl"}, {"remind_url", "L1"}, {"click_btn", "confirm"}};
     QTest::newRow("in_browser_mode: the button's own link")
         << json(R"({"button_config": {"jump_type": "in_browser_mode", "link": "L2", "button_text": "B"}})")
-        << comp << QString()
-        << QVariantMap{{"remind_url", "L2"}, {"remind_button_writing", "B"}};
+        << comp << QString() << QVariantMap{{"remind_url", "L2"}, {"remind_button_writing", "B"}};
     QTest::newRow("another jump type: no address")
         << json(R"({"button_config": {"jump_type": "app", "link": "L3"}})") << comp << QString()
         << QVariantMap{{"remind_button_jump_type", "app"}, {"remind_url", ""}};
@@ -331,8 +326,8 @@ void TestConsentDialog::run()
         trailAtShow = reportTrail();
         QWidget *row = hostsim::contentDlgCustomWidget(content);
         hasRow = row != nullptr;
-        for (QLabel *label : row ? row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)
-                                 : QList<QLabel *>())
+        for (QLabel *label :
+             row ? row->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly) : QList<QLabel *>())
             rowTexts.append(label->text());
         auto *box = d->findChild<VaneCheckBox *>();
         initiallyTicked = box && box->isChecked();
@@ -357,7 +352,9 @@ void TestConsentDialog::run()
     QVERIFY(!endedEarly);
 
     QCOMPARE(hasRow, agreementCase);
-    const auto tr = [](const char *text) { return QCoreApplication::translate("KPrivilegePrivacyWidget", text); };
+    const auto tr = [](const char *text) {
+        return QCoreApplication::translate("KPrivilegePrivacyWidget", text);
+    };
     if (agreementCase)
         QCOMPARE(rowTexts, (QStringList{tr("Agree"), tr("Service Licence"), tr("And"), tr("Privacy Licence"),
                                         QChar(0xFF0C) + tr("Privacy Describe End")}));
@@ -483,7 +480,8 @@ void TestConsentDialog::hoverTip()
 void TestConsentDialog::titleIcon()
 {
     QJsonObject entry = json(R"({"win_type": "no_agreement"})");
-    entry.insert(QStringLiteral("titleicon_url"), QStringLiteral("https://cdn.example.test/img/ai_logo.png?v=3"));
+    entry.insert(QStringLiteral("titleicon_url"),
+                 QStringLiteral("https://cdn.example.test/img/ai_logo.png?v=3"));
     const QString cacheName = QStringLiteral("KPrivilegePrivacyWidget_ai_logo.png");
     KPrivilegePrivacyWidget dialog(entry, {});
     QImage before;
@@ -501,7 +499,8 @@ void TestConsentDialog::titleIcon()
     const PrivacyDialogInfo info = infoOf(entry, false);
     dialog.execWithInfo(info);
     QCOMPARE(dialog.titleIconCacheName(), cacheName);
-    QCOMPARE(hostsim::registeredIconUrl(cacheName), QStringLiteral("https://cdn.example.test/img/ai_logo.png?v=3"));
+    QCOMPARE(hostsim::registeredIconUrl(cacheName),
+             QStringLiteral("https://cdn.example.test/img/ai_logo.png?v=3"));
     QCOMPARE(hostsim::iconRequests().first(), qMakePair(cacheName, true));
     QCOMPARE(before, builtInLogo());
     QCOMPARE(afterOther, builtInLogo());

@@ -1,6 +1,6 @@
 #include "kprivilegeprivacywidget.h"
-#include "host/hostappmgr.h"
 #include "host/hostapplication.h"
+#include "host/hostappmgr.h"
 #include "host/hostprivilegeresource.h"
 #include "host/hostservices.h"
 #include "host/uikit/vanebutton.h"
@@ -241,7 +241,8 @@ void KPrivilegePrivacyWidget::changeStyle()
 {
     VaneContentDlg::changeStyle();
     if (m_toolTip) {
-        const QString themeClass = QString::fromLatin1(metaObject()->className()) + QStringLiteral("_ToolTip");
+        const QString themeClass =
+            QString::fromLatin1(metaObject()->className()) + QStringLiteral("_ToolTip");
         m_toolTip->applyThemeClass(themeClass);
         QFont font = VaneDrawHelper::getFontFromThemeWithDpi(themeClass, Prop_Text, m_toolTip->font());
         font.setBold(false);
@@ -313,7 +314,8 @@ QHash<QString, QString> KPrivilegePrivacyWidget::buildReportParams(const QVarian
     fields.insert(QStringLiteral("remind_content_writing"),
                   QStringLiteral("%1_%2").arg(m_winConfig.value(QStringLiteral("title")).toString(),
                                               m_winConfig.value(QStringLiteral("desc")).toString()));
-    fields.insert(QStringLiteral("remind_button_writing"), button.value(QStringLiteral("button_text")).toString());
+    fields.insert(QStringLiteral("remind_button_writing"),
+                  button.value(QStringLiteral("button_text")).toString());
     fields.insert(QStringLiteral("win_type"), m_winConfig.value(QStringLiteral("win_type")).toString());
     for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
         fields.insert(it.key(), it.value().toString());

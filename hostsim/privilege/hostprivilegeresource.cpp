@@ -104,8 +104,8 @@ bool HostPrivilegeResource::afterClickVesperInfo(const QJsonObject &buttonConfig
     return true;
 }
 
-void HostPrivilegeResource::collectVesperShow(const QString &positionCode, const QVariantMap &extra, int level,
-                                              const QString &text)
+void HostPrivilegeResource::collectVesperShow(const QString &positionCode, const QVariantMap &extra,
+                                              int level, const QString &text)
 {
     state().shows.append({positionCode, QString(), extra, level, text});
 }

@@ -108,10 +108,14 @@ void VaneContentDlg::init()
     initButtonArea();
     changeStyle();
     VaneDialog::init();
-    // The width is the kit's; the height follows the contents.
-    const int height = d->main->hasHeightForWidth() ? d->main->totalHeightForWidth(400)
-                                                    : d->main->totalSizeHint().height();
-    setFixedSize(400, qMax(160, height));
+    // At least the kit's width, wider for a custom content row; the height follows the wrapped contents.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    d->main->activate();
+    const int width = qBound(400, d->main->totalSizeHint().width(), 680);
+    const int height = qMax(d->main->totalSizeHint().height(),
+                            d->main->hasHeightForWidth() ? d->main->totalHeightForWidth(width) : 0);
+    setFixedSize(width, qMax(160, height));
 }
 
 bool VaneContentDlg::eventFilter(QObject *watched, QEvent *event)
