@@ -1,8 +1,8 @@
 #include "simapplication.h"
-#include "simappmgr.h"
 #include "host/hostfunctions.h"
 #include "host/hostservices.h"
 #include "hostsim/simresetlist.h"
+#include "simappmgr.h"
 #include <QCoreApplication>
 #include <QWidget>
 
