@@ -83,9 +83,9 @@ void TestDemoInput::rejectsWithAReason_data()
     QTest::newRow("missing file") << goodSetup << QString()
                                   << QStringList{"--entry-config", "/nonexistent/x.json"} << 2
                                   << "/nonexistent/x.json: cannot read";
-    QTest::newRow("unknown capture")
-        << goodSetup << QString() << QStringList{"--capture", "dialog"} << 2
-        << "unknown --capture value \"dialog\" (expected loading, retry, protocol, realname, aitips or window)";
+    QTest::newRow("unknown capture") << goodSetup << QString() << QStringList{"--capture", "dialog"} << 2
+                                     << "unknown --capture value \"dialog\" (expected loading, retry, "
+                                        "protocol, realname, aitips or window)";
     QTest::newRow("unknown option") << goodSetup << QString() << QStringList{"--screen", "x.png"} << 2
                                     << "Unknown option 'screen'";
     QTest::newRow("screenshot not writable")
