@@ -11,8 +11,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
+#include <functional>
 
+class KAIProtocolTask;
 class PrivilegeAuthRequest;
 class VaneToastWidget;
 
@@ -27,6 +30,14 @@ public:
     bool processCheckAIAccess();
     void notifyCheckAIAccessResult(bool ok, const QVariantMap &result);
 
+    // The reminder: its configuration per signed-in user, the gate before an AI entry and its answer.
+    void retriveAiTipsData(const QString &component);
+    bool handleUserAitrigger(const QVariantMap &params, QObject *receiver, const QString &slotName);
+    void notifyAiTipsResult(bool ok);
+    // Agreements for pages: the latest records by name (QVariantMap), and signing them (bool).
+    void getPrivacyAgreement(const QStringList &names, QObject *receiver, const QString &slotName);
+    void signPrivacyAgreement(const QStringList &names, QObject *receiver, const QString &slotName);
+
 signals:
     void sigHandleUserAitrigger();
 
@@ -35,7 +46,9 @@ public slots:
     void onQueryIsAcceptedProtocol(const QString &requestId, bool isSuccess, bool isAccepted);
     void onQueryUserCertification(const QString &requestId, bool isSuccess, bool isCertified);
     void onCertificationFinish(bool result);
-    void onAgreeProtocolRpcComplete(int code, bool isSuccess, const QString &requestId, const QString &msg);
+    // Reached by name from agreeProtocolIds: the signature stays.
+    void onAgreeProtocolRpcComplete(int err, bool isSuccess, const QString &errorResult,
+                                    const QString &protoIds);
     void onHandleUserAitrigger();
     void onCheckAIAccessFinish(bool result);
 
@@ -67,6 +80,20 @@ private:
     void showNetworkErrorToast();
     bool isCurrentCheck(quint64 serial) const { return m_isChecking && serial == m_checkSerial; }
 
+    void requestVesperConfig(const QString &component);
+    bool resolveVesperConfigData(const QJsonObject &config);
+    bool isVesperConfigValid() const { return m_isVesperConfigValid && m_vesperStatus == 2; }
+    void retriveCertificationData();
+    void retriveProtocolData();
+    void showCertificationWidget();
+    void showAiPrivilegeWidget(const QString &privacyIds, const QJsonObject &winConfig);
+    void requestAgreePrivacy();
+    void startQueryOnlyTask(const QMap<QString, QString> &protocols,
+                            const std::function<void(KAIProtocolTask *)> &completion);
+    void onSignPrivacyAgreementComplete(KAIProtocolTask *task);
+    void onGetPrivacyAgreementComplete(KAIProtocolTask *task, const QPointer<QObject> &receiver,
+                                       const QString &slotName);
+
     int m_loginRetryCount = 0;
     int m_certificationStatus = -1;
     bool m_isCertified = false;
@@ -95,4 +122,9 @@ private:
     // The check in flight's number, and the verification dialog it waits on.
     quint64 m_checkSerial = 0;
     QMetaObject::Connection m_pageWatch;
+    // The users a configuration request, a real-name page and a signing were started for: their answers
+    // count only while that user is signed in.
+    QString m_vesperUserId;
+    QString m_certificationUserId;
+    QString m_signUserId;
 };

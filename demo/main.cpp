@@ -1,5 +1,6 @@
 // Demo host: a small suite application that loads the AI entry add-in the way the suite does.
 #include "accessscene.h"
+#include "aitipsscene.h"
 #include "brandscene.h"
 #include "cloudkitscene.h"
 #include "cotscene.h"
@@ -27,7 +28,8 @@ namespace
 const char *const kProgram = "sartodemo";
 const QStringList kCaptures{QStringLiteral("loading"),  QStringLiteral("retry"),
                             QStringLiteral("window"),   QStringLiteral("protocol"),
-                            QStringLiteral("realname"), QStringLiteral("verification")};
+                            QStringLiteral("realname"), QStringLiteral("verification"),
+                            QStringLiteral("aitips")};
 
 int usageError(const QString &reason)
 {
@@ -75,7 +77,8 @@ int main(int argc, char **argv)
                        "protocol (the agreement dialog, and FILE-toast with its "
                        "error toast), realname (the real-name dialog's loading "
                        "page, and FILE-error its error page), verification (the "
-                       "verification dialog) or window (the host window at the end)."),
+                       "verification dialog), aitips (the AI-tips consent dialog) or window (the host window "
+                       "at the end)."),
         QStringLiteral("what"), QStringLiteral("loading"));
     parser.addOptions({configOpt, entryConfigOpt, libOpt, offscreenOpt, shotOpt, stayOpt, captureOpt});
     if (!parser.parse(args))
@@ -91,7 +94,7 @@ int main(int argc, char **argv)
     const QString capture = parser.value(captureOpt);
     if (!kCaptures.contains(capture))
         return usageError(QStringLiteral("unknown --capture value \"%1\" (expected loading, retry, protocol, "
-                                         "realname, verification or window)")
+                                         "realname, verification, aitips or window)")
                               .arg(capture));
 
     QString error;
@@ -152,6 +155,7 @@ int main(int argc, char **argv)
     host.addScene(new VerificationScene(parser.value(shotOpt), capture));
     host.addScene(new BrandScene);
     host.addScene(new SettingsScene);
+    host.addScene(new AiTipsScene(parser.value(shotOpt), capture));
     host.runScript();
     const int rc = app.exec();
     return rc != 0 ? rc : host.failed() ? 1 : 0;

@@ -31,7 +31,7 @@ KSartoEntryMgr::KSartoEntryMgr(QObject *parent)
     } else {
         m_entries->map.insert(QStringLiteral("zel_instructionOptimizationAIEntry_visible"), true);
     }
-    ensureAiTips();
+    retriveAiTipsData();
 
     if (HostPluginManager *pluginMgr = HostPluginManager::getInstance())
         pluginMgr->registerPluginInstanceObject(QString::fromLatin1(kModuleName), this);
@@ -98,6 +98,6 @@ void KSartoEntryMgr::applyLoginState(bool throughSignal)
         else if (throughSignal && corvo::features::support(QStringLiteral("Dyxcomb")))
             loadDyxCfgData();
     }
-    ensureAiTips();
+    retriveAiTipsData();
     m_cot->store->resetAppModels(KSartoEntryConfig::currentAppId());
 }

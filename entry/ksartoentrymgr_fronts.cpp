@@ -109,9 +109,11 @@ void KSartoEntryMgr::onQuitAISetting()
     sendTarnIpcCall(proxy, arg);
 }
 
-void KSartoEntryMgr::retriveAiTipsData(const QString &)
+void KSartoEntryMgr::retriveAiTipsData(const QString &component)
 {
-    SARTO_NOT_AVAILABLE();
+    KSartoEntryAiTips *aiTips = ensureAiTips();
+    if (m_entries->aiTipsSwitchOn)
+        aiTips->retriveAiTipsData(component);
 }
 
 void KSartoEntryMgr::triggerAiFunc(const QString &first, const QString &second)
@@ -163,10 +165,19 @@ void KSartoEntryMgr::getIntranetDeepseekConfig(int &out)
     out = m_fronts->intranetDeepseekConfig;
 }
 
-bool KSartoEntryMgr::handleUserAitrigger(const QVariantMap &, QObject *, const QString &)
+bool KSartoEntryMgr::handleUserAitrigger(const QVariantMap &params, QObject *receiver,
+                                         const QString &slotName)
 {
-    SARTO_NOT_AVAILABLE();
-    return false;
+    sartoLogPlain(QString::fromLatin1(kModuleName), sartoQualifiedName(__PRETTY_FUNCTION__));
+    bool result = true;
+    // Never made here: without a loaded reminder the caller goes on.
+    if (m_entries->aiTipsSwitchOn && m_fronts->aiTips) {
+        installTranslationOnce();
+        result = m_fronts->aiTips->handleUserAitrigger(params, receiver, slotName);
+    }
+    SARTO_INFO(QStringLiteral("%1 return value %2")
+                   .arg(sartoQualifiedName(__PRETTY_FUNCTION__), KSartoEntryUtil::flagText(result)));
+    return result;
 }
 
 KSartoEntryAiTips *KSartoEntryMgr::ensureAiTips()
@@ -239,14 +250,15 @@ QString KSartoEntryMgr::showAuthPrivilegeWebWidget(const QString &url, const QVa
         forwardCertificationResult(this, __PRETTY_FUNCTION__, receiver, slotName, nullptr));
 }
 
-void KSartoEntryMgr::retriveAiTips(const QString &)
+void KSartoEntryMgr::retriveAiTips(const QString &component)
 {
-    SARTO_NOT_AVAILABLE();
+    retriveAiTipsData(component);
 }
 
-void KSartoEntryMgr::notifyAiTipsResult(bool)
+void KSartoEntryMgr::notifyAiTipsResult(bool ok)
 {
-    SARTO_NOT_AVAILABLE();
+    if (m_fronts->aiTips)
+        m_fronts->aiTips->notifyAiTipsResult(ok);
 }
 
 bool KSartoEntryMgr::showAISettingWidget(const QVariantMap &params)
@@ -284,14 +296,20 @@ QVariantMap KSartoEntryMgr::queryFunctionInfo(const QString &name)
     return info;
 }
 
-void KSartoEntryMgr::signPrivacyAgreement(const QStringList &, QObject *, const QString &)
+void KSartoEntryMgr::signPrivacyAgreement(const QStringList &protocols, QObject *receiver,
+                                          const QString &slotName)
 {
-    SARTO_NOT_AVAILABLE();
+    KSartoEntryAiTips *aiTips = ensureAiTips();
+    installTranslationOnce();
+    aiTips->signPrivacyAgreement(protocols, receiver, slotName);
 }
 
-void KSartoEntryMgr::getPrivacyAgreement(const QStringList &, QObject *, const QString &)
+void KSartoEntryMgr::getPrivacyAgreement(const QStringList &protocols, QObject *receiver,
+                                         const QString &slotName)
 {
-    SARTO_NOT_AVAILABLE();
+    KSartoEntryAiTips *aiTips = ensureAiTips();
+    installTranslationOnce();
+    aiTips->getPrivacyAgreement(protocols, receiver, slotName);
 }
 
 bool KSartoEntryMgr::revokeUserAgreements(const QVariantMap &params, QObject *receiver,

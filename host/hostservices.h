@@ -30,12 +30,6 @@ public:
                                           const void *addressInModule) = 0;
 };
 
-class HOST_API HostAppMgr
-{
-public:
-    virtual ~HostAppMgr();
-};
-
 class HOST_API HostAppObject
 {
 public:

@@ -85,7 +85,7 @@ void TestDemoInput::rejectsWithAReason_data()
                                   << "/nonexistent/x.json: cannot read";
     QTest::newRow("unknown capture") << goodSetup << QString() << QStringList{"--capture", "dialog"} << 2
                                      << "unknown --capture value \"dialog\" (expected loading, retry, "
-                                        "protocol, realname, verification or window)";
+                                        "protocol, realname, verification, aitips or window)";
     QTest::newRow("unknown option") << goodSetup << QString() << QStringList{"--screen", "x.png"} << 2
                                     << "Unknown option 'screen'";
     QTest::newRow("screenshot not writable")

@@ -18,6 +18,7 @@
 #include "hostsim/control/onlineconfig.h"
 #include "hostsim/control/platformserver.h"
 #include "hostsim/control/plugins.h"
+#include "hostsim/control/privilege.h"
 #include "hostsim/control/registry.h"
 #include "hostsim/control/uikit.h"
 #include "hostsim/control/web.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QLibrary>
 #include <QProcess>
 #include <QRegularExpression>
@@ -141,6 +143,7 @@ private slots:
     void unloadWithTheAgreementDialogOpen();
     void unloadWithTheLoginHeld_data();
     void unloadWithTheLoginHeld();
+    void unloadWithTheReminderAsked();
     void unloadWithTheServerCheckOnItsPage();
     void unloadWithTheRealNameDialogOpen();
     void unloadWithTheVerificationDialogOpen();
@@ -789,6 +792,25 @@ void TestLibrary::unloadWithTheLoginHeld_data()
                                   << "aiapichatserver"
                                   << QByteArray(R"({"result":"ok","msg":"","data":{"ai_available":false,)"
                                                 R"("ai_limited_free":true,"client_action":1}})");
+}
+
+// The reminder configuration is asked for at load; its answer must not reach the unloaded module.
+void TestLibrary::unloadWithTheReminderAsked()
+{
+    hostsim::reset();
+    hostsim::signIn(QStringLiteral("u-reminder"), QStringLiteral("sid-reminder"));
+    hostsim::VesperScript script;
+    script.configs = {QJsonObject{{"mk_key", "k"}, {"win_set", QJsonArray()}}};
+    script.delayMs = 60000;
+    hostsim::setVesperScript(script);
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QCOMPARE(hostsim::vesperCalls().size(), 1);
+    QCOMPARE(hostsim::pendingVesperCalls(), 1);
+    QVERIFY(addin.library.unload());
+    QCOMPARE(hostsim::pendingVesperCalls(), 0);
+    hostsim::fireVesperCalls();
+    QCoreApplication::processEvents();
 }
 
 // Nothing of the first image may stay in the host: not its meta-types (the second load's answer would run

@@ -35,5 +35,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void ensureInitialised();
+
     VaneDialogPrivate *d;
 };

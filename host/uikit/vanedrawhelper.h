@@ -57,6 +57,9 @@ public:
     static void drawBackGround(QPainter *painter, const QRect &rect, const QString &themeClass,
                                const QStyleOption *option, const BackgroundExArgs &extra);
     static QFont getFontFromTheme(const QString &themeClass, VaneThemeProp prop, const QFont &defaultValue);
+    // The same, its pixel size scaled for the screen.
+    static QFont getFontFromThemeWithDpi(const QString &themeClass, VaneThemeProp prop,
+                                         const QFont &defaultValue);
     // An icon from an .ico file or resource; a null icon when there is none.
     static QIcon loadIcoIcon(const QString &path);
     static int getHintFromTheme(const QString &themeClass, VaneThemeProp prop, int defaultValue);

@@ -1,11 +1,11 @@
 #pragma once
-#include "vanewidgetcontainerwindow.h"
+#include "vanepopupwidget.h"
 #include <QIcon>
 
 class VaneToolTipPrivate;
 
 // The UI kit's tooltip: a default text line in a popup by an anchor widget, with an arrow towards it.
-class HOST_API VaneToolTip : public VaneWidgetContainerWindow
+class HOST_API VaneToolTip : public VanePopupWidget
 {
     Q_OBJECT
 public:

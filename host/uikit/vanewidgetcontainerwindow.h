@@ -13,6 +13,8 @@ public:
     ~VaneWidgetContainerWindow() override;
 
     void setDefaultText(const QString &text);
+    // Ties the window to another one for good: it follows that window and goes with it.
+    void setImmutableRelatedWindow(QWidget *window);
 
 private:
     VaneWidgetContainerWindowPrivate *d;

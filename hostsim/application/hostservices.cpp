@@ -4,7 +4,6 @@
 HostDomainMgr::~HostDomainMgr() = default;
 HostDataCollector::~HostDataCollector() = default;
 HostTranslators::~HostTranslators() = default;
-HostAppMgr::~HostAppMgr() = default;
 HostAppObject::~HostAppObject() = default;
 HostCloudSvrProxy::~HostCloudSvrProxy() = default;
 HostLocalMessageCenter::~HostLocalMessageCenter() = default;

@@ -2,6 +2,7 @@
 #include "host/hostfunctions.h"
 #include "host/hostservices.h"
 #include "hostsim/simresetlist.h"
+#include "simappmgr.h"
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -50,9 +51,7 @@ void SimApplication::setFeature(const QString &feature, bool on)
 
 HostAppMgr *SimApplication::appMgr()
 {
-    if (!m_appMgr)
-        m_appMgr = new HostAppMgr;
-    return m_appMgr;
+    return &SimAppMgr::instance();
 }
 
 QWidget *SimApplication::mainWindow()

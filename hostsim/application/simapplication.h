@@ -36,6 +36,5 @@ private:
     unsigned int m_capabilities = 0;
     QSet<QString> m_features;
     QString m_appId;
-    HostAppMgr *m_appMgr = nullptr;
     QPointer<QWidget> m_mainWindow;
 };

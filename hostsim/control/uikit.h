@@ -3,6 +3,7 @@
 // were given (the kit itself has no getters for it).
 #include "hostsimglobal.h"
 #include <QIcon>
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -19,6 +20,7 @@ class VaneProgressRing;
 class VaneProgressRingGroup;
 class VaneToastWidget;
 class VaneWidgetContainerWindow;
+class VanePopupWidget;
 
 namespace hostsim
 {
@@ -62,12 +64,21 @@ HOSTSIM_API int themeDrawCount();
 // The message dialog's texts and buttons (kinds 0, 1, 2).
 HOSTSIM_API QString contentDlgTitle(const VaneContentDlg *dialog);
 HOSTSIM_API QString contentDlgContent(const VaneContentDlg *dialog);
+HOSTSIM_API QIcon contentDlgTitleIcon(const VaneContentDlg *dialog);
+HOSTSIM_API QWidget *contentDlgCustomWidget(const VaneContentDlg *dialog);
+// The title drag area's fixed size while it is on, else an invalid size.
+HOSTSIM_API QSize contentDlgTitleHitTest(const VaneContentDlg *dialog);
+// The title bar's close button, which rejects the dialog.
+HOSTSIM_API QWidget *contentDlgCloseButton(const VaneContentDlg *dialog);
+HOSTSIM_API int contentDlgStyleChanges(const VaneContentDlg *dialog);
 HOSTSIM_API QString contentDlgButtonText(const VaneContentDlg *dialog, int kind);
 HOSTSIM_API bool isContentDlgButtonVisible(const VaneContentDlg *dialog, int kind);
 HOSTSIM_API VaneButton *contentDlgButton(const VaneContentDlg *dialog, int kind);
 
 // The container window's default text line, and how a toast was set up and shown.
 HOSTSIM_API QString defaultText(const VaneWidgetContainerWindow *window);
+HOSTSIM_API QWidget *immutableRelatedWindow(const VaneWidgetContainerWindow *window);
+HOSTSIM_API int hiddenTimeInvalidations(const VanePopupWidget *popup);
 HOSTSIM_API int toastMessageType(const VaneToastWidget *toast);
 HOSTSIM_API bool toastAutoHide(const VaneToastWidget *toast);
 HOSTSIM_API bool toastAutoVisible(const VaneToastWidget *toast);

@@ -65,6 +65,8 @@ QMargins VaneDialog::shadowMargins() const
 int VaneDialog::exec()
 {
     if (const SimDialogExec::Hook hook = SimDialogExec::instance().beginRun(this)) {
+        // Built as a show would build it, so that the hook sees the whole dialog.
+        ensureInitialised();
         // Answer at once, on the caller's stack, without a nested event loop.
         const int result = hook(this);
         setResult(result);
@@ -76,6 +78,7 @@ int VaneDialog::exec()
 void VaneDialog::open()
 {
     if (const SimDialogExec::Hook hook = SimDialogExec::instance().beginRun(this)) {
+        ensureInitialised();
         // Ended with the hook's answer on the caller's stack, as a user's click would end it later.
         QPointer<VaneDialog> self(this);
         const int result = hook(this);
@@ -89,14 +92,20 @@ void VaneDialog::open()
 void VaneDialog::setVisible(bool visible)
 {
     // The kit's delayed initialisation: the contents are built before the first show lays them out.
-    if (visible && !d->initialised) {
-        d->initialised = true;
-        init();
-    }
+    if (visible)
+        ensureInitialised();
     QDialog::setVisible(visible);
 }
 
 void VaneDialog::init() {}
+
+void VaneDialog::ensureInitialised()
+{
+    if (d->initialised)
+        return;
+    d->initialised = true;
+    init();
+}
 
 void VaneDialog::paintEvent(QPaintEvent *event)
 {

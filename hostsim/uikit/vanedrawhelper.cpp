@@ -1,4 +1,5 @@
 #include "host/uikit/vanedrawhelper.h"
+#include "host/uikit/vanestyle.h"
 #include "simvanetheme.h"
 #include <QFile>
 #include <QPainter>
@@ -102,6 +103,15 @@ QFont VaneDrawHelper::getFontFromTheme(const QString &themeClass, VaneThemeProp 
 {
     Q_UNUSED(prop)
     return SimVaneTheme::instance().font(themeClass, defaultValue);
+}
+
+QFont VaneDrawHelper::getFontFromThemeWithDpi(const QString &themeClass, VaneThemeProp prop,
+                                              const QFont &defaultValue)
+{
+    QFont font = getFontFromTheme(themeClass, prop, defaultValue);
+    if (font.pixelSize() > 0)
+        font.setPixelSize(int(VaneStyle::dpiScaled(font.pixelSize())));
+    return font;
 }
 
 QIcon VaneDrawHelper::loadIcoIcon(const QString &path)

@@ -23,8 +23,7 @@ public:
 };
 
 VaneToolTip::VaneToolTip(QWidget *parent)
-    : VaneWidgetContainerWindow(parent, Qt::ToolTip | Qt::FramelessWindowHint),
-      d(new VaneToolTipPrivate(this))
+    : VanePopupWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint), d(new VaneToolTipPrivate(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);

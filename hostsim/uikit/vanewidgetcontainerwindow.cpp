@@ -2,6 +2,7 @@
 #include "hostsim/control/uikit.h"
 #include "hostsim/simprivate.h"
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 class VaneWidgetContainerWindowPrivate
@@ -14,6 +15,7 @@ public:
     }
 
     QLabel *const defaultLabel;
+    QPointer<QWidget> immutableRelatedWindow;
 };
 
 VaneWidgetContainerWindow::VaneWidgetContainerWindow(QWidget *parent, Qt::WindowFlags flags)
@@ -32,6 +34,17 @@ void VaneWidgetContainerWindow::setDefaultText(const QString &text)
 {
     d->defaultLabel->setText(text);
     adjustSize();
+}
+
+void VaneWidgetContainerWindow::setImmutableRelatedWindow(QWidget *window)
+{
+    d->immutableRelatedWindow = window;
+}
+
+QWidget *hostsim::immutableRelatedWindow(const VaneWidgetContainerWindow *window)
+{
+    const VaneWidgetContainerWindowPrivate *p = VaneWidgetContainerWindowPrivate::of(window);
+    return p ? p->immutableRelatedWindow.data() : nullptr;
 }
 
 QString hostsim::defaultText(const VaneWidgetContainerWindow *window)

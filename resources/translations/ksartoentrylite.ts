@@ -100,4 +100,34 @@
         <translation>The network is abnormal. Check the network Settings</translation>
     </message>
 </context>
+<context>
+    <name>KVesperConfigToDialogInfo</name>
+    <message>
+        <source>Read and Confirm</source>
+        <translation>Please read and tick the agreements first</translation>
+    </message>
+</context>
+<context>
+    <name>KPrivilegePrivacyWidget</name>
+    <message>
+        <source>Agree</source>
+        <translation>I have read and agree to the </translation>
+    </message>
+    <message>
+        <source>Service Licence</source>
+        <translation>ZEL AI Service Agreement</translation>
+    </message>
+    <message>
+        <source>And</source>
+        <translation> and </translation>
+    </message>
+    <message>
+        <source>Privacy Licence</source>
+        <translation>ZEL AI Privacy Policy</translation>
+    </message>
+    <message>
+        <source>Privacy Describe End</source>
+        <translation>and allow my content to be processed for the AI service</translation>
+    </message>
+</context>
 </TS>
