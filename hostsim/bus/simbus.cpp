@@ -4,6 +4,8 @@
 #include "hostsim/application/simcloudsvrproxy.h"
 #include "hostsim/application/simlocalmessagecenter.h"
 #include "hostsim/simresetlist.h"
+#include "simbuslink.h"
+#include <QCoreApplication>
 #include <QPointer>
 #include <QStringList>
 #include <utility>
@@ -90,12 +92,28 @@ void SimBus::relay(const hostsim::CloudServiceCall &call)
 void SimBus::deliver(const QVariantMap &broadcast)
 {
     const bool intranet = ambrel::isSupported(kHostIntranetEdition);
-    for (int process = 0; process < processCount(); ++process) {
-        if (intranet)
-            deliverTo(process, broadcastText(broadcast), true);
-        else
-            deliverTo(process, broadcast, false);
-    }
+    const QVariant payload = intranet ? QVariant(broadcastText(broadcast)) : QVariant(broadcast);
+    deliverHere(payload, intranet);
+    if (m_link)
+        m_link->sendBroadcast(payload, intranet);
+}
+
+void SimBus::deliverHere(const QVariant &payload, bool asText)
+{
+    for (int process = 0; process < processCount(); ++process)
+        deliverTo(process, payload, asText);
+}
+
+SimBusLink *SimBus::link()
+{
+    if (!m_link)
+        m_link = new SimBusLink(QCoreApplication::instance());
+    return m_link;
+}
+
+SimBusLink *SimBus::existingLink() const
+{
+    return m_link.data();
 }
 
 void SimBus::deliverTo(int process, const QVariant &payload, bool asText)
@@ -130,6 +148,7 @@ void SimBus::reset()
     broadcasts.clear();
     held.clear();
     dropped = 0;
+    delete m_link.data();
 }
 
 int hostsim::addBusProcess()
@@ -184,4 +203,37 @@ void hostsim::injectBroadcast(int process, const QVariant &payload)
 void hostsim::injectLocalMessage(int process, const QString &text)
 {
     SimBus::instance().deliverTo(process, text, true);
+}
+
+bool hostsim::listenBusLink(const QString &name)
+{
+    return SimBus::instance().link()->listen(name);
+}
+
+bool hostsim::connectBusLink(const QString &name, int timeoutMs)
+{
+    return SimBus::instance().link()->connectTo(name, timeoutMs);
+}
+
+int hostsim::busLinkPeerCount()
+{
+    const SimBusLink *link = SimBus::instance().existingLink();
+    return link ? link->peerCount() : 0;
+}
+
+void hostsim::sendBusLinkNote(const QString &note)
+{
+    if (SimBusLink *link = SimBus::instance().existingLink())
+        link->sendNote(note);
+}
+
+QStringList hostsim::busLinkNotes()
+{
+    const SimBusLink *link = SimBus::instance().existingLink();
+    return link ? link->notes : QStringList();
+}
+
+void hostsim::closeBusLink()
+{
+    delete SimBus::instance().existingLink();
 }

@@ -2,9 +2,11 @@
 // The simulated suite's processes and the cloud service's relay between them.
 #include "hostsim/control/bus.h"
 #include "hostsim/control/cloudservice.h"
+#include <QPointer>
 #include <memory>
 #include <vector>
 
+class SimBusLink;
 class SimCloudSvrProxy;
 class SimLocalMessageCenter;
 
@@ -22,8 +24,14 @@ public:
 
     // Called by every process's proxy with each call it took.
     void relay(const hostsim::CloudServiceCall &call);
+    // To every process here and down the link.
     void deliver(const QVariantMap &broadcast);
+    // To every process here: what the link brings.
+    void deliverHere(const QVariant &payload, bool asText);
     void deliverTo(int process, const QVariant &payload, bool asText);
+    // Made on first use, owned by the application object so that it goes before the application does.
+    SimBusLink *link();
+    SimBusLink *existingLink() const;
 
     void reset();
 
@@ -39,4 +47,5 @@ private:
 
     std::vector<std::unique_ptr<Process>> m_processes; // processes 1..n
     int m_current = 0;
+    QPointer<SimBusLink> m_link;
 };
