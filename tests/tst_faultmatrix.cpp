@@ -37,6 +37,7 @@ namespace
 
 const QString kSlot = QStringLiteral("onAnswer");
 const QString kOtherUser = QStringLiteral("u-other");
+const QString kOtherSession = QStringLiteral("sid-other-secret");
 const QByteArray kPost = "POST";
 const QByteArray kCanUse = "/privilege_auth/v2/can_use";
 const QByteArray kDelete = "DELETE";
@@ -140,7 +141,7 @@ private:
     // A real sign-in change: the account SDK's user and its notice.
     void signInOther()
     {
-        hostsim::signIn(kOtherUser, QStringLiteral("sid-other-secret"));
+        hostsim::signIn(kOtherUser, kOtherSession);
         m_otherUser = true;
     }
 
@@ -219,6 +220,7 @@ void TestFaultMatrix::cleanup()
         return;
     freshRequestsAnswered();
     QCOMPARE(hostsim::countLogs(QString::fromLatin1(gatetest::kSession)), 0);
+    QCOMPARE(hostsim::countLogs(kOtherSession), 0);
 }
 
 QString TestFaultMatrix::queryGate(const QString &method, AnswerRecorder *receiver)
@@ -350,18 +352,23 @@ void TestFaultMatrix::gateQueries()
     QVERIFY(gateCacheEmpty(kOtherUser));
 }
 
-// The kit never answers: the handlers' watchdog answers each caller once with its failure.
+// The kit never answers, or answers after the handlers' watchdog: the watchdog answers each caller once
+// with its failure, and the late reply is nobody's answer.
 void TestFaultMatrix::gateQueriesKitSilent_data()
 {
     QTest::addColumn<QString>("method");
-    QTest::newRow("queryIsAcceptedProtocol") << "queryIsAcceptedProtocol";
-    QTest::newRow("queryUserCertification") << "queryUserCertification";
+    QTest::addColumn<bool>("lateReply");
+    for (const char *method : {"queryIsAcceptedProtocol", "queryUserCertification"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1-dropped").arg(method))) << method << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1-late").arg(method))) << method << true;
+    }
 }
 
 void TestFaultMatrix::gateQueriesKitSilent()
 {
     QFETCH(QString, method);
-    kit().setReplyMode(nimbekstub::ReplyDropped);
+    QFETCH(bool, lateReply);
+    kit().setReplyMode(lateReply ? nimbekstub::ReplyHeld : nimbekstub::ReplyDropped);
     AnswerRecorder receiver;
     const QString requestId = queryGate(method, &receiver);
     QVERIFY(!requestId.isEmpty());
@@ -369,6 +376,11 @@ void TestFaultMatrix::gateQueriesKitSilent()
     QTRY_COMPARE_WITH_TIMEOUT(receiver.answers.size(), 1, 25000);
     QCOMPARE(receiver.answers.first().requestId(), requestId);
     QVERIFY(!receiver.answers.first().isSuccess());
+    if (lateReply) {
+        QCOMPARE(kit().releaseHeld(), 1);
+        QTest::qWait(200);
+        QCOMPARE(receiver.answers.size(), 1);
+    }
 }
 
 // ---- The access checks' queue against the platform: a faulty check, a second one and a sentinel.
@@ -672,10 +684,15 @@ void TestFaultMatrix::dialogsClosedMidFlow()
     QCOMPARE(found.size(), 1);
     QPointer<QWidget> widget = found.first();
     if (dialog == QLatin1String("KProtocolWidget")) {
+        const int calls = kit().callCount();
         widget->findChild<QCheckBox *>()->setChecked(true);
         for (VaneButton *button : widget->findChildren<VaneButton *>())
             if (hostsim::themeClass(button) == QLatin1String("KProtocolWidget_ConfirmBtn"))
                 button->click();
+        // The agree request is with the kit, held.
+        QVERIFY(kit().callCount() > calls);
+    } else {
+        QCOMPARE(hostsim::webContainers().size(), 1);
     }
     if (deleteReceiver)
         receiver.reset();
