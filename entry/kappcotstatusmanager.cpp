@@ -299,7 +299,17 @@ void KAppCotStatusManager::takeResult(const QString &taskId, const ksarto::KSart
         answerFailed(getAll, pending.intentionCode);
         return;
     }
+    m_parseAnswers.clear();
+    m_parseAnsweredAll = false;
     parsenAIAvailableModelsResult(taskId, result, getAll);
+    // An answer naming only other codes, or ending at an empty model, would leave this caller waiting.
+    const bool answered =
+        getAll ? m_parseAnsweredAll
+               : m_parseAnswers.contains(pending.intentionCode) || m_parseAnswers.contains(QString());
+    if (!answered) {
+        SARTO_WARNING(QStringLiteral("reply of request %1 answered nothing asked").arg(taskId));
+        answerFailed(getAll, pending.intentionCode);
+    }
 }
 
 void KAppCotStatusManager::onRequestTimedOut(const QString &taskId)
@@ -318,9 +328,11 @@ void KAppCotStatusManager::answerFailed(bool getAll, const QString &intentionCod
 {
     // The global question waits for sigHasCotFunction, not for a visibility answer.
     if (getAll) {
+        m_parseAnsweredAll = true;
         emit sigHasCotFunction(false, false);
         return;
     }
+    m_parseAnswers << intentionCode;
     KCotModelFlags none(false, false);
     emit sigCotVisible(false, intentionCode, none);
 }
@@ -371,6 +383,7 @@ void KAppCotStatusManager::parsenAIAvailableModelsResult(const QString &taskId,
             }
             if (!getAll) {
                 KCotModelFlags flags = m_modelFlags.value(code);
+                m_parseAnswers << code;
                 emit sigCotVisible(true, code, flags);
             }
             SARTO_INFO(QStringLiteral(
@@ -384,6 +397,7 @@ void KAppCotStatusManager::parsenAIAvailableModelsResult(const QString &taskId,
         bool anyReasoningModel = false;
         bool anyModel = false;
         collectCotFunctionFlags(anyReasoningModel, anyModel);
+        m_parseAnsweredAll = true;
         emit sigHasCotFunction(anyReasoningModel, anyModel);
         m_allForced = 1;
         bool found = false;

@@ -92,6 +92,9 @@ private:
     QPointer<KSartoClientRequestProxy> m_requestProxy;
     int m_allForced = 0;
     QHash<QString, PendingRequest> m_pending;
+    // What the last parse answered: the codes of its visibility answers, and whether the global one.
+    QStringList m_parseAnswers;
+    bool m_parseAnsweredAll = false;
 
     // Now in 100-ns units since 1970-01-01 00:00 UTC; only tests put another clock here.
     static quint64 (*s_clock)();

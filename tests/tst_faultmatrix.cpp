@@ -1,0 +1,804 @@
+// Every caller of the loaded add-in under every fault it can meet: the library loaded by QLibrary once per
+// process and driven only by name through its manager, against the stand-in kit, the stand-in assistant
+// client and the simulated platform server. Each living caller gets exactly one answer, a deleted one gets
+// nothing, a late reply is nobody's answer, nothing is stored for another user, and after every row a fresh
+// request on each queue is answered. Rows wait for the library's real timers.
+#include "host/hostconfigstore.h"
+#include "host/hostfunctions.h"
+#include "host/uikit/vanebutton.h"
+#include "hostsim/control/account.h"
+#include "hostsim/control/application.h"
+#include "hostsim/control/configstore.h"
+#include "hostsim/control/domains.h"
+#include "hostsim/control/ksartoclientstub.h"
+#include "hostsim/control/libraries.h"
+#include "hostsim/control/logger.h"
+#include "hostsim/control/platformserver.h"
+#include "hostsim/control/plugins.h"
+#include "hostsim/control/uikit.h"
+#include "hostsim/control/web.h"
+#include "tests/support/answerrecorder.h"
+#include "tests/support/gatetestkit.h"
+#include "tests/support/hostsimtest.h"
+#include "tests/support/toplevels.h"
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QPointer>
+#include <memory>
+#include <utility>
+
+using gatetest::kit;
+using hostsim::PlatformAnswer;
+
+namespace
+{
+
+const QString kSlot = QStringLiteral("onAnswer");
+const QString kOtherUser = QStringLiteral("u-other");
+const QString kOtherSession = QStringLiteral("sid-other-secret");
+const QByteArray kPost = "POST";
+const QByteArray kCanUse = "/privilege_auth/v2/can_use";
+const QByteArray kDelete = "DELETE";
+const QByteArray kRevoke = "/api/user/agreement";
+// Each answer names its own request: its track id as the message, the revocation's id as it stands.
+const QByteArray kCanUseEcho =
+    R"({"result":"ok","msg":"${body:track_id}","data":{"ai_available":false,"client_action":5}})";
+const QByteArray kRevokeOk = R"({"result":"ok"})";
+const char kTaskPanelPlugin[] = "ktaskpanelsarto";
+
+ksartoclientstub::Control &client()
+{
+    static ksartoclientstub::Control control(hostsim::assistantClientFolder() + QLatin1Char('/') +
+                                             corvo::getLibFileName(QStringLiteral("ksartoclient")));
+    return control;
+}
+
+QString cacheKey(const char *key)
+{
+    return corvo::configstore::commonPerfix() + QLatin1String(key);
+}
+
+// The gate's stored answers of one user.
+bool gateCacheEmpty(const QString &user)
+{
+    for (const char *key : {"certification/info", "agreement/accepted"}) {
+        if (!hostsim::configStoreValue(user, cacheKey(key)).toString().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void clearGateCache(const QString &user)
+{
+    for (const char *key : {"certification/info", "agreement/accepted", "agreement/latest"})
+        hostsim::setConfigStoreValue(user, cacheKey(key), QVariant());
+}
+
+QString answerMsg(const AnswerRecorder &r)
+{
+    return r.answers.value(0).arguments.value(1).toMap().value(QStringLiteral("msg")).toString();
+}
+
+// The reasoning-display answers, which the manager gives as signals rather than to a receiver.
+class CotProbe : public QObject
+{
+    Q_OBJECT
+public:
+    QMap<QString, int> visible; // per intention code
+    QMap<QString, bool> visibleOk;
+    int has = 0;
+
+public slots:
+    void onCotVisible(bool ok, const QString &code, std::pair<bool, bool> &)
+    {
+        ++visible[code];
+        visibleOk[code] = ok;
+    }
+    void onHasCotFunction(bool, bool) { ++has; }
+};
+
+} // namespace
+
+class TestFaultMatrix : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void gateQueries_data();
+    void gateQueries();
+    void gateQueriesKitSilent_data();
+    void gateQueriesKitSilent();
+    void accessQueue_data();
+    void accessQueue();
+    void accessQueueTimeout_data();
+    void accessQueueTimeout();
+    void revocation_data();
+    void revocation();
+    void revocationTimeout();
+    void cotQuestions_data();
+    void cotQuestions();
+    void dialogsClosedMidFlow_data();
+    void dialogsClosedMidFlow();
+    void pluginDownload_data();
+    void pluginDownload();
+    void unloadInFlightAndReload();
+
+private:
+    bool load();
+    // A caller per queue asks afresh, each answered once: no queue stalled behind the row's fault.
+    void freshRequestsAnswered();
+
+    QString queryGate(const QString &method, AnswerRecorder *receiver);
+    void checkAccess(const QString &trackId, AnswerRecorder *receiver);
+    bool revoke(const QString &requestId, AnswerRecorder *receiver);
+    void askCotVisible(const QString &code);
+    // A real sign-in change: the account SDK's user and its notice.
+    void signInOther()
+    {
+        hostsim::signIn(kOtherUser, kOtherSession);
+        m_otherUser = true;
+    }
+
+    QLibrary m_library;
+    QPointer<QObject> m_mgr;
+    CotProbe m_cot;
+    int m_fresh = 0;
+    bool m_otherUser = false;
+};
+
+// Callers still to join the table once they are on this branch: checkAIServerAccess (with its queue),
+// handleUserAitrigger (a false return waits for notifyAiTipsResult), getPrivacyAgreement and
+// signPrivacyAgreement. Each takes a row function of its own here, and a line in freshRequestsAnswered.
+
+bool TestFaultMatrix::load()
+{
+    m_library.setFileName(QStringLiteral(SARTO_LIBRARY_PATH));
+    if (!m_library.load())
+        return false;
+    auto get = reinterpret_cast<QObject *(*)()>(m_library.resolve("getSartoEntryObject"));
+    m_mgr = get ? get() : nullptr;
+    if (!m_mgr)
+        return false;
+    // The flags travel by reference: a direct connection, by the signal's name as a host makes it.
+    return QObject::connect(m_mgr, SIGNAL(sigCotVisible(bool, QString, std::pair<bool, bool> &)), &m_cot,
+                            SLOT(onCotVisible(bool, QString, std::pair<bool, bool> &)),
+                            Qt::DirectConnection) &&
+           QObject::connect(m_mgr, SIGNAL(sigHasCotFunction(bool, bool)), &m_cot,
+                            SLOT(onHasCotFunction(bool, bool)));
+}
+
+void TestFaultMatrix::initTestCase()
+{
+    gatetest::resetHostAndKit();
+    hostsim::setFeature(QStringLiteral("RevokeUserAIAgreements"), true);
+    QVERIFY(hostsim::startPlatformServer());
+    hostsim::pointDomainAtPlatform(QStringLiteral("account"));
+    QVERIFY(client().library.isLoaded());
+    QVERIFY2(load(), qPrintable(m_library.errorString()));
+}
+
+void TestFaultMatrix::cleanupTestCase()
+{
+    if (m_library.isLoaded())
+        QVERIFY(m_library.unload());
+    hostsim::stopPlatformServer();
+}
+
+void TestFaultMatrix::init()
+{
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    client().reset();
+    hostsim::clearPlatformScript();
+    hostsim::setPlatformDefault(kPost, kCanUse, PlatformAnswer::reply(200, kCanUseEcho));
+    hostsim::setPlatformDefault(kDelete, kRevoke, PlatformAnswer::reply(200, kRevokeOk));
+    clearGateCache(QString::fromLatin1(gatetest::kUser));
+    clearGateCache(kOtherUser);
+}
+
+void TestFaultMatrix::cleanup()
+{
+    hostsim::releasePlatformHeld();
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    kit().releaseHeld();
+    client().setReplyMode(ksartoclientstub::ReplyNormal);
+    client().releaseHeld();
+    if (m_otherUser)
+        hostsim::signIn(QString::fromLatin1(gatetest::kUser), QString::fromLatin1(gatetest::kSession));
+    m_otherUser = false;
+    // Late replies of the row land now, before the fresh requests: none of them may be taken as theirs.
+    QTest::qWait(50);
+    for (QWidget *w : topLevels())
+        if (QString::fromLatin1(w->metaObject()->className()).startsWith(QLatin1Char('K')))
+            w->close();
+    if (QTest::currentTestFailed())
+        return;
+    freshRequestsAnswered();
+    QCOMPARE(hostsim::countLogs(QString::fromLatin1(gatetest::kSession)), 0);
+    QCOMPARE(hostsim::countLogs(kOtherSession), 0);
+}
+
+QString TestFaultMatrix::queryGate(const QString &method, AnswerRecorder *receiver)
+{
+    QString requestId;
+    if (method == QLatin1String("queryIsAcceptedProtocol"))
+        QMetaObject::invokeMethod(m_mgr, "queryIsAcceptedProtocol", Q_RETURN_ARG(QString, requestId),
+                                  Q_ARG(QString, "zel_ai_service"), Q_ARG(QObject *, receiver),
+                                  Q_ARG(QString, kSlot), Q_ARG(bool, false));
+    else
+        QMetaObject::invokeMethod(m_mgr, "queryUserCertification", Q_RETURN_ARG(QString, requestId),
+                                  Q_ARG(QObject *, receiver), Q_ARG(QString, kSlot), Q_ARG(bool, false));
+    return requestId;
+}
+
+void TestFaultMatrix::checkAccess(const QString &trackId, AnswerRecorder *receiver)
+{
+    const QVariantMap params{{"product_name", "writer"}, {"intention_code", "ic"}, {"track_id", trackId}};
+    bool queued = false;
+    QVERIFY(QMetaObject::invokeMethod(m_mgr, "checkAIAccess", Q_RETURN_ARG(bool, queued),
+                                      Q_ARG(QVariantMap, params), Q_ARG(QObject *, receiver),
+                                      Q_ARG(QString, kSlot)));
+    QVERIFY(queued);
+}
+
+bool TestFaultMatrix::revoke(const QString &requestId, AnswerRecorder *receiver)
+{
+    bool sent = false;
+    QMetaObject::invokeMethod(
+        m_mgr, "revokeUserAgreements", Q_RETURN_ARG(bool, sent),
+        Q_ARG(QVariantMap, (QVariantMap{{"requestId", requestId}, {"agreementIds", QStringList{"201"}}})),
+        Q_ARG(QObject *, receiver), Q_ARG(QString, kSlot));
+    return sent;
+}
+
+void TestFaultMatrix::askCotVisible(const QString &code)
+{
+    QVERIFY(QMetaObject::invokeMethod(m_mgr, "getCotVisible", Q_ARG(QString, "zel"),
+                                      Q_ARG(QString, "zel-zel-pc"), Q_ARG(QString, code)));
+}
+
+void TestFaultMatrix::freshRequestsAnswered()
+{
+    const QString n = QString::number(++m_fresh);
+    AnswerRecorder gate, access, revocation;
+    QVERIFY(!queryGate(QStringLiteral("queryUserCertification"), &gate).isEmpty());
+    checkAccess(QStringLiteral("fresh-") + n, &access);
+    QVERIFY(revoke(QStringLiteral("fresh-") + n, &revocation));
+    const QString code = QStringLiteral("fresh-code-") + n;
+    client().setModelFlags(code.toUtf8().constData(), true, false);
+    askCotVisible(code);
+    const int has = m_cot.has;
+    QVERIFY(QMetaObject::invokeMethod(m_mgr, "getGlobalCotSwitchVisibleAsync"));
+
+    QTRY_COMPARE(gate.answers.size(), 1);
+    QTRY_COMPARE(access.answers.size(), 1);
+    QCOMPARE(answerMsg(access), QStringLiteral("fresh-") + n);
+    QTRY_COMPARE(revocation.answers.size(), 1);
+    QCOMPARE(revocation.answers.first().arguments.value(0).toMap().value("requestId").toString(),
+             QStringLiteral("fresh-") + n);
+    QTRY_COMPARE(m_cot.visible.value(code), 1);
+    QVERIFY(m_cot.visibleOk.value(code));
+    QTRY_COMPARE(m_cot.has, has + 1);
+    QTest::qWait(50);
+    QCOMPARE(gate.answers.size() + access.answers.size() + revocation.answers.size(), 3);
+    QCOMPARE(m_cot.visible.value(code), 1);
+    QCOMPARE(m_cot.has, has + 1);
+}
+
+// ---- The gate's two questions through the cloud-service kit.
+
+void TestFaultMatrix::gateQueries_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("mode"); // the kit's reply, or -1 for a sign-in change with the reply held
+    QTest::addColumn<bool>("deleteReceiver");
+    QTest::addColumn<bool>("success");
+
+    const struct {
+        const char *name;
+        int mode;
+        bool success;
+    } faults[] = {{"from the kit's thread", nimbekstub::ReplyFromWorker, true},
+                  {"synchronous", nimbekstub::ReplyInsideCall, true},
+                  {"another account", nimbekstub::ReplyWrongUser, false},
+                  {"failure state", nimbekstub::ReplyFailureState, false},
+                  {"bad result data", nimbekstub::ReplyBadResultData, false},
+                  {"bad envelope", nimbekstub::ReplyBadEnvelope, false},
+                  {"truncated envelope", nimbekstub::ReplyTruncatedEnvelope, false},
+                  {"twice", nimbekstub::ReplyTwice, true},
+                  {"sign-in change", -1, false}};
+    for (const char *method : {"queryIsAcceptedProtocol", "queryUserCertification"}) {
+        for (const auto &f : faults)
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(method, f.name)))
+                << method << f.mode << false << f.success;
+        QTest::newRow(qPrintable(QStringLiteral("%1: receiver deleted").arg(method)))
+            << method << int(nimbekstub::ReplyFromWorker) << true << false;
+    }
+}
+
+void TestFaultMatrix::gateQueries()
+{
+    QFETCH(QString, method);
+    QFETCH(int, mode);
+    QFETCH(bool, deleteReceiver);
+    QFETCH(bool, success);
+
+    kit().setReplyMode(mode < 0 ? nimbekstub::ReplyHeld : nimbekstub::ReplyMode(mode));
+    const int calls = kit().callCount();
+    auto receiver = std::make_unique<AnswerRecorder>();
+    const QString requestId = queryGate(method, receiver.get());
+    QVERIFY(!requestId.isEmpty());
+    QCOMPARE(kit().callCount(), calls + 1);
+    if (deleteReceiver)
+        receiver.reset();
+    if (mode < 0) {
+        signInOther();
+        QCOMPARE(kit().releaseHeld(), 1);
+    }
+    if (!receiver) {
+        QTest::qWait(200);
+        return;
+    }
+    QTRY_COMPARE(receiver->answers.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(receiver->answers.size(), 1);
+    QCOMPARE(receiver->answers.first().requestId(), requestId);
+    QCOMPARE(receiver->answers.first().isSuccess(), success);
+    QVERIFY(gateCacheEmpty(kOtherUser));
+}
+
+// The kit never answers, or answers after the handlers' watchdog: the watchdog answers each caller once
+// with its failure, and the late reply is nobody's answer.
+void TestFaultMatrix::gateQueriesKitSilent_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<bool>("lateReply");
+    for (const char *method : {"queryIsAcceptedProtocol", "queryUserCertification"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1-dropped").arg(method))) << method << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1-late").arg(method))) << method << true;
+    }
+}
+
+void TestFaultMatrix::gateQueriesKitSilent()
+{
+    QFETCH(QString, method);
+    QFETCH(bool, lateReply);
+    kit().setReplyMode(lateReply ? nimbekstub::ReplyHeld : nimbekstub::ReplyDropped);
+    AnswerRecorder receiver;
+    const QString requestId = queryGate(method, &receiver);
+    QVERIFY(!requestId.isEmpty());
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.answers.size(), 1, 25000);
+    QCOMPARE(receiver.answers.first().requestId(), requestId);
+    QVERIFY(!receiver.answers.first().isSuccess());
+    if (lateReply) {
+        QCOMPARE(kit().releaseHeld(), 1);
+        QTest::qWait(200);
+        QCOMPARE(receiver.answers.size(), 1);
+    }
+}
+
+// ---- The access checks' queue against the platform: a faulty check, a second one and a sentinel.
+
+namespace
+{
+// The faulty check's answer from the fault's script; "down" points the service at a closed port.
+PlatformAnswer faultyCanUse(const QString &fault)
+{
+    PlatformAnswer a = PlatformAnswer::reply(200, kCanUseEcho);
+    if (fault == QLatin1String("held"))
+        a.hold = true;
+    else if (fault == QLatin1String("late"))
+        a.delayMs = 6000;
+    else if (fault == QLatin1String("404") || fault == QLatin1String("500"))
+        a = PlatformAnswer::reply(fault.toInt(), kCanUseEcho);
+    else if (fault == QLatin1String("malformed"))
+        a = PlatformAnswer::reply(200, "<html>not json");
+    else if (fault == QLatin1String("cut"))
+        a = PlatformAnswer::cut(kCanUseEcho, 10);
+    else if (fault == QLatin1String("closed"))
+        a = PlatformAnswer::closed(2);
+    return a;
+}
+
+void faultsColumns()
+{
+    QTest::addColumn<QString>("fault");
+}
+} // namespace
+
+void TestFaultMatrix::accessQueue_data()
+{
+    faultsColumns();
+    for (const char *fault : {"down", "404", "500", "malformed", "cut", "closed", "receiver deleted"})
+        QTest::newRow(fault) << fault;
+}
+
+void TestFaultMatrix::accessQueue()
+{
+    QFETCH(QString, fault);
+    const QString origin = hostsim::platformOrigin();
+    if (fault == QLatin1String("down"))
+        hostsim::setDomainUrl(QStringLiteral("quorelink"), QStringLiteral("http://127.0.0.1:1"));
+    else
+        hostsim::scriptPlatformAnswer(kPost, kCanUse, faultyCanUse(fault));
+    auto faulty = std::make_unique<AnswerRecorder>();
+    AnswerRecorder second, sentinel;
+    checkAccess(QStringLiteral("track-A"), faulty.get());
+    if (fault == QLatin1String("down")) {
+        // Refused at once; the checks behind it find the service again.
+        QTRY_COMPARE(faulty->answers.size(), 1);
+        hostsim::setDomainUrl(QStringLiteral("quorelink"), origin);
+    }
+    checkAccess(QStringLiteral("track-B"), &second);
+    checkAccess(QStringLiteral("track-S"), &sentinel);
+    if (fault == QLatin1String("receiver deleted"))
+        faulty.reset();
+
+    QTRY_COMPARE_WITH_TIMEOUT(sentinel.answers.size(), 1, 10000);
+    QTest::qWait(100);
+    if (faulty) {
+        QCOMPARE(faulty->answers.size(), 1);
+        QVERIFY(!faulty->answers.first().arguments.value(0).toBool());
+        QVERIFY(answerMsg(*faulty) != QLatin1String("track-A"));
+    }
+    QCOMPARE(second.answers.size(), 1);
+    QCOMPARE(answerMsg(second), QStringLiteral("track-B"));
+    QCOMPARE(sentinel.answers.size(), 1);
+    QCOMPARE(answerMsg(sentinel), QStringLiteral("track-S"));
+}
+
+// The real 5 s time-out: a check never answered, and one answered after its time-out while the next runs.
+void TestFaultMatrix::accessQueueTimeout_data()
+{
+    faultsColumns();
+    QTest::newRow("never-answered") << "held";
+    QTest::newRow("late-reply") << "late";
+}
+
+void TestFaultMatrix::accessQueueTimeout()
+{
+    QFETCH(QString, fault);
+    hostsim::scriptPlatformAnswer(kPost, kCanUse, faultyCanUse(fault));
+    AnswerRecorder faulty, second;
+    checkAccess(QStringLiteral("track-A"), &faulty);
+    checkAccess(QStringLiteral("track-B"), &second);
+    QTRY_COMPARE_WITH_TIMEOUT(faulty.answers.size(), 1, 8000);
+    QVERIFY(!faulty.answers.first().arguments.value(0).toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(second.answers.size(), 1, 3000);
+    QCOMPARE(answerMsg(second), QStringLiteral("track-B"));
+    // The late reply comes in while nothing waits: nobody's answer.
+    hostsim::releasePlatformHeld();
+    QTest::qWait(fault == QLatin1String("late") ? 1500 : 200);
+    QCOMPARE(faulty.answers.size(), 1);
+    QCOMPARE(second.answers.size(), 1);
+}
+
+// ---- Revocation on the account service.
+
+void TestFaultMatrix::revocation_data()
+{
+    faultsColumns();
+    for (const char *fault :
+         {"ok", "down", "404", "500", "malformed", "cut", "closed", "receiver deleted", "sign-in change"})
+        QTest::newRow(fault) << fault;
+}
+
+void TestFaultMatrix::revocation()
+{
+    QFETCH(QString, fault);
+    QVERIFY(QMetaObject::invokeMethod(m_mgr, "setHasEverRevokedAgreement", Q_ARG(bool, false)));
+    const QString origin = hostsim::platformOrigin();
+    PlatformAnswer answer = PlatformAnswer::reply(200, kRevokeOk);
+    if (fault == QLatin1String("down"))
+        hostsim::setDomainUrl(QStringLiteral("account"), QStringLiteral("http://127.0.0.1:1"));
+    else if (fault == QLatin1String("sign-in change"))
+        answer.hold = true;
+    else if (fault != QLatin1String("ok") && fault != QLatin1String("receiver deleted"))
+        answer = faultyCanUse(fault);
+    hostsim::scriptPlatformAnswer(kDelete, kRevoke, answer);
+
+    auto receiver = std::make_unique<AnswerRecorder>();
+    QVERIFY(revoke(QStringLiteral("r-A"), receiver.get()));
+    if (fault == QLatin1String("receiver deleted"))
+        receiver.reset();
+    if (fault == QLatin1String("sign-in change")) {
+        QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+        signInOther();
+        QVERIFY(QMetaObject::invokeMethod(m_mgr, "setHasEverRevokedAgreement", Q_ARG(bool, false)));
+        hostsim::releasePlatformHeld();
+    }
+    if (receiver) {
+        QTRY_COMPARE(receiver->answers.size(), 1);
+        const QVariantMap map = receiver->answers.first().arguments.value(0).toMap();
+        QCOMPARE(map.value("requestId").toString(), QStringLiteral("r-A"));
+        QCOMPARE(map.value("isSuccess").toBool(), fault == QLatin1String("ok") || fault == "sign-in change");
+    } else {
+        QTRY_COMPARE(hostsim::platformRequestCount() > 0, true);
+    }
+    QTest::qWait(100);
+    if (receiver)
+        QCOMPARE(receiver->answers.size(), 1);
+    hostsim::setDomainUrl(QStringLiteral("account"), origin);
+    // The flag is the revoking user's: the user signed in since has never revoked.
+    if (fault == QLatin1String("sign-in change")) {
+        bool revoked = true;
+        QVERIFY(QMetaObject::invokeMethod(m_mgr, "hasEverRevokedAgreement", Q_RETURN_ARG(bool, revoked)));
+        QVERIFY(!revoked);
+    }
+}
+
+// The real 15 s time-out, its late reply dropped, and the next revocation answered with its own id.
+void TestFaultMatrix::revocationTimeout()
+{
+    PlatformAnswer held = PlatformAnswer::reply(200, kRevokeOk);
+    held.hold = true;
+    hostsim::scriptPlatformAnswer(kDelete, kRevoke, held);
+    AnswerRecorder faulty;
+    QVERIFY(revoke(QStringLiteral("r-A"), &faulty));
+    QTRY_COMPARE_WITH_TIMEOUT(faulty.answers.size(), 1, 18000);
+    QVERIFY(!faulty.answers.first().arguments.value(0).toMap().value("isSuccess").toBool());
+    QCOMPARE(faulty.answers.first().arguments.value(0).toMap().value("requestId").toString(),
+             QStringLiteral("r-A"));
+    PlatformAnswer slow = PlatformAnswer::reply(200, kRevokeOk);
+    slow.delayMs = 300;
+    hostsim::scriptPlatformAnswer(kDelete, kRevoke, slow);
+    AnswerRecorder second;
+    QVERIFY(revoke(QStringLiteral("r-B"), &second));
+    hostsim::releasePlatformHeld();
+    QTRY_COMPARE(second.answers.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(faulty.answers.size(), 1);
+    QCOMPARE(second.answers.size(), 1);
+    QCOMPARE(second.answers.first().arguments.value(0).toMap().value("requestId").toString(),
+             QStringLiteral("r-B"));
+}
+
+// ---- The reasoning-display questions through the assistant client.
+
+void TestFaultMatrix::cotQuestions_data()
+{
+    QTest::addColumn<QString>("question"); // "visible" or "global"
+    QTest::addColumn<int>("mode");         // the client's reply, or -1 for a sign-in change while held
+    QTest::addColumn<QByteArray>("data");  // the scripted answer's "data"; "%1" is the row's code
+    QTest::addColumn<QString>("answer");   // "ok", "failed", or "failed-unnamed": the failure without a code
+
+    using namespace ksartoclientstub;
+    const QByteArray none;
+    const QByteArray otherCode =
+        R"({"available_models":[{"intention_code":["other"],"has_reasoning_model":true}]})";
+    const QByteArray emptyFirst =
+        R"({"available_models":[{},{"intention_code":["%1"],"has_reasoning_model":true}]})";
+    for (const char *question : {"visible", "global"}) {
+        const QString q = QString::fromLatin1(question);
+        const bool visible = q == QLatin1String("visible");
+        QTest::newRow(qPrintable(q + ": answered")) << q << int(ReplyNormal) << none << "ok";
+        QTest::newRow(qPrintable(q + ": dropped")) << q << int(ReplyDropped) << none << "failed";
+        QTest::newRow(qPrintable(q + ": error code"))
+            << q << int(ReplyErrorCode) << none << (visible ? "failed-unnamed" : "failed");
+        QTest::newRow(qPrintable(q + ": data not JSON"))
+            << q << int(ReplyDataNotJson) << none << (visible ? "failed-unnamed" : "failed");
+        QTest::newRow(qPrintable(q + ": cut data"))
+            << q << int(ReplyScriptedData) << QByteArray(R"({"available_models":[{"intention)")
+            << (visible ? "failed-unnamed" : "failed");
+        QTest::newRow(qPrintable(q + ": another code only"))
+            << q << int(ReplyScriptedData) << otherCode << (visible ? "failed" : "ok");
+        QTest::newRow(qPrintable(q + ": empty model first"))
+            << q << int(ReplyScriptedData) << emptyFirst << "failed";
+        QTest::newRow(qPrintable(q + ": sign-in change")) << q << -1 << none << "failed";
+    }
+}
+
+void TestFaultMatrix::cotQuestions()
+{
+    QFETCH(QString, question);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, data);
+    QFETCH(QString, answer);
+
+    const bool visible = question == QLatin1String("visible");
+    const QString code = QStringLiteral("code-%1").arg(QTest::currentDataTag());
+    client().setModelFlags(code.toUtf8().constData(), true, false);
+    client().setScriptedData(
+        QString::fromLatin1(data).replace(QLatin1String("%1"), code).toUtf8().constData());
+    // The login notice of the same user clears the store's model flags and registrations; the global
+    // question asks only for registered codes.
+    hostsim::notifyLoginChanged();
+    if (!visible)
+        QVERIFY(QMetaObject::invokeMethod(m_mgr, "insertCotStatusMgrKeys", Q_ARG(QString, "zel"),
+                                          Q_ARG(QString, "key-" + code), Q_ARG(QString, code)));
+    client().setReplyMode(mode < 0 ? ksartoclientstub::ReplyHeld : ksartoclientstub::ReplyMode(mode));
+    const int requests = client().requestCount();
+    const int has = m_cot.has;
+    const int unnamed = m_cot.visible.value(QString());
+    if (visible)
+        askCotVisible(code);
+    else
+        QVERIFY(QMetaObject::invokeMethod(m_mgr, "getGlobalCotSwitchVisibleAsync"));
+    QCOMPARE(client().requestCount(), requests + 1);
+    if (mode < 0) {
+        signInOther();
+        QCOMPARE(client().releaseHeld(), 1);
+    }
+    const int namedAnswers = answer == QLatin1String("failed-unnamed") ? 0 : 1;
+    if (visible) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_cot.visible.value(code) + m_cot.visible.value(QString()) - unnamed, 1,
+                                  5000);
+        if (namedAnswers)
+            QCOMPARE(m_cot.visibleOk.value(code), answer == QLatin1String("ok"));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(m_cot.has, has + 1, 5000);
+    }
+    QTest::qWait(100);
+    QCOMPARE(m_cot.visible.value(code), visible ? namedAnswers : 0);
+    QCOMPARE(m_cot.visible.value(QString()) - unnamed, visible ? 1 - namedAnswers : 0);
+    QCOMPARE(m_cot.has, visible ? has : has + 1);
+    // Flags of a failed or foreign answer are not kept: the next question asks again.
+    if (answer != QLatin1String("ok") && visible) {
+        client().setReplyMode(ksartoclientstub::ReplyNormal);
+        askCotVisible(code);
+        QCOMPARE(client().requestCount(), requests + 2);
+        QTRY_COMPARE(m_cot.visible.value(code), namedAnswers + 1);
+    }
+    hostsim::notifyLoginChanged();
+}
+
+// ---- The agreement and real-name dialogs, closed while their request or page is in flight.
+
+void TestFaultMatrix::dialogsClosedMidFlow_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("deleteReceiver");
+    QTest::newRow("agreement, agree request held") << "KProtocolWidget" << false;
+    QTest::newRow("agreement, receiver deleted") << "KProtocolWidget" << true;
+    QTest::newRow("real name, page load held") << "KUserCertificationWidget" << false;
+    QTest::newRow("real name, receiver deleted") << "KUserCertificationWidget" << true;
+}
+
+void TestFaultMatrix::dialogsClosedMidFlow()
+{
+    QFETCH(QString, dialog);
+    QFETCH(bool, deleteReceiver);
+    auto receiver = std::make_unique<AnswerRecorder>();
+    QString requestId;
+    if (dialog == QLatin1String("KProtocolWidget")) {
+        kit().setReplyMode(nimbekstub::ReplyHeld);
+        QVERIFY(QMetaObject::invokeMethod(m_mgr, "showProtocolWidget", Q_RETURN_ARG(QString, requestId),
+                                          Q_ARG(QWidget *, nullptr), Q_ARG(QString, "matrix"),
+                                          Q_ARG(QObject *, receiver.get()), Q_ARG(QString, kSlot),
+                                          Q_ARG(bool, false)));
+    } else {
+        hostsim::setDomainUrl(QStringLiteral("account"), QStringLiteral("https://account.zel.test"));
+        hostsim::setAccountUrl(QStringLiteral("https://account.zel.test"));
+        hostsim::setWebDefaultLoadReply({hostsim::WebLoadTiming::Held, QString(), 200});
+        QVERIFY(QMetaObject::invokeMethod(m_mgr, "showCertificationWidget", Q_RETURN_ARG(QString, requestId),
+                                          Q_ARG(QString, "matrix"), Q_ARG(QObject *, receiver.get()),
+                                          Q_ARG(QString, kSlot)));
+    }
+    const QList<QWidget *> found = topLevels(dialog.toLatin1().constData());
+    QCOMPARE(found.size(), 1);
+    QPointer<QWidget> widget = found.first();
+    if (dialog == QLatin1String("KProtocolWidget")) {
+        const int calls = kit().callCount();
+        widget->findChild<QCheckBox *>()->setChecked(true);
+        for (VaneButton *button : widget->findChildren<VaneButton *>())
+            if (hostsim::themeClass(button) == QLatin1String("KProtocolWidget_ConfirmBtn"))
+                button->click();
+        // The agree request is with the kit, held.
+        QVERIFY(kit().callCount() > calls);
+    } else {
+        QCOMPARE(hostsim::webContainers().size(), 1);
+    }
+    if (deleteReceiver)
+        receiver.reset();
+    widget->close();
+    QTRY_VERIFY(widget.isNull());
+    QTest::qWait(100);
+    if (dialog != QLatin1String("KProtocolWidget"))
+        hostsim::pointDomainAtPlatform(QStringLiteral("account"));
+    if (receiver) {
+        QTRY_COMPARE(receiver->answers.size(), 1);
+        QVERIFY(!receiver->answers.first().isSuccess() || !receiver->answers.first().value());
+    }
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    kit().releaseHeld();
+    QTest::qWait(100);
+    if (receiver)
+        QCOMPARE(receiver->answers.size(), 1);
+}
+
+// ---- The assistant's download: answered only on its own loader's success.
+
+void TestFaultMatrix::pluginDownload_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("answers");
+    QTest::newRow("load fails, then succeeds") << "fail" << 1;
+    QTest::newRow("loading dialog closed") << "close" << 0;
+    QTest::newRow("receiver deleted") << "gone" << 0;
+}
+
+void TestFaultMatrix::pluginDownload()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, answers);
+    const QString plugin = QString::fromLatin1(kTaskPanelPlugin);
+    hostsim::setPluginState(plugin, 0);
+    hostsim::LoaderScript manual;
+    manual.stepMs = -1;
+    hostsim::setLoaderScript(plugin, manual);
+    auto receiver = std::make_unique<AnswerRecorder>();
+    bool atOnce = true;
+    QVERIFY(QMetaObject::invokeMethod(m_mgr, "downloadSartoPlugin", Q_RETURN_ARG(bool, atOnce),
+                                      Q_ARG(QObject *, receiver.get()), Q_ARG(QString, kSlot)));
+    QVERIFY(!atOnce);
+    QList<QWidget *> dialogs = topLevels("KPlugnLoadWidget");
+    QCOMPARE(dialogs.size(), 1);
+    QPointer<QWidget> dialog = dialogs.first();
+    if (fault == QLatin1String("fail")) {
+        hostsim::emitLoaderFailed(plugin);
+        QTest::qWait(100);
+        QCOMPARE(receiver->answers.size(), 0);
+    } else if (fault == QLatin1String("close")) {
+        dialog->close();
+    } else {
+        receiver.reset();
+    }
+    hostsim::emitLoaderSuccess(plugin);
+    QTest::qWait(200);
+    if (receiver) {
+        QTRY_COMPARE(receiver->answers.size(), answers);
+        QTest::qWait(100);
+        QCOMPARE(receiver->answers.size(), answers);
+    }
+    if (dialog)
+        dialog->close();
+    hostsim::setPluginState(plugin, 0);
+}
+
+// ---- The host unloads the add-in with a request of every caller in flight, then loads it again.
+
+void TestFaultMatrix::unloadInFlightAndReload()
+{
+    kit().setReplyMode(nimbekstub::ReplyHeld);
+    client().setReplyMode(ksartoclientstub::ReplyHeld);
+    PlatformAnswer held = PlatformAnswer::reply(200, kCanUseEcho);
+    held.hold = true;
+    hostsim::scriptPlatformAnswer(kPost, kCanUse, held);
+    PlatformAnswer heldRevoke = PlatformAnswer::reply(200, kRevokeOk);
+    heldRevoke.hold = true;
+    hostsim::scriptPlatformAnswer(kDelete, kRevoke, heldRevoke);
+
+    AnswerRecorder accepted, certification, access, revocation;
+    QVERIFY(!queryGate(QStringLiteral("queryIsAcceptedProtocol"), &accepted).isEmpty());
+    QVERIFY(!queryGate(QStringLiteral("queryUserCertification"), &certification).isEmpty());
+    checkAccess(QStringLiteral("track-A"), &access);
+    QVERIFY(revoke(QStringLiteral("r-A"), &revocation));
+    client().setModelFlags("code-unload", true, false);
+    askCotVisible(QStringLiteral("code-unload"));
+    QTRY_COMPARE(hostsim::platformHeldCount(), 2);
+    const int cotBefore = m_cot.visible.value(QStringLiteral("code-unload"));
+
+    QVERIFY(m_library.unload());
+    QVERIFY(m_mgr.isNull());
+    hostsim::releasePlatformHeld();
+    kit().releaseHeld();
+    client().releaseHeld();
+    QTest::qWait(300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (AnswerRecorder *r : {&accepted, &certification, &access, &revocation})
+        QCOMPARE(r->answers.size(), 0);
+    QCOMPARE(m_cot.visible.value(QStringLiteral("code-unload")), cotBefore);
+
+    init();
+    QVERIFY2(load(), qPrintable(m_library.errorString()));
+    // cleanup() asks each queue afresh of the second load.
+}
+
+HOSTSIM_TEST_MAIN(TestFaultMatrix)
+#include "tst_faultmatrix.moc"
