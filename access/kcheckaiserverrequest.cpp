@@ -112,15 +112,7 @@ void KCheckAIServerRequest::sendAIServerRequest(const QString &requestId, const 
 
 void KCheckAIServerRequest::failToSend(const QString &text)
 {
-    abortRequest();
-    const quint64 number = requestNumber();
-    QMetaObject::invokeMethod(
-        this,
-        [this, number, text] {
-            if (requestNumber() == number)
-                emit sigCheckAIServerError(text, false);
-        },
-        Qt::QueuedConnection);
+    failLater([this, text] { emit sigCheckAIServerError(text, false); });
 }
 
 void KCheckAIServerRequest::onFinished(QNetworkReply *reply)

@@ -85,15 +85,7 @@ void PrivilegeAuthRequest::sendPrivilegeRequest(const QString &requestId, const 
 
 void PrivilegeAuthRequest::failToSend(const QString &text)
 {
-    abortRequest();
-    const quint64 number = requestNumber();
-    QMetaObject::invokeMethod(
-        this,
-        [this, number, text] {
-            if (requestNumber() == number)
-                emit sigPrivilegeAuthError(-1, text);
-        },
-        Qt::QueuedConnection);
+    failLater([this, text] { emit sigPrivilegeAuthError(-1, text); });
 }
 
 void PrivilegeAuthRequest::onFinished(QNetworkReply *reply)

@@ -34,6 +34,19 @@ void KTimedRequest::abortRequest()
     dropCurrent();
 }
 
+void KTimedRequest::failLater(std::function<void()> failure)
+{
+    abortRequest();
+    const quint64 number = requestNumber();
+    QMetaObject::invokeMethod(
+        this,
+        [this, number, failure = std::move(failure)] {
+            if (requestNumber() == number)
+                failure();
+        },
+        Qt::QueuedConnection);
+}
+
 void KTimedRequest::dropCurrent()
 {
     ++m_requestNumber;

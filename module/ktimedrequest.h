@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -39,6 +40,9 @@ protected:
     // Sends, after aborting a request still running (it gets no answer), and starts the time-out.
     QNetworkReply *startRequest(const QNetworkRequest &request, const QByteArray &verb,
                                 const QByteArray &body);
+    // A request that cannot be sent: ends the current one and runs failure from the event loop, unless a
+    // later send or an abort has moved on by then (so it never lands on the next request's receivers).
+    void failLater(std::function<void()> failure);
 
     // Exactly one of the two per request started; the reply is deleted later after onFinished returns.
     virtual void onFinished(QNetworkReply *reply) = 0;
