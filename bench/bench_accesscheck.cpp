@@ -43,7 +43,7 @@ QVariantMap checkParams()
     return {{"product_name", "writer"},
             {"intention_code", "polish"},
             {"open_position", "menu"},
-            {"comp", "wps"},
+            {"comp", "zel"},
             {"track_id", "bench"}};
 }
 

@@ -99,7 +99,7 @@ void AiTipsScene::waitForConfiguration()
 void AiTipsScene::trigger()
 {
     const QVariantMap params{{"entryId", "zel_tabbarAIEntry_visible"},
-                             {"comp", "wps"},
+                             {"comp", "zel"},
                              {"ai_app", "writer"},
                              {"ai_type", "ZEL_AI"},
                              {"open_position", "tab_start"}};

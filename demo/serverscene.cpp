@@ -57,7 +57,7 @@ void ServerScene::next()
     const QVariantMap params{{"product_name", "writer"},
                              {"intention_code", "polish"},
                              {"open_position", "menu"},
-                             {"comp", "wps"},
+                             {"comp", "zel"},
                              {"show_error_toast", false}};
     QMetaObject::invokeMethod(m_host->manager(), "checkAIServerAccess", Q_ARG(QVariantMap, params),
                               Q_ARG(QObject *, this), Q_ARG(QString, QStringLiteral("onServerAnswer")));

@@ -46,7 +46,7 @@ const QByteArray kLogin = okBody(R"({"ai_available":false,"client_action":1,"rea
 QVariantMap checkParams(const QString &trackId = QStringLiteral("t1"))
 {
     return {
-        {"product_name", "writer"}, {"intention_code", "ic"}, {"open_position", "op"}, {"comp", "wps"},
+        {"product_name", "writer"}, {"intention_code", "ic"}, {"open_position", "op"}, {"comp", "zel"},
         {"ai_type", "type"},        {"function_code", "fc"},  {"ai_theme", "theme"},   {"track_id", trackId}};
 }
 

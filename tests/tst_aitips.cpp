@@ -83,14 +83,14 @@ public:
 QVariantMap runParams()
 {
     return {
-        {"entryId", "e1"}, {"comp", "wps"}, {"ai_app", "writer"}, {"ai_type", "t"}, {"open_position", "p"}};
+        {"entryId", "e1"}, {"comp", "zel"}, {"ai_app", "writer"}, {"ai_type", "t"}, {"open_position", "p"}};
 }
 
 // A window entry whose title is its type; "realname!" is the real-name window with its original switch.
-QJsonObject window(const QString &spec)
+QJsonObject window(const QString &shape)
 {
-    const bool original = spec.endsWith(QLatin1Char('!'));
-    const QString type = original ? spec.chopped(1) : spec;
+    const bool original = shape.endsWith(QLatin1Char('!'));
+    const QString type = original ? shape.chopped(1) : shape;
     return QJsonObject{{"win_type", type},
                        {"title", type},
                        {"original_switch", original},
@@ -100,8 +100,8 @@ QJsonObject window(const QString &spec)
 QJsonObject configWith(const QStringList &windows)
 {
     QJsonArray set;
-    for (const QString &spec : windows)
-        set.append(window(spec));
+    for (const QString &shape : windows)
+        set.append(window(shape));
     return QJsonObject{{"mk_key", "mk-1"}, {"win_set", set}};
 }
 
@@ -201,7 +201,7 @@ void TestAiTips::init()
     gatetest::resetHostAndKit();
     kit().setAgreement("zel_ai_service", kServiceId);
     kit().setAgreement("zel_ai_service_privacy", kPrivacyId);
-    hostsim::setAppId(QStringLiteral("WPS"));
+    hostsim::setAppId(QStringLiteral("ZEL"));
     m_gate = std::make_unique<FakeGate>();
     m_tips = new KSartoEntryAiTips(m_gate.get());
     m_dialogs = DialogRuns();
@@ -314,7 +314,7 @@ void TestAiTips::requestArguments()
     QCOMPARE(call.timeoutMs, 2000);
     QVERIFY(!call.force);
     // The component defaults to the application id in lower case.
-    QCOMPARE(call.params, (QVariantMap{{"component", "wps"}}));
+    QCOMPARE(call.params, (QVariantMap{{"component", "zel"}}));
     QCOMPARE(calls.at(1).params, (QVariantMap{{"component", "pdf"}}));
 
     // The host's own time-out answers a service that never does, with a non-zero status.
@@ -357,7 +357,7 @@ void TestAiTips::incompleteTrigger()
     const QString line =
         QStringLiteral("KSartoEntryAiTips::handleUserAitrigger runParams is not valid, entryId=%1, "
                        "comp=%2, ai_app=%3, ai_type=%4, open_position=%5")
-            .arg(missing == "entryId" ? "" : "e1", missing == "comp" ? "" : "wps",
+            .arg(missing == "entryId" ? "" : "e1", missing == "comp" ? "" : "zel",
                  missing == "ai_app" ? "" : "writer", missing == "ai_type" ? "" : "t",
                  missing == "open_position" ? "" : "p");
     QCOMPARE(hostsim::countLogs(line), 1);

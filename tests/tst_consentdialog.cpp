@@ -234,19 +234,19 @@ void TestConsentDialog::reportParams_data()
     QTest::addColumn<QVariantMap>("extra");
     QTest::addColumn<QString>("clickName");
     QTest::addColumn<QVariantMap>("expected");
-    const QVariantMap comp{{"comp", "wps"}};
+    const QVariantMap comp{{"comp", "zel"}};
     QTest::newRow("no button_config")
         << json(R"({"win_type": "agreement", "title": "T", "desc": "D"})") << comp << QString()
         << QVariantMap{{"remind_pop_style", "pop-up"},
                        {"rp", "1"},
                        {"platform", "pc"},
-                       {"product_name", "zel-wps-pc"},
+                       {"product_name", "zel-zel-pc"},
                        {"remind_button_jump_type", ""},
                        {"remind_url", ""},
                        {"remind_content_writing", "T_D"},
                        {"remind_button_writing", ""},
                        {"win_type", "agreement"},
-                       {"comp", "wps"},
+                       {"comp", "zel"},
                        {"click_btn", QVariant()}};
     QTest::newRow("innerurl: the named object's link")
         << json(R"({"button_config": {"jump_type": "innerurl", "innerurl": {"link": "L1"}, "link": "no"}})")
@@ -312,7 +312,7 @@ void TestConsentDialog::run()
     QFETCH(bool, confirmed);
     QFETCH(QString, checkboxs);
     const QJsonObject entry = agreementEntry(agreementType);
-    KPrivilegePrivacyWidget dialog(entry, {{"comp", "wps"}, {"entryId", "e1"}});
+    KPrivilegePrivacyWidget dialog(entry, {{"comp", "zel"}, {"entryId", "e1"}});
     dialog.setVesperResource(QStringLiteral("AIZELNRSR1001"), QStringLiteral("mk-7"));
 
     QStringList trailAtShow;
@@ -409,7 +409,7 @@ void TestConsentDialog::links()
     QFETCH(bool, accepted);
     QFETCH(QStringList, opened);
     hostsim::setCheckUrlFilter([accepted](const QString &) { return accepted; });
-    KPrivilegePrivacyWidget dialog(entry, {{"comp", "wps"}});
+    KPrivilegePrivacyWidget dialog(entry, {{"comp", "zel"}});
     hostsim::setDialogExecHook([](VaneDialog *d) {
         const QList<VaneClickableLabel *> found = ::links(d);
         if (found.size() == 2) {

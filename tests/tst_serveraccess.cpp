@@ -60,7 +60,7 @@ const QByteArray kCanUseAvailable = okBody(R"({"ai_available":true,"reason_code"
 
 QVariantMap checkParams(const QString &tag = QStringLiteral("t1"))
 {
-    return {{"product_name", "writer"}, {"intention_code", "ic"}, {"open_position", "op"}, {"comp", "wps"},
+    return {{"product_name", "writer"}, {"intention_code", "ic"}, {"open_position", "op"}, {"comp", "zel"},
             {"ai_type", "type"},        {"function_code", "fc"},  {"ai_theme", "theme"},   {"ai_app", "app"},
             {"track_id", tag}};
 }
@@ -222,12 +222,12 @@ void TestServerAccess::requestHeaders_data()
     QTest::addColumn<QByteArray>("firstValue");
     QTest::addColumn<QByteArray>("component");
 
-    QTest::newRow("cookie, comp plain") << "cookie" << QVariant("wps") << QByteArray("Cookie")
-                                        << QByteArray("zel_sid=sid-9") << QByteArray("wps");
+    QTest::newRow("cookie, comp plain") << "cookie" << QVariant("zel") << QByteArray("Cookie")
+                                        << QByteArray("zel_sid=sid-9") << QByteArray("zel");
     QTest::newRow("signed out: empty cookie, comp absent")
         << "signed out" << QVariant() << QByteArray("Cookie") << QByteArray("") << QByteArray("");
     QTest::newRow("comp with CR LF is sent empty")
-        << "cookie" << QVariant("wps\r\nX-Injected: 1") << QByteArray("Cookie") << QByteArray("zel_sid=sid-9")
+        << "cookie" << QVariant("zel\r\nX-Injected: 1") << QByteArray("Cookie") << QByteArray("zel_sid=sid-9")
         << QByteArray("");
     QTest::newRow("comp with DEL is sent empty")
         << "cookie" << QVariant(QStringLiteral("wp\x7fs")) << QByteArray("Cookie")
