@@ -125,6 +125,10 @@ private slots:
     void serverAccessQueue();
     void serverAccessTimeout_data();
     void serverAccessTimeout();
+    void privacyAgreement_data();
+    void privacyAgreement();
+    void privacyAgreementKitSilent_data();
+    void privacyAgreementKitSilent();
     void revocation_data();
     void revocation();
     void revocationTimeout();
@@ -161,8 +165,7 @@ private:
 };
 
 // Callers still to join the table once they are on this branch: handleUserAitrigger (a false return waits for
-// notifyAiTipsResult), getPrivacyAgreement and signPrivacyAgreement. Each takes a row function of its own
-// here, and a line in freshRequestsAnswered.
+// notifyAiTipsResult). Each takes a row function of its own here, and a line in freshRequestsAnswered.
 
 bool TestFaultMatrix::load()
 {
@@ -279,13 +282,37 @@ void TestFaultMatrix::askCotVisible(const QString &code)
                                       Q_ARG(QString, "zel-zel-pc"), Q_ARG(QString, code)));
 }
 
+namespace
+{
+void askPrivacy(QObject *mgr, const QString &method, QObject *receiver)
+{
+    QVERIFY(QMetaObject::invokeMethod(
+        mgr, method.toLatin1().constData(),
+        Q_ARG(QStringList, (QStringList{"zel_ai_service", "zel_ai_service_privacy"})),
+        Q_ARG(QObject *, receiver), Q_ARG(QString, kSlot)));
+}
+
+// The read answers the agreements' map, the signature a flag: false when the kit failed it.
+void checkPrivacyAnswer(const QString &method, const AnswerRecorder &r, bool ok)
+{
+    QCOMPARE(r.answers.size(), 1);
+    const QVariant value = r.answers.first().arguments.value(0);
+    if (method == QLatin1String("signPrivacyAgreement"))
+        QCOMPARE(value.toBool(), ok);
+    else if (ok)
+        QVERIFY(value.toMap().contains(QStringLiteral("zel_ai_service")));
+}
+} // namespace
+
 void TestFaultMatrix::freshRequestsAnswered()
 {
     const QString n = QString::number(++m_fresh);
-    AnswerRecorder gate, access, server, revocation;
+    AnswerRecorder gate, access, server, revocation, reader, signer;
     QVERIFY(!queryGate(QStringLiteral("queryUserCertification"), &gate).isEmpty());
     checkAccess(QStringLiteral("fresh-") + n, &access);
     checkServerAccess(QStringLiteral("fresh-server-") + n, &server);
+    askPrivacy(m_mgr, QStringLiteral("getPrivacyAgreement"), &reader);
+    askPrivacy(m_mgr, QStringLiteral("signPrivacyAgreement"), &signer);
     QVERIFY(revoke(QStringLiteral("fresh-") + n, &revocation));
     const QString code = QStringLiteral("fresh-code-") + n;
     client().setModelFlags(code.toUtf8().constData(), true, false);
@@ -298,6 +325,10 @@ void TestFaultMatrix::freshRequestsAnswered()
     QCOMPARE(answerMsg(access), QStringLiteral("fresh-") + n);
     QTRY_COMPARE(server.answers.size(), 1);
     QCOMPARE(answerMsg(server), QStringLiteral("fresh-server-") + n);
+    QTRY_COMPARE(reader.answers.size(), 1);
+    QTRY_COMPARE(signer.answers.size(), 1);
+    checkPrivacyAnswer(QStringLiteral("getPrivacyAgreement"), reader, true);
+    checkPrivacyAnswer(QStringLiteral("signPrivacyAgreement"), signer, true);
     QTRY_COMPARE(revocation.answers.size(), 1);
     QCOMPARE(revocation.answers.first().arguments.value(0).toMap().value("requestId").toString(),
              QStringLiteral("fresh-") + n);
@@ -574,6 +605,68 @@ void TestFaultMatrix::serverAccessTimeout()
     QTest::qWait(fault == QLatin1String("late") ? 1500 : 200);
     QCOMPARE(faulty.answers.size(), 1);
     QCOMPARE(second.answers.size(), 1);
+}
+
+// ---- The pages' agreement read and signature through the cloud-service kit.
+
+void TestFaultMatrix::privacyAgreement_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("fault");
+    for (const char *method : {"getPrivacyAgreement", "signPrivacyAgreement"}) {
+        for (const char *fault : {"none", "failed", "receiver deleted"})
+            QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(method, fault))) << method << fault;
+    }
+}
+
+void TestFaultMatrix::privacyAgreement()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, fault);
+    if (fault == QLatin1String("failed"))
+        kit().setReplyMode(nimbekstub::ReplyBadResultData);
+    auto receiver = std::make_unique<AnswerRecorder>();
+    AnswerRecorder sentinel;
+    askPrivacy(m_mgr, method, receiver.get());
+    // Gone before the kit's reply comes from its thread.
+    if (fault == QLatin1String("receiver deleted"))
+        receiver.reset();
+    // One signature at a time: the signer is kept for the one in flight only, so a second one started
+    // before the first is answered takes over its answer.
+    if (receiver)
+        QTRY_COMPARE(receiver->answers.size(), 1);
+    else
+        QTest::qWait(200);
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    askPrivacy(m_mgr, method, &sentinel);
+    QTRY_COMPARE(sentinel.answers.size(), 1);
+    QTest::qWait(100);
+    if (receiver)
+        checkPrivacyAnswer(method, *receiver, fault == QLatin1String("none"));
+    checkPrivacyAnswer(method, sentinel, true);
+}
+
+// The kit never answers: the watchdog's failure answer, once, and the next request goes through.
+void TestFaultMatrix::privacyAgreementKitSilent_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("get") << "getPrivacyAgreement";
+    QTest::newRow("sign") << "signPrivacyAgreement";
+}
+
+void TestFaultMatrix::privacyAgreementKitSilent()
+{
+    QFETCH(QString, method);
+    kit().setReplyMode(nimbekstub::ReplyDropped);
+    AnswerRecorder receiver, sentinel;
+    askPrivacy(m_mgr, method, &receiver);
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.answers.size(), 1, 25000);
+    askPrivacy(m_mgr, method, &sentinel);
+    QTRY_COMPARE(sentinel.answers.size(), 1);
+    QTest::qWait(100);
+    checkPrivacyAnswer(method, receiver, false);
+    checkPrivacyAnswer(method, sentinel, true);
 }
 
 // ---- Revocation on the account service.
