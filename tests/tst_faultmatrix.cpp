@@ -46,6 +46,9 @@ const QByteArray kRevoke = "/api/user/agreement";
 const QByteArray kCanUseEcho =
     R"({"result":"ok","msg":"${body:track_id}","data":{"ai_available":false,"client_action":5}})";
 const QByteArray kRevokeOk = R"({"result":"ok"})";
+const QByteArray kAuth = "/api/v2/privilege/auth";
+// Without the routing keys the server check hands each check to the local one, whose answer names it.
+const QByteArray kAuthHandOver = R"({"result":"ok","msg":"m","data":{"ai_available":false}})";
 const char kTaskPanelPlugin[] = "ktaskpanelsarto";
 
 ksartoclientstub::Control &client()
@@ -118,6 +121,14 @@ private slots:
     void accessQueue();
     void accessQueueTimeout_data();
     void accessQueueTimeout();
+    void serverAccessQueue_data();
+    void serverAccessQueue();
+    void serverAccessTimeout_data();
+    void serverAccessTimeout();
+    void privacyAgreement_data();
+    void privacyAgreement();
+    void privacyAgreementKitSilent_data();
+    void privacyAgreementKitSilent();
     void revocation_data();
     void revocation();
     void revocationTimeout();
@@ -136,6 +147,7 @@ private:
 
     QString queryGate(const QString &method, AnswerRecorder *receiver);
     void checkAccess(const QString &trackId, AnswerRecorder *receiver);
+    void checkServerAccess(const QString &trackId, AnswerRecorder *receiver);
     bool revoke(const QString &requestId, AnswerRecorder *receiver);
     void askCotVisible(const QString &code);
     // A real sign-in change: the account SDK's user and its notice.
@@ -152,9 +164,8 @@ private:
     bool m_otherUser = false;
 };
 
-// Callers still to join the table once they are on this branch: checkAIServerAccess (with its queue),
-// handleUserAitrigger (a false return waits for notifyAiTipsResult), getPrivacyAgreement and
-// signPrivacyAgreement. Each takes a row function of its own here, and a line in freshRequestsAnswered.
+// Callers still to join the table once they are on this branch: handleUserAitrigger (a false return waits for
+// notifyAiTipsResult). Each takes a row function of its own here, and a line in freshRequestsAnswered.
 
 bool TestFaultMatrix::load()
 {
@@ -179,6 +190,7 @@ void TestFaultMatrix::initTestCase()
     hostsim::setFeature(QStringLiteral("RevokeUserAIAgreements"), true);
     QVERIFY(hostsim::startPlatformServer());
     hostsim::pointDomainAtPlatform(QStringLiteral("account"));
+    hostsim::pointDomainAtPlatform(QStringLiteral("aiapichatserver"));
     QVERIFY(client().library.isLoaded());
     QVERIFY2(load(), qPrintable(m_library.errorString()));
 }
@@ -197,6 +209,7 @@ void TestFaultMatrix::init()
     hostsim::clearPlatformScript();
     hostsim::setPlatformDefault(kPost, kCanUse, PlatformAnswer::reply(200, kCanUseEcho));
     hostsim::setPlatformDefault(kDelete, kRevoke, PlatformAnswer::reply(200, kRevokeOk));
+    hostsim::setPlatformDefault(kPost, kAuth, PlatformAnswer::reply(200, kAuthHandOver));
     clearGateCache(QString::fromLatin1(gatetest::kUser));
     clearGateCache(kOtherUser);
 }
@@ -246,6 +259,13 @@ void TestFaultMatrix::checkAccess(const QString &trackId, AnswerRecorder *receiv
     QVERIFY(queued);
 }
 
+void TestFaultMatrix::checkServerAccess(const QString &trackId, AnswerRecorder *receiver)
+{
+    const QVariantMap params{{"product_name", "writer"}, {"intention_code", "ic"}, {"track_id", trackId}};
+    QVERIFY(QMetaObject::invokeMethod(m_mgr, "checkAIServerAccess", Q_ARG(QVariantMap, params),
+                                      Q_ARG(QObject *, receiver), Q_ARG(QString, kSlot)));
+}
+
 bool TestFaultMatrix::revoke(const QString &requestId, AnswerRecorder *receiver)
 {
     bool sent = false;
@@ -262,12 +282,37 @@ void TestFaultMatrix::askCotVisible(const QString &code)
                                       Q_ARG(QString, "zel-zel-pc"), Q_ARG(QString, code)));
 }
 
+namespace
+{
+void askPrivacy(QObject *mgr, const QString &method, QObject *receiver)
+{
+    QVERIFY(QMetaObject::invokeMethod(
+        mgr, method.toLatin1().constData(),
+        Q_ARG(QStringList, (QStringList{"zel_ai_service", "zel_ai_service_privacy"})),
+        Q_ARG(QObject *, receiver), Q_ARG(QString, kSlot)));
+}
+
+// The read answers the agreements' map, the signature a flag: false when the kit failed it.
+void checkPrivacyAnswer(const QString &method, const AnswerRecorder &r, bool ok)
+{
+    QCOMPARE(r.answers.size(), 1);
+    const QVariant value = r.answers.first().arguments.value(0);
+    if (method == QLatin1String("signPrivacyAgreement"))
+        QCOMPARE(value.toBool(), ok);
+    else if (ok)
+        QVERIFY(value.toMap().contains(QStringLiteral("zel_ai_service")));
+}
+} // namespace
+
 void TestFaultMatrix::freshRequestsAnswered()
 {
     const QString n = QString::number(++m_fresh);
-    AnswerRecorder gate, access, revocation;
+    AnswerRecorder gate, access, server, revocation, reader, signer;
     QVERIFY(!queryGate(QStringLiteral("queryUserCertification"), &gate).isEmpty());
     checkAccess(QStringLiteral("fresh-") + n, &access);
+    checkServerAccess(QStringLiteral("fresh-server-") + n, &server);
+    askPrivacy(m_mgr, QStringLiteral("getPrivacyAgreement"), &reader);
+    askPrivacy(m_mgr, QStringLiteral("signPrivacyAgreement"), &signer);
     QVERIFY(revoke(QStringLiteral("fresh-") + n, &revocation));
     const QString code = QStringLiteral("fresh-code-") + n;
     client().setModelFlags(code.toUtf8().constData(), true, false);
@@ -278,6 +323,12 @@ void TestFaultMatrix::freshRequestsAnswered()
     QTRY_COMPARE(gate.answers.size(), 1);
     QTRY_COMPARE(access.answers.size(), 1);
     QCOMPARE(answerMsg(access), QStringLiteral("fresh-") + n);
+    QTRY_COMPARE(server.answers.size(), 1);
+    QCOMPARE(answerMsg(server), QStringLiteral("fresh-server-") + n);
+    QTRY_COMPARE(reader.answers.size(), 1);
+    QTRY_COMPARE(signer.answers.size(), 1);
+    checkPrivacyAnswer(QStringLiteral("getPrivacyAgreement"), reader, true);
+    checkPrivacyAnswer(QStringLiteral("signPrivacyAgreement"), signer, true);
     QTRY_COMPARE(revocation.answers.size(), 1);
     QCOMPARE(revocation.answers.first().arguments.value(0).toMap().value("requestId").toString(),
              QStringLiteral("fresh-") + n);
@@ -285,7 +336,8 @@ void TestFaultMatrix::freshRequestsAnswered()
     QVERIFY(m_cot.visibleOk.value(code));
     QTRY_COMPARE(m_cot.has, has + 1);
     QTest::qWait(50);
-    QCOMPARE(gate.answers.size() + access.answers.size() + revocation.answers.size(), 3);
+    QCOMPARE(gate.answers.size() + access.answers.size() + server.answers.size() + revocation.answers.size(),
+             4);
     QCOMPARE(m_cot.visible.value(code), 1);
     QCOMPARE(m_cot.has, has + 1);
 }
@@ -477,6 +529,144 @@ void TestFaultMatrix::accessQueueTimeout()
     QTest::qWait(fault == QLatin1String("late") ? 1500 : 200);
     QCOMPARE(faulty.answers.size(), 1);
     QCOMPARE(second.answers.size(), 1);
+}
+
+// ---- The server check's queue: a faulty check, a second one and a sentinel, each handed over to the local
+// check unless the server decides.
+
+void TestFaultMatrix::serverAccessQueue_data()
+{
+    faultsColumns();
+    QTest::addColumn<bool>("handOver"); // the faulty check's answer comes from the local check
+    QTest::newRow("404") << "404" << true;
+    QTest::newRow("500") << "500" << true;
+    QTest::newRow("malformed") << "malformed" << false;
+    QTest::newRow("cut") << "cut" << true;
+    QTest::newRow("closed") << "closed" << true;
+    QTest::newRow("receiver deleted") << "receiver deleted" << true;
+    // Down only in a process of its own, and last: the service's address is read at the first send.
+    QTest::newRow("down") << "down" << true;
+}
+
+void TestFaultMatrix::serverAccessQueue()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, handOver);
+    if (fault == QLatin1String("down"))
+        hostsim::setDomainUrl(QStringLiteral("aiapichatserver"), QStringLiteral("http://127.0.0.1:1"));
+    else if (fault == QLatin1String("cut"))
+        hostsim::scriptPlatformAnswer(kPost, kAuth, PlatformAnswer::cut(kAuthHandOver, 10));
+    else if (fault != QLatin1String("receiver deleted"))
+        hostsim::scriptPlatformAnswer(kPost, kAuth, faultyCanUse(fault));
+    auto faulty = std::make_unique<AnswerRecorder>();
+    AnswerRecorder second, sentinel;
+    checkServerAccess(QStringLiteral("track-A"), faulty.get());
+    checkServerAccess(QStringLiteral("track-B"), &second);
+    checkServerAccess(QStringLiteral("track-S"), &sentinel);
+    if (fault == QLatin1String("receiver deleted"))
+        faulty.reset();
+
+    QTRY_COMPARE_WITH_TIMEOUT(sentinel.answers.size(), 1, 10000);
+    QTest::qWait(100);
+    if (faulty) {
+        QCOMPARE(faulty->answers.size(), 1);
+        QCOMPARE(answerMsg(*faulty) == QLatin1String("track-A"), handOver);
+        if (!handOver)
+            QVERIFY(!faulty->answers.first().arguments.value(0).toBool());
+    }
+    QCOMPARE(second.answers.size(), 1);
+    QCOMPARE(answerMsg(second), QStringLiteral("track-B"));
+    QCOMPARE(sentinel.answers.size(), 1);
+    QCOMPARE(answerMsg(sentinel), QStringLiteral("track-S"));
+}
+
+// The real 5 s time-out of the server check, never answered or answered after it while the next runs.
+void TestFaultMatrix::serverAccessTimeout_data()
+{
+    faultsColumns();
+    QTest::newRow("never-answered") << "held";
+    QTest::newRow("late-reply") << "late";
+}
+
+void TestFaultMatrix::serverAccessTimeout()
+{
+    QFETCH(QString, fault);
+    PlatformAnswer answer = PlatformAnswer::reply(200, kAuthHandOver);
+    answer.hold = fault == QLatin1String("held");
+    answer.delayMs = fault == QLatin1String("late") ? 6000 : 0;
+    hostsim::scriptPlatformAnswer(kPost, kAuth, answer);
+    AnswerRecorder faulty, second;
+    checkServerAccess(QStringLiteral("track-A"), &faulty);
+    checkServerAccess(QStringLiteral("track-B"), &second);
+    QTRY_COMPARE_WITH_TIMEOUT(faulty.answers.size(), 1, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(second.answers.size(), 1, 3000);
+    QCOMPARE(answerMsg(second), QStringLiteral("track-B"));
+    hostsim::releasePlatformHeld();
+    QTest::qWait(fault == QLatin1String("late") ? 1500 : 200);
+    QCOMPARE(faulty.answers.size(), 1);
+    QCOMPARE(second.answers.size(), 1);
+}
+
+// ---- The pages' agreement read and signature through the cloud-service kit.
+
+void TestFaultMatrix::privacyAgreement_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("fault");
+    for (const char *method : {"getPrivacyAgreement", "signPrivacyAgreement"}) {
+        for (const char *fault : {"none", "failed", "receiver deleted"})
+            QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(method, fault))) << method << fault;
+    }
+}
+
+void TestFaultMatrix::privacyAgreement()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, fault);
+    if (fault == QLatin1String("failed"))
+        kit().setReplyMode(nimbekstub::ReplyBadResultData);
+    auto receiver = std::make_unique<AnswerRecorder>();
+    AnswerRecorder sentinel;
+    askPrivacy(m_mgr, method, receiver.get());
+    // Gone before the kit's reply comes from its thread.
+    if (fault == QLatin1String("receiver deleted"))
+        receiver.reset();
+    // One signature at a time: the signer is kept for the one in flight only, so a second one started
+    // before the first is answered takes over its answer.
+    if (receiver)
+        QTRY_COMPARE(receiver->answers.size(), 1);
+    else
+        QTest::qWait(200);
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    askPrivacy(m_mgr, method, &sentinel);
+    QTRY_COMPARE(sentinel.answers.size(), 1);
+    QTest::qWait(100);
+    if (receiver)
+        checkPrivacyAnswer(method, *receiver, fault == QLatin1String("none"));
+    checkPrivacyAnswer(method, sentinel, true);
+}
+
+// The kit never answers: the watchdog's failure answer, once, and the next request goes through.
+void TestFaultMatrix::privacyAgreementKitSilent_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("get") << "getPrivacyAgreement";
+    QTest::newRow("sign") << "signPrivacyAgreement";
+}
+
+void TestFaultMatrix::privacyAgreementKitSilent()
+{
+    QFETCH(QString, method);
+    kit().setReplyMode(nimbekstub::ReplyDropped);
+    AnswerRecorder receiver, sentinel;
+    askPrivacy(m_mgr, method, &receiver);
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.answers.size(), 1, 25000);
+    askPrivacy(m_mgr, method, &sentinel);
+    QTRY_COMPARE(sentinel.answers.size(), 1);
+    QTest::qWait(100);
+    checkPrivacyAnswer(method, receiver, false);
+    checkPrivacyAnswer(method, sentinel, true);
 }
 
 // ---- Revocation on the account service.
