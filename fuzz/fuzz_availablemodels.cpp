@@ -3,6 +3,7 @@
 // "error_code" and the "data" text, separated by a NUL byte. Whatever the answer, the store answers its
 // own question at most once, keeps its counts whole and registers no key it was not given.
 #include "entry/kcotstatusmanager.h"
+#include "fuzzapplication.h"
 #include "host/hostapplication.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/logger.h"
@@ -24,11 +25,7 @@ void fail(const char *what)
 
 void startHost()
 {
-    static int argc = 1;
-    static char name[] = "fuzz_availablemodels";
-    static char *argv[] = {name, nullptr};
-    static HostApplication *app = new HostApplication(argc, argv);
-    (void)app;
+    fuzzApplication("fuzz_availablemodels");
     hostsim::reset();
     hostsim::setLogRecording(false);
     hostsim::signIn(QStringLiteral("fuzz-user"), QStringLiteral("fuzz-session"));

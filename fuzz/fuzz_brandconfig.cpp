@@ -1,6 +1,7 @@
 // The brand configuration's text through both editions' parses, and every logo URL of the online edition
 // through the save-path rule: whatever the text, a logo's path stays a plain file in the icons folder.
 #include "entry/ksartobrand.h"
+#include "fuzzapplication.h"
 #include "host/hostapplication.h"
 #include "hostsim/control/reset.h"
 #include <QDir>
@@ -28,15 +29,12 @@ void checkIconPath(const QString &name, const QString &url)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_brandconfig";
-    static char *argv[] = {name, nullptr};
-    static HostApplication *app = [] {
-        auto *a = new HostApplication(argc, argv);
+    static const bool started = [] {
+        fuzzApplication("fuzz_brandconfig");
         hostsim::reset();
-        return a;
+        return true;
     }();
-    (void)app;
+    (void)started;
 
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
     QVariantMap inner;

@@ -3,6 +3,7 @@
 // input is NUL-separated pairs of key and value; a value's first byte gives its type. Whatever comes in, a
 // store's version never goes back, nothing is written or sent on, and the count of switches on stays whole.
 #include "entry/kcotstatusmanager.h"
+#include "fuzzapplication.h"
 #include "host/hostapplication.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/cloudservice.h"
@@ -26,11 +27,7 @@ void fail(const char *what)
 
 void startHost()
 {
-    static int argc = 1;
-    static char name[] = "fuzz_cotbroadcast";
-    static char *argv[] = {name, nullptr};
-    static HostApplication *app = new HostApplication(argc, argv);
-    (void)app;
+    fuzzApplication("fuzz_cotbroadcast");
     hostsim::reset();
     hostsim::setLogRecording(false);
     hostsim::signIn(QStringLiteral("fuzz-user"), QStringLiteral("fuzz-session"));

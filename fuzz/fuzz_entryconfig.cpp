@@ -5,6 +5,7 @@
 #include "entry/kentrycache.h"
 #include "entry/ksartoentryconfig.h"
 #include "entry/ksartoentrymgr.h"
+#include "fuzzapplication.h"
 #include "gate/kgatecache.h"
 #include "host/hostapplication.h"
 #include "host/hostconfigstore.h"
@@ -26,11 +27,7 @@ const QString kUser = QStringLiteral("fuzz-user");
 
 void startHost()
 {
-    static int argc = 1;
-    static char name[] = "fuzz_entryconfig";
-    static char *argv[] = {name, nullptr};
-    static HostApplication *app = new HostApplication(argc, argv);
-    (void)app;
+    fuzzApplication("fuzz_entryconfig");
     // Fresh for every input: the centre keeps the watches of every manager it has seen, so a long run would
     // otherwise slow down with each one.
     hostsim::reset();
