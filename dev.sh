@@ -3,6 +3,9 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 JOBS="${SARTO_JOBS:-$(nproc)}"
+# Leak stacks are unwound in full, as deep as the sanitizers go: Qt is built without frame pointers, and the
+# suppressions name a Qt function that a deeply nested JSON text puts far down the stack.
+LEAK_STACKS="fast_unwind_on_malloc=0:malloc_context_size=255"
 
 # The package step expects Debian 12 (or a derivative with the same packages) and root or sudo.
 # SARTO_SKIP_PACKAGES=1 skips it when the packages come from elsewhere; CMake's find_package errors then
@@ -81,7 +84,7 @@ test)
     configure_build "$ROOT/build"
     run_tests "$ROOT/build" "$@"
     configure_build "$ROOT/build-asan" -DSARTO_SANITIZE=ON
-    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0" \
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:$LEAK_STACKS" \
     LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         run_tests "$ROOT/build-asan" "$@"
@@ -114,7 +117,7 @@ fuzz)
         local target="$1" dict=()
         mkdir -p "$out/corpus/$target" "$out/findings/$target"
         [[ -f "$ROOT/fuzz/$target.dict" ]] && dict=(-dict="$ROOT/fuzz/$target.dict")
-        ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0" \
+        ASAN_OPTIONS="detect_leaks=1:$LEAK_STACKS" \
         LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" QT_QPA_PLATFORM=offscreen \
             "$out/bin/$target" -max_total_time="$seconds" -runs="$runs" -timeout="${SARTO_FUZZ_TIMEOUT:-10}" \
