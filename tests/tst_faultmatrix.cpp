@@ -6,6 +6,7 @@
 #include "host/hostconfigstore.h"
 #include "host/hostfunctions.h"
 #include "host/uikit/vanebutton.h"
+#include "host/uikit/vanecontentdlg.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/application.h"
 #include "hostsim/control/configstore.h"
@@ -15,6 +16,7 @@
 #include "hostsim/control/logger.h"
 #include "hostsim/control/platformserver.h"
 #include "hostsim/control/plugins.h"
+#include "hostsim/control/privilege.h"
 #include "hostsim/control/uikit.h"
 #include "hostsim/control/web.h"
 #include "tests/support/answerrecorder.h"
@@ -22,10 +24,12 @@
 #include "tests/support/hostsimtest.h"
 #include "tests/support/toplevels.h"
 #include <QCheckBox>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLibrary>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -50,6 +54,30 @@ const QByteArray kAuth = "/api/v2/privilege/auth";
 // Without the routing keys the server check hands each check to the local one, whose answer names it.
 const QByteArray kAuthHandOver = R"({"result":"ok","msg":"m","data":{"ai_available":false}})";
 const char kTaskPanelPlugin[] = "ktaskpanelsarto";
+const QString kCertificationStops =
+    QStringLiteral("KSartoEntryAiTips::onQueryUserCertification: network error");
+
+// The reminder's configuration: a window for a certified user with and without the AI agreements, each
+// titled by its type, with a button action.
+QJsonObject reminderConfiguration()
+{
+    QJsonArray windows;
+    for (const char *type : {"agreement", "no_agreement"})
+        windows.append(
+            QJsonObject{{"win_type", type},
+                        {"title", type},
+                        {"button_config", QJsonObject{{"button_text", type}, {"jump_type", "app"}}}});
+    return QJsonObject{{"mk_key", "mk-matrix"}, {"win_set", windows}};
+}
+
+QVariantMap triggerParams()
+{
+    return {{"entryId", "matrix"},
+            {"comp", "zel"},
+            {"ai_app", "writer"},
+            {"ai_type", "t"},
+            {"open_position", "p"}};
+}
 
 ksartoclientstub::Control &client()
 {
@@ -83,6 +111,16 @@ QString answerMsg(const AnswerRecorder &r)
 {
     return r.answers.value(0).arguments.value(1).toMap().value(QStringLiteral("msg")).toString();
 }
+
+// While it lives, the message dialogs' modal runs are played by the hook (the loading dialog's retry is
+// one too, so only where a reminder may show).
+struct ContentDlgPlayed {
+    explicit ContentDlgPlayed(std::function<int(VaneContentDlg *)> hook)
+    {
+        hostsim::setContentDlgExecHook(std::move(hook));
+    }
+    ~ContentDlgPlayed() { hostsim::setContentDlgExecHook(nullptr); }
+};
 
 // The reasoning-display answers, which the manager gives as signals rather than to a receiver.
 class CotProbe : public QObject
@@ -129,6 +167,9 @@ private slots:
     void privacyAgreement();
     void privacyAgreementKitSilent_data();
     void privacyAgreementKitSilent();
+    void aiTrigger_data();
+    void aiTrigger();
+    void aiTriggerKitSilent();
     void revocation_data();
     void revocation();
     void revocationTimeout();
@@ -150,6 +191,13 @@ private:
     void checkServerAccess(const QString &trackId, AnswerRecorder *receiver);
     bool revoke(const QString &requestId, AnswerRecorder *receiver);
     void askCotVisible(const QString &code);
+    // The reminder's trigger as a page's host asks it, and the page's answer once its reminder is done.
+    bool trigger(AnswerRecorder *receiver, const QVariantMap &params);
+    void notifyTips(bool ok);
+    // The reminder configuration of the signed-in user is in (a sign-in asks it afresh).
+    void waitForReminderConfiguration();
+    // The consent dialog's modal run, confirmed or closed as the row says.
+    int playConsent(VaneContentDlg *dialog);
     // A real sign-in change: the account SDK's user and its notice.
     void signInOther()
     {
@@ -162,10 +210,11 @@ private:
     CotProbe m_cot;
     int m_fresh = 0;
     bool m_otherUser = false;
+    // The consent dialog, played in place of its modal run: the windows it showed, and confirmed or closed.
+    QStringList m_consentTitles;
+    bool m_consentConfirm = false;
+    std::function<void()> m_onConsent;
 };
-
-// Callers still to join the table once they are on this branch: handleUserAitrigger (a false return waits for
-// notifyAiTipsResult). Each takes a row function of its own here, and a line in freshRequestsAnswered.
 
 bool TestFaultMatrix::load()
 {
@@ -192,6 +241,11 @@ void TestFaultMatrix::initTestCase()
     hostsim::pointDomainAtPlatform(QStringLiteral("account"));
     hostsim::pointDomainAtPlatform(QStringLiteral("aiapichatserver"));
     QVERIFY(client().library.isLoaded());
+    // The reminder of a certified user: its configuration is asked at every load and sign-in.
+    kit().setCertification(gatetest::kUser, R"({"certification":1})");
+    hostsim::VesperScript reminder;
+    reminder.configs = {reminderConfiguration()};
+    hostsim::setVesperScript(reminder);
     QVERIFY2(load(), qPrintable(m_library.errorString()));
 }
 
@@ -282,6 +336,45 @@ void TestFaultMatrix::askCotVisible(const QString &code)
                                       Q_ARG(QString, "zel-zel-pc"), Q_ARG(QString, code)));
 }
 
+bool TestFaultMatrix::trigger(AnswerRecorder *receiver, const QVariantMap &params)
+{
+    bool atOnce = true;
+    [&] {
+        QVERIFY(QMetaObject::invokeMethod(m_mgr, "handleUserAitrigger", Q_RETURN_ARG(bool, atOnce),
+                                          Q_ARG(QVariantMap, params), Q_ARG(QObject *, receiver),
+                                          Q_ARG(QString, kSlot)));
+    }();
+    return atOnce;
+}
+
+int TestFaultMatrix::playConsent(VaneContentDlg *dialog)
+{
+    m_consentTitles.append(hostsim::contentDlgTitle(dialog));
+    if (m_onConsent)
+        std::exchange(m_onConsent, nullptr)();
+    int result = -1;
+    QObject::connect(dialog, &QDialog::finished, dialog, [&result](int r) { result = r; });
+    if (m_consentConfirm) {
+        if (auto *box = dialog->findChild<QCheckBox *>())
+            box->setChecked(true);
+        QTest::mouseClick(hostsim::contentDlgButton(dialog, 2), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(hostsim::contentDlgCloseButton(dialog), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(2, 2));
+    }
+    return result;
+}
+
+void TestFaultMatrix::notifyTips(bool ok)
+{
+    QVERIFY(QMetaObject::invokeMethod(m_mgr, "notifyAiTipsResult", Q_ARG(bool, ok)));
+}
+
+void TestFaultMatrix::waitForReminderConfiguration()
+{
+    QTRY_COMPARE(hostsim::pendingVesperCalls(), 0);
+}
+
 namespace
 {
 void askPrivacy(QObject *mgr, const QString &method, QObject *receiver)
@@ -319,6 +412,12 @@ void TestFaultMatrix::freshRequestsAnswered()
     askCotVisible(code);
     const int has = m_cot.has;
     QVERIFY(QMetaObject::invokeMethod(m_mgr, "getGlobalCotSwitchVisibleAsync"));
+    waitForReminderConfiguration();
+    const ContentDlgPlayed played([this](VaneContentDlg *d) { return playConsent(d); });
+    AnswerRecorder tips;
+    m_consentConfirm = false;
+    const int consents = m_consentTitles.size();
+    QVERIFY(!trigger(&tips, triggerParams()));
 
     QTRY_COMPARE(gate.answers.size(), 1);
     QTRY_COMPARE(access.answers.size(), 1);
@@ -335,9 +434,15 @@ void TestFaultMatrix::freshRequestsAnswered()
     QTRY_COMPARE(m_cot.visible.value(code), 1);
     QVERIFY(m_cot.visibleOk.value(code));
     QTRY_COMPARE(m_cot.has, has + 1);
+    // The page answers once its reminder has shown.
+    QTRY_COMPARE(m_consentTitles.size(), consents + 1);
+    notifyTips(true);
+    QTRY_COMPARE(tips.answers.size(), 1);
+    QCOMPARE(tips.answers.first().arguments, QVariantList{true});
     QTest::qWait(50);
-    QCOMPARE(gate.answers.size() + access.answers.size() + server.answers.size() + revocation.answers.size(),
-             4);
+    QCOMPARE(gate.answers.size() + access.answers.size() + server.answers.size() + revocation.answers.size() +
+                 tips.answers.size(),
+             5);
     QCOMPARE(m_cot.visible.value(code), 1);
     QCOMPARE(m_cot.has, has + 1);
 }
@@ -614,7 +719,8 @@ void TestFaultMatrix::privacyAgreement_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("fault");
     for (const char *method : {"getPrivacyAgreement", "signPrivacyAgreement"}) {
-        for (const char *fault : {"none", "failed", "receiver deleted"})
+        // "none": the kit answers from its own thread.
+        for (const char *fault : {"none", "synchronous", "another account", "failed", "receiver deleted"})
             QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(method, fault))) << method << fault;
     }
 }
@@ -625,6 +731,10 @@ void TestFaultMatrix::privacyAgreement()
     QFETCH(QString, fault);
     if (fault == QLatin1String("failed"))
         kit().setReplyMode(nimbekstub::ReplyBadResultData);
+    else if (fault == QLatin1String("synchronous"))
+        kit().setReplyMode(nimbekstub::ReplyInsideCall);
+    else if (fault == QLatin1String("another account"))
+        kit().setReplyMode(nimbekstub::ReplyWrongUser);
     auto receiver = std::make_unique<AnswerRecorder>();
     AnswerRecorder sentinel;
     askPrivacy(m_mgr, method, receiver.get());
@@ -642,7 +752,7 @@ void TestFaultMatrix::privacyAgreement()
     QTRY_COMPARE(sentinel.answers.size(), 1);
     QTest::qWait(100);
     if (receiver)
-        checkPrivacyAnswer(method, *receiver, fault == QLatin1String("none"));
+        checkPrivacyAnswer(method, *receiver, fault == QLatin1String("none") || fault == "synchronous");
     checkPrivacyAnswer(method, sentinel, true);
 }
 
@@ -667,6 +777,134 @@ void TestFaultMatrix::privacyAgreementKitSilent()
     QTest::qWait(100);
     checkPrivacyAnswer(method, receiver, false);
     checkPrivacyAnswer(method, sentinel, true);
+}
+
+// ---- The reminder's trigger: false leaves its caller waiting for the page's notifyAiTipsResult, which the
+// rows play once the reminder (two gate questions through the kit, the consent dialog) has run its course.
+
+namespace
+{
+// The kit's last signing, and whether it went out in the name of the user.
+bool lastSigningFor(const QString &user)
+{
+    QString method;
+    QByteArray argument;
+    kit().lastCall(&method, &argument);
+    return method == QLatin1String("account.setAgreeProtocol") && argument.contains(user.toUtf8());
+}
+} // namespace
+
+void TestFaultMatrix::aiTrigger_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("mode");        // the kit's reply to the gate questions, or -1 held
+    QTest::addColumn<QString>("consent"); // the consent dialog "confirm"ed, "close"d, or not shown
+    QTest::addColumn<bool>("ok");         // what the page answers
+    using namespace nimbekstub;
+    QTest::newRow("answered at once") << "at once" << int(ReplyFromWorker) << "" << true;
+    QTest::newRow("from the kit's thread") << "" << int(ReplyFromWorker) << "confirm" << true;
+    QTest::newRow("synchronous") << "" << int(ReplyInsideCall) << "confirm" << true;
+    QTest::newRow("another account") << "" << int(ReplyWrongUser) << "" << false;
+    QTest::newRow("failed") << "" << int(ReplyFailureState) << "" << false;
+    QTest::newRow("sign-in change") << "sign-in" << -1 << "" << false;
+    QTest::newRow("sign-in change while signing")
+        << "sign-in signing" << int(ReplyFromWorker) << "confirm" << true;
+    QTest::newRow("receiver deleted") << "receiver deleted" << int(ReplyFromWorker) << "close" << true;
+    QTest::newRow("consent dialog closed") << "" << int(ReplyFromWorker) << "close" << false;
+    QTest::newRow("notified twice") << "twice" << int(ReplyFromWorker) << "close" << true;
+    QTest::newRow("notified with nobody waiting") << "nobody" << int(ReplyFromWorker) << "close" << false;
+}
+
+void TestFaultMatrix::aiTrigger()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, mode);
+    QFETCH(QString, consent);
+    QFETCH(bool, ok);
+    waitForReminderConfiguration();
+    const ContentDlgPlayed played([this](VaneContentDlg *d) { return playConsent(d); });
+    kit().setAccepted(gatetest::kUser, "");
+    m_consentTitles.clear();
+    m_consentConfirm = consent == QLatin1String("confirm");
+    const int actions = hostsim::vesperActions().size();
+    const int stops = hostsim::countLogs(kCertificationStops);
+    if (fault == QLatin1String("nobody")) {
+        // Nobody waits: a page's answer now is not the next caller's.
+        notifyTips(!ok);
+    }
+    // The signing the confirmation sends is held at the kit until the other user has signed in.
+    if (fault == QLatin1String("sign-in signing"))
+        m_onConsent = [] { kit().setReplyMode(nimbekstub::ReplyHeld); };
+    kit().setReplyMode(mode < 0 ? nimbekstub::ReplyHeld : nimbekstub::ReplyMode(mode));
+
+    auto receiver = std::make_unique<AnswerRecorder>();
+    QVariantMap params = triggerParams();
+    if (fault == QLatin1String("at once"))
+        params.remove(QStringLiteral("open_position"));
+    // A second trigger would take over this caller (kept so): the row ends before the fresh one starts.
+    QCOMPARE(trigger(receiver.get(), params), fault == QLatin1String("at once"));
+    if (fault == QLatin1String("receiver deleted"))
+        receiver.reset();
+    if (fault.startsWith(QLatin1String("sign-in"))) {
+        if (fault == QLatin1String("sign-in signing"))
+            QTRY_COMPARE(m_consentTitles.size(), 1);
+        signInOther();
+        kit().setReplyMode(nimbekstub::ReplyFromWorker);
+        int released = 0;
+        QTRY_VERIFY((released += kit().releaseHeld()) > 0);
+    }
+
+    // The reminder's course: the dialog, or the flow stopped at its first question.
+    if (!consent.isEmpty())
+        QTRY_COMPARE(m_consentTitles, QStringList{QStringLiteral("agreement")});
+    else if (fault != QLatin1String("at once"))
+        QTRY_COMPARE(hostsim::countLogs(kCertificationStops), stops + 1);
+    if (fault == QLatin1String(""))
+        QTRY_COMPARE(hostsim::vesperActions().size(), actions + (m_consentConfirm ? 1 : 0));
+    // Signed in the name of the user who confirmed, also when another has signed in since.
+    if (m_consentConfirm)
+        QTRY_VERIFY(lastSigningFor(QString::fromLatin1(gatetest::kUser)));
+    QTest::qWait(100);
+    if (consent.isEmpty())
+        QVERIFY(m_consentTitles.isEmpty());
+    // Neither the dialog nor the signing answers the caller.
+    if (receiver)
+        QCOMPARE(receiver->answers.size(), 0);
+
+    notifyTips(ok);
+    if (fault == QLatin1String("twice"))
+        notifyTips(!ok);
+    if (receiver && fault != QLatin1String("at once")) {
+        QTRY_COMPARE(receiver->answers.size(), 1);
+        QCOMPARE(receiver->answers.first().arguments, QVariantList{ok});
+    }
+    QTest::qWait(100);
+    if (receiver)
+        QCOMPARE(receiver->answers.size(), fault == QLatin1String("at once") ? 0 : 1);
+    if (fault.startsWith(QLatin1String("sign-in"))) {
+        QVERIFY(gateCacheEmpty(kOtherUser));
+        QVERIFY(!lastSigningFor(kOtherUser));
+    }
+}
+
+// The kit never answers the first gate question: the watchdog's failure stops the reminder, and the caller
+// still waits for the page.
+void TestFaultMatrix::aiTriggerKitSilent()
+{
+    waitForReminderConfiguration();
+    const ContentDlgPlayed played([this](VaneContentDlg *d) { return playConsent(d); });
+    m_consentTitles.clear();
+    const int stops = hostsim::countLogs(kCertificationStops);
+    kit().setReplyMode(nimbekstub::ReplyDropped);
+    AnswerRecorder receiver;
+    QVERIFY(!trigger(&receiver, triggerParams()));
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    QTRY_COMPARE_WITH_TIMEOUT(hostsim::countLogs(kCertificationStops), stops + 1, 25000);
+    QVERIFY(m_consentTitles.isEmpty());
+    QCOMPARE(receiver.answers.size(), 0);
+    notifyTips(false);
+    QTRY_COMPARE(receiver.answers.size(), 1);
+    QCOMPARE(receiver.answers.first().arguments, QVariantList{false});
 }
 
 // ---- Revocation on the account service.
@@ -964,7 +1202,10 @@ void TestFaultMatrix::unloadInFlightAndReload()
     heldRevoke.hold = true;
     hostsim::scriptPlatformAnswer(kDelete, kRevoke, heldRevoke);
 
-    AnswerRecorder accepted, certification, access, revocation;
+    AnswerRecorder accepted, certification, access, revocation, tips;
+    waitForReminderConfiguration();
+    // Its first gate question held in the kit.
+    QVERIFY(!trigger(&tips, triggerParams()));
     QVERIFY(!queryGate(QStringLiteral("queryIsAcceptedProtocol"), &accepted).isEmpty());
     QVERIFY(!queryGate(QStringLiteral("queryUserCertification"), &certification).isEmpty());
     checkAccess(QStringLiteral("track-A"), &access);
@@ -981,7 +1222,7 @@ void TestFaultMatrix::unloadInFlightAndReload()
     client().releaseHeld();
     QTest::qWait(300);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (AnswerRecorder *r : {&accepted, &certification, &access, &revocation})
+    for (AnswerRecorder *r : {&accepted, &certification, &access, &revocation, &tips})
         QCOMPARE(r->answers.size(), 0);
     QCOMPARE(m_cot.visible.value(QStringLiteral("code-unload")), cotBefore);
 
