@@ -1244,7 +1244,7 @@ void TestFaultMatrix::pagePrivacy_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("fault");
     for (const char *method : {"getPrivacyAgreement", "signPrivacyAgreement"})
-        for (const char *fault : {"answered", "failed", "another account", "page closed"})
+        for (const char *fault : {"answered", "failed", "another account", "sign-in change", "page closed"})
             QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(method, fault))) << method << fault;
 }
 
@@ -1256,16 +1256,19 @@ void TestFaultMatrix::pagePrivacy()
         kit().setReplyMode(nimbekstub::ReplyBadResultData);
     else if (fault == QLatin1String("another account"))
         kit().setReplyMode(nimbekstub::ReplyWrongUser);
-    else if (fault == QLatin1String("page closed"))
+    else if (fault == QLatin1String("page closed") || fault == QLatin1String("sign-in change"))
         kit().setReplyMode(nimbekstub::ReplyHeld);
     Page page = openPage();
     QVERIFY(page.open);
     const QString callback = newCallback();
     const int calls = kit().callCount();
     askPagePrivacy(page, method, callback);
-    if (fault == QLatin1String("page closed")) {
+    if (fault == QLatin1String("page closed") || fault == QLatin1String("sign-in change")) {
         QTRY_VERIFY(kit().callCount() > calls);
-        closePage(page);
+        if (fault == QLatin1String("page closed"))
+            closePage(page);
+        else
+            signInOther();
         kit().setReplyMode(nimbekstub::ReplyFromWorker);
         kit().releaseHeld();
     }
