@@ -148,6 +148,12 @@ void KJObjSartoEntry::registerMethods(IJSMethodRegistry *registry, JsMethodColle
     }
 }
 
+// The registry lets go of a page's object when the page closes.
+KJObjSartoEntry::~KJObjSartoEntry()
+{
+    KSartoEntryHandle::pageObjectGone(this);
+}
+
 HRESULT KJObjSartoEntry::attachEventHost()
 {
     if (s_attachPending) {

@@ -6,6 +6,7 @@
 class KJObjSartoEntry : public KJCExtendJsEventObj<KJObjSartoEntry>
 {
 public:
+    ~KJObjSartoEntry() override;
     static void registerMethods(IJSMethodRegistry *registry, JsMethodCollection *collection);
     HRESULT attachEventHost() override;
 };

@@ -148,6 +148,9 @@ void registerWidgetPointerType()
                                     QMetaType::TypeFlags(QtPrivate::QMetaTypeTypeFlags<QWidget *>::Flags));
     Q_UNUSED(id)
 }
+
+// Set while the handle lives: a page may close after the module's statics are gone.
+KSartoEntryHandle *s_liveHandle = nullptr;
 } // namespace
 
 KSartoEntryHandle &KSartoEntryHandle::instance()
@@ -156,9 +159,36 @@ KSartoEntryHandle &KSartoEntryHandle::instance()
     return handle;
 }
 
+KSartoEntryHandle::KSartoEntryHandle()
+{
+    s_liveHandle = this;
+}
+
 KSartoEntryHandle::~KSartoEntryHandle()
 {
+    s_liveHandle = nullptr;
     releaseStored();
+}
+
+void KSartoEntryHandle::pageObjectGone(IJSExtentionObject *object)
+{
+    KSartoEntryHandle *h = s_liveHandle;
+    if (!h || !object)
+        return;
+    for (auto it = h->m_revokeCallbacks.begin(); it != h->m_revokeCallbacks.end();)
+        it = it->object == object ? h->m_revokeCallbacks.erase(it) : std::next(it);
+    for (auto pair : {std::make_pair(&h->m_getPrivacyObject, &h->m_getPrivacyCallback),
+                      std::make_pair(&h->m_signPrivacyObject, &h->m_signPrivacyCallback)}) {
+        if (*pair.first == object) {
+            *pair.first = nullptr;
+            pair.second->clear();
+        }
+    }
+    if (h->m_serverAccessObject == object) {
+        h->m_serverAccessObject = nullptr;
+        if (IJSCallback *callback = std::exchange(h->m_serverAccessCallback, nullptr))
+            callback->Release();
+    }
 }
 
 void KSartoEntryHandle::releaseStored()
@@ -167,6 +197,7 @@ void KSartoEntryHandle::releaseStored()
     m_revokeCallbacks.clear();
     m_getPrivacyCallback.clear();
     m_signPrivacyCallback.clear();
+    m_getPrivacyObject = m_signPrivacyObject = m_serverAccessObject = nullptr;
     if (IJSCallback *callback = std::exchange(m_serverAccessCallback, nullptr))
         callback->Release();
 }
@@ -397,8 +428,8 @@ std::int32_t KSartoEntryHandle::triggerZELSartoAI(IJSExtentionObject *object, co
     return 0;
 }
 
-std::int32_t KSartoEntryHandle::checkAIServerAccess(IJSExtentionObject *, const JsCallContext *, JsArgs *args,
-                                                    KJSVariant *result, KJSVariant *)
+std::int32_t KSartoEntryHandle::checkAIServerAccess(IJSExtentionObject *object, const JsCallContext *,
+                                                    JsArgs *args, KJSVariant *result, KJSVariant *)
 {
     SARTO_INFO(QString());
     std::int32_t status = 1;
@@ -419,6 +450,7 @@ std::int32_t KSartoEntryHandle::checkAIServerAccess(IJSExtentionObject *, const 
                 m_serverAccessCallback = callback.get();
                 m_serverAccessCallback->AddRef();
             }
+            m_serverAccessObject = object;
             QObject *manager = entryManager();
             if (!manager) {
                 text = QStringLiteral("get ksartoentrylite plugin instance error");
@@ -440,8 +472,9 @@ std::int32_t KSartoEntryHandle::checkAIServerAccess(IJSExtentionObject *, const 
 
 std::int32_t KSartoEntryHandle::privacyCall(const char *method, const char *answerSlot,
                                             JsCallContext &storedContext, KJSVariant &storedCallback,
-                                            const JsCallContext *context, JsArgs *args, KJSVariant *result,
-                                            KJSVariant *error)
+                                            const IJSExtentionObject *&storedObject,
+                                            IJSExtentionObject *object, const JsCallContext *context,
+                                            JsArgs *args, KJSVariant *result, KJSVariant *error)
 {
     KHeldRef<IJSONValue> json(jsonArgument(args));
     if (!json) {
@@ -461,6 +494,7 @@ std::int32_t KSartoEntryHandle::privacyCall(const char *method, const char *answ
     }
     storedContext = contextOf(context);
     storedCallback = storedCopy(argumentAt(args, 1));
+    storedObject = object;
     QObject *manager = entryManager();
     if (!manager) {
         setReturn(result, kTrue);
@@ -476,18 +510,18 @@ std::int32_t KSartoEntryHandle::privacyCall(const char *method, const char *answ
     return 0;
 }
 
-std::int32_t KSartoEntryHandle::signPrivacyAgreement(IJSExtentionObject *, const JsCallContext *context,
+std::int32_t KSartoEntryHandle::signPrivacyAgreement(IJSExtentionObject *object, const JsCallContext *context,
                                                      JsArgs *args, KJSVariant *result, KJSVariant *error)
 {
     return privacyCall("signPrivacyAgreement", "onSignPrivacyAgreementTrigger", m_signPrivacyContext,
-                       m_signPrivacyCallback, context, args, result, error);
+                       m_signPrivacyCallback, m_signPrivacyObject, object, context, args, result, error);
 }
 
-std::int32_t KSartoEntryHandle::getPrivacyAgreement(IJSExtentionObject *, const JsCallContext *context,
+std::int32_t KSartoEntryHandle::getPrivacyAgreement(IJSExtentionObject *object, const JsCallContext *context,
                                                     JsArgs *args, KJSVariant *result, KJSVariant *error)
 {
     return privacyCall("getPrivacyAgreement", "onGetPrivacyAgreementTrigger", m_getPrivacyContext,
-                       m_getPrivacyCallback, context, args, result, error);
+                       m_getPrivacyCallback, m_getPrivacyObject, object, context, args, result, error);
 }
 
 std::int32_t KSartoEntryHandle::getInteranetDeepseekConfig(IJSExtentionObject *, const JsCallContext *,
@@ -521,7 +555,7 @@ std::int32_t KSartoEntryHandle::getAIBrandCfgMap(IJSExtentionObject *, const JsC
     return 0;
 }
 
-std::int32_t KSartoEntryHandle::revokeUserAgreements(IJSExtentionObject *, const JsCallContext *context,
+std::int32_t KSartoEntryHandle::revokeUserAgreements(IJSExtentionObject *object, const JsCallContext *context,
                                                      JsArgs *args, KJSVariant *result, KJSVariant *error)
 {
     KHeldRef<IJSONValue> json(jsonArgument(args));
@@ -541,7 +575,7 @@ std::int32_t KSartoEntryHandle::revokeUserAgreements(IJSExtentionObject *, const
         return 1;
     }
     const QString requestId = QUuid::createUuid().toString();
-    m_revokeCallbacks.insert(requestId, RevokeEntry{contextOf(context), storedCopy(callback)});
+    m_revokeCallbacks.insert(requestId, RevokeEntry{contextOf(context), storedCopy(callback), object});
     params.insert(QStringLiteral("requestId"), requestId);
     for (const QString &key : {QStringLiteral("agreementIds"), QStringLiteral("names")})
         params.insert(key, params.value(key).toStringList());
@@ -807,7 +841,8 @@ IJSCallbackInvoker *callbackInvoker()
 void KSartoEntryHandle::onSignPrivacyAgreementTrigger(bool ok)
 {
     IJSCallbackInvoker *invoker = callbackInvoker();
-    if (!invoker)
+    // Nothing stored, or its page has closed.
+    if (!invoker || m_signPrivacyCallback.vt() == VT_EMPTY)
         return;
     const KJSVariantList arguments = HostJsApiUtil::getAsynRetValList(
         kTrue, QString(), ok ? QStringLiteral("ok") : QStringLiteral("failed"));
@@ -820,7 +855,7 @@ void KSartoEntryHandle::onSignPrivacyAgreementTrigger(bool ok)
 void KSartoEntryHandle::onGetPrivacyAgreementTrigger(const QVariantMap &result)
 {
     IJSCallbackInvoker *invoker = callbackInvoker();
-    if (!invoker)
+    if (!invoker || m_getPrivacyCallback.vt() == VT_EMPTY)
         return;
     const KJSVariantList arguments = HostJsApiUtil::getAsynRetValList(kTrue, QString(), result);
     const JsCallContext context = m_getPrivacyContext;

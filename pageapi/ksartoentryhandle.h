@@ -23,6 +23,10 @@ public:
     // Set once by the first extension object that attaches; every page event goes through it.
     IJSEventHost *m_eventHost = nullptr;
 
+    // The extension object of a page goes with its page: the callbacks that came through it go too, so no
+    // later answer calls into a closed page. Safe after the handle itself has gone.
+    static void pageObjectGone(IJSExtentionObject *object);
+
     // {"action": "notifySartoEntryState", "param": {"enable", "visible"}}; empty without a manager.
     QJsonObject entryStateJson(const QString &entryId);
 
@@ -103,15 +107,17 @@ private:
     struct RevokeEntry {
         JsCallContext context;
         KJSVariant callback;
+        const IJSExtentionObject *object; // only compared, never called
     };
 
-    KSartoEntryHandle() = default;
+    KSartoEntryHandle();
 
     std::int32_t listen(bool add, const char *eventName, const char *missingObjectText,
                         IJSExtentionObject *object, const JsCallContext *context, JsArgs *args,
                         KJSVariant *result, KJSVariant *error);
     std::int32_t privacyCall(const char *method, const char *answerSlot, JsCallContext &storedContext,
-                             KJSVariant &storedCallback, const JsCallContext *context, JsArgs *args,
+                             KJSVariant &storedCallback, const IJSExtentionObject *&storedObject,
+                             IJSExtentionObject *object, const JsCallContext *context, JsArgs *args,
                              KJSVariant *result, KJSVariant *error);
     void connectManager(QObject *manager, const char *signal, const char *slot);
     void fire(const char *eventName, const JsCallContext &context, const KJSVariantList &arguments,
@@ -124,6 +130,10 @@ private:
     KJSVariant m_getPrivacyCallback;
     JsCallContext m_signPrivacyContext;
     KJSVariant m_signPrivacyCallback;
+    // The extension object each stored callback came through.
+    const IJSExtentionObject *m_serverAccessObject = nullptr;
+    const IJSExtentionObject *m_getPrivacyObject = nullptr;
+    const IJSExtentionObject *m_signPrivacyObject = nullptr;
     QMap<QString, RevokeEntry> m_revokeCallbacks;
     QMap<QString, JsCallContext> m_cotContexts;
     // The manager each signal was last connected from, by signal.

@@ -1,6 +1,7 @@
 // Every caller of the loaded add-in under every fault it can meet: the library loaded by QLibrary once per
-// process and driven only by name through its manager, against the stand-in kit, the stand-in assistant
-// client and the simulated platform server. Each living caller gets exactly one answer, a deleted one gets
+// process and driven only as a host and a page drive it: by name through its manager, and through its
+// extension object in the simulated JS core; against the stand-in kit, the stand-in assistant client and the
+// simulated platform server. Each living caller gets exactly one answer, a deleted one gets
 // nothing, a late reply is nobody's answer, nothing is stored for another user, and after every row a fresh
 // request on each queue is answered. Rows wait for the library's real timers.
 #include "host/hostconfigstore.h"
@@ -11,6 +12,7 @@
 #include "hostsim/control/application.h"
 #include "hostsim/control/configstore.h"
 #include "hostsim/control/domains.h"
+#include "hostsim/control/jscore.h"
 #include "hostsim/control/ksartoclientstub.h"
 #include "hostsim/control/libraries.h"
 #include "hostsim/control/logger.h"
@@ -180,6 +182,18 @@ private slots:
     void pluginDownload_data();
     void pluginDownload();
     void unloadInFlightAndReload();
+    void pageAccessCheck_data();
+    void pageAccessCheck();
+    void pageServerAccess_data();
+    void pageServerAccess();
+    void pagePrivacy_data();
+    void pagePrivacy();
+    void pageRevocation_data();
+    void pageRevocation();
+    void pageCotVisible_data();
+    void pageCotVisible();
+    void pageTimeouts_data();
+    void pageTimeouts();
 
 private:
     bool load();
@@ -214,6 +228,29 @@ private:
     QStringList m_consentTitles;
     bool m_consentConfirm = false;
     std::function<void()> m_onConsent;
+
+public:
+    // A page of the simulated core: its own extension object from the library's factory, its context.
+    struct Page {
+        IJSExtentionObject *object = nullptr;
+        JsCallContext context;
+        bool open = false;
+    };
+
+private:
+    Page openPage();
+    // The page goes as a core closes it: whatever the library still holds of it is a violation.
+    void closePage(Page &page);
+    // The row's one answer to the page: its callback called once, after the page closed never.
+    void pageAnswer(Page &page, const QString &callback, QJsonValue *answer, int timeoutMs = 10000);
+    void finishPage(Page &page, const QString &callback);
+    void closeWhilePlatformHolds(Page &page);
+    void askPageAccess(const Page &page, const QString &callback);
+    void askPageServer(const Page &page, const QString &callback);
+    void askPagePrivacy(const Page &page, const QString &method, const QString &callback);
+    void askPageRevoke(const Page &page, const QString &callback);
+    QString newCallback() { return QStringLiteral("page-cb-%1").arg(++m_pages); }
+    int m_pages = 0;
 };
 
 bool TestFaultMatrix::load()
@@ -246,6 +283,9 @@ void TestFaultMatrix::initTestCase()
     hostsim::VesperScript reminder;
     reminder.configs = {reminderConfiguration()};
     hostsim::setVesperScript(reminder);
+    // A page's object keeps the add-in loaded until the process ends: the stand-in client's state is made
+    // first so that it outlives the manager.
+    client().reset();
     QVERIFY2(load(), qPrintable(m_library.errorString()));
 }
 
@@ -1229,6 +1269,411 @@ void TestFaultMatrix::unloadInFlightAndReload()
     init();
     QVERIFY2(load(), qPrintable(m_library.errorString()));
     // cleanup() asks each queue afresh of the second load.
+}
+
+// ---- The same callers as a page reaches them: the library's own extension object in the simulated core.
+
+namespace
+{
+const QString kAccessEvent = QStringLiteral("event.sartoentry.checkaiaccess");
+const QString kCotEvent = QStringLiteral("event.sartoentry.cotvisible");
+const QString kPageTrack = QStringLiteral("page-track");
+
+QJsonObject fn(const QString &name)
+{
+    return QJsonObject{{"function", name}};
+}
+
+QList<QJsonValue> callsOf(const QString &callback)
+{
+    QList<QJsonValue> found;
+    for (const hostsim::JsCallbackCall &c : hostsim::jsCallbackCalls())
+        if (c.callback == callback)
+            found.append(c.args.value(0));
+    return found;
+}
+
+int firedCount(const QString &event)
+{
+    int n = 0;
+    for (const hostsim::JsFiredEvent &e : hostsim::jsFiredEvents())
+        n += e.name == event;
+    return n;
+}
+
+HRESULT pageCall(const TestFaultMatrix::Page &page, const QString &name, const QList<QJsonValue> &args)
+{
+    return hostsim::jsInvoke(page.object, page.context, name, args);
+}
+
+QJsonObject pageCheckParams()
+{
+    return QJsonObject{{"product_name", "writer"}, {"intention_code", "ic"}, {"track_id", kPageTrack}};
+}
+
+// The row's fault on one platform endpoint: "down" points the domain at a closed port, a closing page and a
+// sign-in change hold the answer, a late one comes after the time-out.
+void scriptPageFault(const QString &fault, const QByteArray &method, const QByteArray &path,
+                     const QByteArray &body, const QString &domain)
+{
+    PlatformAnswer a = PlatformAnswer::reply(200, body);
+    if (fault == QLatin1String("down")) {
+        hostsim::setDomainUrl(domain, QStringLiteral("http://127.0.0.1:1"));
+        return;
+    }
+    if (fault == QLatin1String("page closed") || fault == QLatin1String("sign-in change") ||
+        fault == QLatin1String("held"))
+        a.hold = true;
+    else if (fault == QLatin1String("late"))
+        a.delayMs = 6000;
+    else if (fault == QLatin1String("cut"))
+        a = PlatformAnswer::cut(body, 10);
+    else if (fault != QLatin1String("answered"))
+        a = faultyCanUse(fault);
+    hostsim::scriptPlatformAnswer(method, path, a);
+}
+
+QJsonObject parsedText(const QJsonValue &value)
+{
+    return QJsonDocument::fromJson(value.toString().toUtf8()).object();
+}
+} // namespace
+
+TestFaultMatrix::Page TestFaultMatrix::openPage()
+{
+    Page page;
+    auto get = reinterpret_cast<void *(*)()>(m_library.resolve("GetExtensionJsApiObj"));
+    auto factory = get ? reinterpret_cast<HRESULT (*)(void *, void *)>(get()) : nullptr;
+    if (!factory || factory(nullptr, nullptr) != S_OK || hostsim::jsRegisteredObjects().isEmpty())
+        return page;
+    page.object = hostsim::jsRegisteredObjects().last().object;
+    if (page.object->getMethodTable(nullptr, nullptr) != S_OK || page.object->attachEventHost() != S_OK)
+        return page;
+    page.context = JsCallContext{1000 + m_pages, 1};
+    page.open = true;
+    return page;
+}
+
+void TestFaultMatrix::closePage(Page &page)
+{
+    if (page.open)
+        hostsim::closeJsPage(page.context, page.object);
+    page.open = false;
+    QCOMPARE(hostsim::jsViolations(), QStringList());
+}
+
+void TestFaultMatrix::pageAnswer(Page &page, const QString &callback, QJsonValue *answer, int timeoutMs)
+{
+    if (page.open)
+        QTRY_COMPARE_WITH_TIMEOUT(callsOf(callback).size(), 1, timeoutMs);
+    QTest::qWait(200);
+    QCOMPARE(callsOf(callback).size(), page.open ? 1 : 0);
+    if (answer)
+        *answer = callsOf(callback).value(0);
+}
+
+void TestFaultMatrix::finishPage(Page &page, const QString &callback)
+{
+    closePage(page);
+    QVERIFY(hostsim::jsCallbackReferences(callback) <= 0);
+    // A page's object keeps the add-in loaded past the application: the row's network toast goes now.
+    for (QWidget *toast : topLevels("VaneToastWidget"))
+        toast->close();
+    QTRY_VERIFY(topLevels("VaneToastWidget").isEmpty());
+}
+
+void TestFaultMatrix::closeWhilePlatformHolds(Page &page)
+{
+    QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+    closePage(page);
+    hostsim::releasePlatformHeld();
+}
+
+void TestFaultMatrix::askPageAccess(const Page &page, const QString &callback)
+{
+    QCOMPARE(pageCall(page, QStringLiteral("addCheckAIAccessListener"), {fn(callback)}), S_OK);
+    QCOMPARE(pageCall(page, QStringLiteral("checkAIAccess"), {pageCheckParams()}), S_OK);
+}
+
+void TestFaultMatrix::askPageServer(const Page &page, const QString &callback)
+{
+    QCOMPARE(pageCall(page, QStringLiteral("checkAIServerAccess"), {pageCheckParams(), fn(callback)}), S_OK);
+}
+
+void TestFaultMatrix::askPagePrivacy(const Page &page, const QString &method, const QString &callback)
+{
+    const QJsonObject protocols{{"protocols", QJsonArray{"zel_ai_service", "zel_ai_service_privacy"}}};
+    QCOMPARE(pageCall(page, method, {protocols, fn(callback)}), S_OK);
+}
+
+void TestFaultMatrix::askPageRevoke(const Page &page, const QString &callback)
+{
+    QCOMPARE(pageCall(page, QStringLiteral("revokeUserAgreements"),
+                      {QJsonObject{{"agreementIds", QJsonArray{"201"}}}, fn(callback)}),
+             S_OK);
+}
+
+// The access check answers as the checkaiaccess event, once, whether or not its page still listens.
+void TestFaultMatrix::pageAccessCheck_data()
+{
+    faultsColumns();
+    for (const char *fault : {"answered", "down", "404", "500", "malformed", "cut", "closed", "page closed"})
+        QTest::newRow(fault) << fault;
+}
+
+void TestFaultMatrix::pageAccessCheck()
+{
+    QFETCH(QString, fault);
+    const QString origin = hostsim::platformOrigin();
+    scriptPageFault(fault, kPost, kCanUse, kCanUseEcho, QStringLiteral("quorelink"));
+    Page page = openPage();
+    QVERIFY(page.open);
+    const QString callback = newCallback();
+    const int fired = firedCount(kAccessEvent);
+    askPageAccess(page, callback);
+    if (fault == QLatin1String("page closed"))
+        closeWhilePlatformHolds(page);
+    QTRY_COMPARE(firedCount(kAccessEvent), fired + 1);
+    QJsonValue answer;
+    pageAnswer(page, callback, &answer);
+    hostsim::setDomainUrl(QStringLiteral("quorelink"), origin);
+    QCOMPARE(firedCount(kAccessEvent), fired + 1);
+    if (page.open) {
+        const QJsonObject result = answer.toObject().value("result").toObject();
+        QCOMPARE(result.value("msg").toString() == kPageTrack, fault == QLatin1String("answered"));
+        QCOMPARE(result.value("ai_available").toBool(), false);
+    }
+    finishPage(page, callback);
+}
+
+// The server check answers its page callback with the decision and the local check's answer it handed over
+// to.
+void TestFaultMatrix::pageServerAccess_data()
+{
+    faultsColumns();
+    QTest::addColumn<bool>("handOver");
+    for (const char *fault : {"answered", "404", "500", "cut", "closed", "page closed"})
+        QTest::newRow(fault) << fault << true;
+    QTest::newRow("malformed") << "malformed" << false;
+}
+
+void TestFaultMatrix::pageServerAccess()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, handOver);
+    scriptPageFault(fault, kPost, kAuth, kAuthHandOver, QString());
+    Page page = openPage();
+    QVERIFY(page.open);
+    const QString callback = newCallback();
+    askPageServer(page, callback);
+    if (fault == QLatin1String("page closed"))
+        closeWhilePlatformHolds(page);
+    QJsonValue answer;
+    pageAnswer(page, callback, &answer);
+    if (page.open) {
+        const QJsonObject data = answer.toObject().value("data").toObject();
+        QCOMPARE(data.value("params").toObject().value("msg").toString() == kPageTrack, handOver);
+        if (!handOver)
+            QVERIFY(!data.value("result").toBool());
+    }
+    finishPage(page, callback);
+}
+
+// The agreement read and signature through the kit, answered to the page callback each passed.
+void TestFaultMatrix::pagePrivacy_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("fault");
+    for (const char *method : {"getPrivacyAgreement", "signPrivacyAgreement"})
+        for (const char *fault : {"answered", "failed", "another account", "sign-in change", "page closed"})
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(method, fault))) << method << fault;
+}
+
+void TestFaultMatrix::pagePrivacy()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, fault);
+    if (fault == QLatin1String("failed"))
+        kit().setReplyMode(nimbekstub::ReplyBadResultData);
+    else if (fault == QLatin1String("another account"))
+        kit().setReplyMode(nimbekstub::ReplyWrongUser);
+    else if (fault == QLatin1String("page closed") || fault == QLatin1String("sign-in change"))
+        kit().setReplyMode(nimbekstub::ReplyHeld);
+    Page page = openPage();
+    QVERIFY(page.open);
+    const QString callback = newCallback();
+    const int calls = kit().callCount();
+    askPagePrivacy(page, method, callback);
+    if (fault == QLatin1String("page closed") || fault == QLatin1String("sign-in change")) {
+        QTRY_VERIFY(kit().callCount() > calls);
+        if (fault == QLatin1String("page closed"))
+            closePage(page);
+        else
+            signInOther();
+        kit().setReplyMode(nimbekstub::ReplyFromWorker);
+        kit().releaseHeld();
+    }
+    QJsonValue answer;
+    pageAnswer(page, callback, &answer);
+    if (page.open) {
+        const bool ok = fault == QLatin1String("answered");
+        const QJsonValue result = answer.toObject().value("result");
+        if (method == QLatin1String("signPrivacyAgreement"))
+            QCOMPARE(result.toString(), ok ? QStringLiteral("ok") : QStringLiteral("failed"));
+        else
+            QCOMPARE(result.toObject().contains("zel_ai_service"), ok);
+    }
+    finishPage(page, callback);
+}
+
+// The revocation answers the page callback of its own request, once, and stores its flag for the user who
+// revoked.
+void TestFaultMatrix::pageRevocation_data()
+{
+    faultsColumns();
+    for (const char *fault :
+         {"answered", "down", "404", "500", "malformed", "cut", "closed", "sign-in change", "page closed"})
+        QTest::newRow(fault) << fault;
+}
+
+void TestFaultMatrix::pageRevocation()
+{
+    QFETCH(QString, fault);
+    QVERIFY(QMetaObject::invokeMethod(m_mgr, "setHasEverRevokedAgreement", Q_ARG(bool, false)));
+    const QString origin = hostsim::platformOrigin();
+    scriptPageFault(fault, kDelete, kRevoke, kRevokeOk, QStringLiteral("account"));
+    Page page = openPage();
+    QVERIFY(page.open);
+    const QString callback = newCallback();
+    askPageRevoke(page, callback);
+    if (fault == QLatin1String("page closed"))
+        closeWhilePlatformHolds(page);
+    if (fault == QLatin1String("sign-in change")) {
+        QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+        signInOther();
+        QVERIFY(QMetaObject::invokeMethod(m_mgr, "setHasEverRevokedAgreement", Q_ARG(bool, false)));
+        hostsim::releasePlatformHeld();
+    }
+    QJsonValue answer;
+    pageAnswer(page, callback, &answer);
+    hostsim::setDomainUrl(QStringLiteral("account"), origin);
+    if (page.open) {
+        QVERIFY(!answer.toObject().contains("requestId"));
+        QCOMPARE(answer.toObject().value("isSuccess").toBool(),
+                 fault == QLatin1String("answered") || fault == QLatin1String("sign-in change"));
+    }
+    if (fault == QLatin1String("sign-in change")) {
+        bool revoked = true;
+        QVERIFY(QMetaObject::invokeMethod(m_mgr, "hasEverRevokedAgreement", Q_RETURN_ARG(bool, revoked)));
+        QVERIFY(!revoked);
+    }
+    finishPage(page, callback);
+}
+
+// The reasoning-display question answers as the cotvisible event to every listening page, once.
+void TestFaultMatrix::pageCotVisible_data()
+{
+    QTest::addColumn<int>("mode"); // the client's reply; held for a sign-in change or a closing page
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("named"); // the answer names the row's code
+    using namespace ksartoclientstub;
+    QTest::newRow("answered") << int(ReplyNormal) << "" << true;
+    QTest::newRow("dropped") << int(ReplyDropped) << "" << true;
+    QTest::newRow("error code") << int(ReplyErrorCode) << "" << false;
+    QTest::newRow("data not JSON") << int(ReplyDataNotJson) << "" << false;
+    QTest::newRow("sign-in change") << int(ReplyHeld) << "sign-in change" << true;
+    QTest::newRow("page closed") << int(ReplyHeld) << "page closed" << true;
+}
+
+void TestFaultMatrix::pageCotVisible()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, fault);
+    QFETCH(bool, named);
+    const QString code = QStringLiteral("page-code-%1").arg(QTest::currentDataTag());
+    client().setModelFlags(code.toUtf8().constData(), true, false);
+    hostsim::notifyLoginChanged();
+    client().setReplyMode(ksartoclientstub::ReplyMode(mode));
+    Page page = openPage();
+    QVERIFY(page.open);
+    const QString callback = newCallback();
+    const int fired = firedCount(kCotEvent);
+    const int requests = client().requestCount();
+    QCOMPARE(pageCall(page, QStringLiteral("addCotVisibleListener"), {fn(callback)}), S_OK);
+    QCOMPARE(pageCall(page, QStringLiteral("getCotVisible"), {"zel", "zel-zel-pc", code}), S_OK);
+    QTRY_COMPARE(client().requestCount(), requests + 1);
+    if (!fault.isEmpty()) {
+        if (fault == QLatin1String("page closed"))
+            closePage(page);
+        else
+            signInOther();
+        QCOMPARE(client().releaseHeld(), 1);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(firedCount(kCotEvent), fired + 1, 5000);
+    QJsonValue answer;
+    pageAnswer(page, callback, &answer);
+    QCOMPARE(firedCount(kCotEvent), fired + 1);
+    if (page.open) {
+        const QJsonObject result = parsedText(answer);
+        QCOMPARE(result.value("intention_code").toString(), named ? code : QString());
+        QCOMPARE(result.value("bOK").toBool(), fault.isEmpty() && mode == ksartoclientstub::ReplyNormal);
+    }
+    finishPage(page, callback);
+    hostsim::notifyLoginChanged();
+}
+
+// The real time-outs on the page path: never answered or answered late, the page's callback or event once
+// with the failure, and the late reply nobody's answer.
+void TestFaultMatrix::pageTimeouts_data()
+{
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("access-late") << "access"
+                                 << "late" << 8000;
+    QTest::newRow("server-late") << "server"
+                                 << "late" << 8000;
+    QTest::newRow("revocation-never-answered") << "revocation"
+                                               << "held" << 18000;
+    QTest::newRow("sign-kit-silent") << "sign"
+                                     << "dropped" << 25000;
+}
+
+void TestFaultMatrix::pageTimeouts()
+{
+    QFETCH(QString, caller);
+    QFETCH(QString, fault);
+    QFETCH(int, timeoutMs);
+    Page page = openPage();
+    QVERIFY(page.open);
+    const QString callback = newCallback();
+    if (caller == QLatin1String("access")) {
+        scriptPageFault(fault, kPost, kCanUse, kCanUseEcho, QString());
+        askPageAccess(page, callback);
+    } else if (caller == QLatin1String("server")) {
+        scriptPageFault(fault, kPost, kAuth, kAuthHandOver, QString());
+        askPageServer(page, callback);
+    } else if (caller == QLatin1String("revocation")) {
+        scriptPageFault(fault, kDelete, kRevoke, kRevokeOk, QString());
+        askPageRevoke(page, callback);
+    } else {
+        kit().setReplyMode(nimbekstub::ReplyDropped);
+        askPagePrivacy(page, QStringLiteral("signPrivacyAgreement"), callback);
+        kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    }
+    QJsonValue answer;
+    pageAnswer(page, callback, &answer, timeoutMs);
+    const QJsonObject object = answer.toObject();
+    if (caller == QLatin1String("access"))
+        QVERIFY(object.value("result").toObject().value("msg").toString() != kPageTrack);
+    else if (caller == QLatin1String("revocation"))
+        QVERIFY(!object.value("isSuccess").toBool());
+    else if (caller == QLatin1String("sign"))
+        QCOMPARE(object.value("result").toString(), QStringLiteral("failed"));
+    hostsim::releasePlatformHeld();
+    QTest::qWait(fault == QLatin1String("late") ? 1500 : 200);
+    QCOMPARE(callsOf(callback).size(), 1);
+    finishPage(page, callback);
 }
 
 HOSTSIM_TEST_MAIN(TestFaultMatrix)
