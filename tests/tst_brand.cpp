@@ -108,6 +108,16 @@ KSartoDownloadTaskMgr *downloadsOf(KSartoEntryMgr &mgr)
 {
     return mgr.findChild<KSartoDownloadTaskMgr *>();
 }
+
+// The intranet brand's four icon paths under the home folder, by their names in the brand map.
+QVariantMap intranetIconPaths(const QString &home)
+{
+    const QString folder = home + QStringLiteral("/zel/addons/data/win-x64ksartoentrylite/icons/");
+    return {{QStringLiteral("logo"), folder + QStringLiteral("logo.png")},
+            {QStringLiteral("mark_logo"), folder + QStringLiteral("mark_logo.svg")},
+            {QStringLiteral("sub_logo"), folder + QStringLiteral("sub_logo.png")},
+            {QStringLiteral("mobile_logo"), folder + QStringLiteral("mobile_logo.png")}};
+}
 } // namespace
 
 class TestBrand : public QObject
@@ -132,6 +142,7 @@ private slots:
     void rejectedUrlIsNotCounted();
     void intranetChangeAnnouncesPathsThenData();
     void intranetWithoutOnlineCfgMgr();
+    void intranetWithoutDownloadService();
 
     void timeoutEndsAHeldDownload();
     void secondReportIsDropped();
@@ -356,16 +367,13 @@ void TestBrand::intranetConstructionDownloads()
 
     KSartoEntryMgr mgr;
     QSignalSpy spy(&mgr, &KSartoEntryMgr::sigAiBrandCfgMapChanged);
-    const QString folder = m_home->path() + QStringLiteral("/zel/addons/data/win-x64ksartoentrylite/icons/");
-    const QVariantMap paths{{QStringLiteral("logo"), folder + QStringLiteral("logo.png")},
-                            {QStringLiteral("mark_logo"), folder + QStringLiteral("mark_logo.svg")},
-                            {QStringLiteral("sub_logo"), folder + QStringLiteral("sub_logo.png")},
-                            {QStringLiteral("mobile_logo"), folder + QStringLiteral("mobile_logo.png")}};
+    const QVariantMap paths = intranetIconPaths(m_home->path());
     QVariantMap expected = paths;
     expected.insert(QStringLiteral("name"), QStringLiteral("Muse"));
     expected.insert(QStringLiteral("desc"), QStringLiteral("writing help"));
     QCOMPARE(mgr.getAIBrandCfgMap(), expected);
-    verifySave(hostsim::registryWrites(), QStringLiteral("Muse"), folder + QStringLiteral("logo.png"));
+    verifySave(hostsim::registryWrites(), QStringLiteral("Muse"),
+               paths.value(QStringLiteral("logo")).toString());
 
     const QList<hostsim::DownloadRequest> requests = hostsim::downloadRequests();
     QCOMPARE(requests.size(), 4);
@@ -483,6 +491,41 @@ void TestBrand::intranetWithoutOnlineCfgMgr()
     QSignalSpy spy(&mgr, &KSartoEntryMgr::sigAiBrandCfgMapChanged);
     hostsim::fireBizConfigWatch(kSection);
     QTRY_COMPARE(spy.size(), 2);
+}
+
+void TestBrand::intranetWithoutDownloadService()
+{
+    setUpIntranet(intranetBrand());
+    hostsim::setDownloadServiceAvailable(false);
+    QVariantMap expected = intranetIconPaths(m_home->path());
+    expected.insert(QStringLiteral("name"), QStringLiteral("Muse"));
+    expected.insert(QStringLiteral("desc"), QStringLiteral("writing help"));
+    const auto warnings = [] {
+        int count = 0;
+        for (const hostsim::LogLine &line : hostsim::logLines())
+            count += line.level == QLatin1String("warning") &&
+                     line.text.contains(QLatin1String("no download service"));
+        return count;
+    };
+
+    KSartoEntryMgr mgr;
+    QSignalSpy spy(&mgr, &KSartoEntryMgr::sigAiBrandCfgMapChanged);
+    // The names and the paths the icons would have: the pages show the brand without its pictures.
+    QCOMPARE(mgr.getAIBrandCfgMap(), expected);
+    verifySave(hostsim::registryWrites(), QStringLiteral("Muse"),
+               expected.value(QStringLiteral("logo")).toString());
+    QCOMPARE(warnings(), 4);
+    QVERIFY(hostsim::downloadRequests().isEmpty());
+    QCOMPARE(downloadsOf(mgr)->pendingCount(), 0);
+
+    // A change announces the same map once; no download is left to announce it again.
+    hostsim::emitOnlineCfgUpdate();
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).toMap(), expected);
+    QCOMPARE(warnings(), 8);
+    QVERIFY(hostsim::downloadRequests().isEmpty());
+    QVERIFY(hostsim::runDownloadUrls().isEmpty());
 }
 
 void TestBrand::timeoutEndsAHeldDownload()

@@ -1,5 +1,5 @@
-// The simulated host's own contract, which every other suite leans on: one reset brings back every slice, and
-// the dialog hooks answer a modal run at once.
+// The simulated host's own contract, which every other suite leans on: one reset brings back every slice, the
+// dialog hooks answer a modal run at once, and the message dialog gives its contents room.
 #include "host/hostaccountsdk.h"
 #include "host/hostapplication.h"
 #include "host/hostconfigstore.h"
@@ -11,6 +11,7 @@
 #include "host/hostservices.h"
 #include "host/hostsettings.h"
 #include "host/kdyxcomb.h"
+#include "host/uikit/vanecheckbox.h"
 #include "host/uikit/vanecontentdlg.h"
 #include "host/uikit/vanedrawhelper.h"
 #include "host/uikit/vanestyle.h"
@@ -31,6 +32,8 @@
 #include "hostsim/control/uikit.h"
 #include "hostsim/control/web.h"
 #include "tests/support/hostsimtest.h"
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <functional>
 
@@ -73,6 +76,8 @@ private slots:
     void dialogHookAnswersEveryDialog();
     void contentDlgHookOnlyForTheMessageDialog();
     void openHookMayDeleteTheDialog();
+    void contentDlgFitsItsContent_data();
+    void contentDlgFitsItsContent();
     void countingLoggerKeepsNoLinesAndStillGuardsSecrets();
 };
 
@@ -289,6 +294,77 @@ void TestHostSim::openHookMayDeleteTheDialog()
     });
     dialog->open();
     QVERIFY(dialog.isNull());
+}
+
+void TestHostSim::contentDlgFitsItsContent_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QStringList>("rowTexts"); // a row of a check box and these labels; empty: no row
+    const QString longText =
+        QStringLiteral("This assistant writes, summarises and translates with you. Please "
+                       "read and accept its agreements before you go on with your work.");
+    const QStringList longRow{QStringLiteral("I have read and agree to"),
+                              QStringLiteral("the Service Agreement"), QStringLiteral("and"),
+                              QStringLiteral("the Privacy Policy"),
+                              QStringLiteral(", and allow my content to be processed")};
+    QTest::newRow("short text") << QStringLiteral("Go on?") << QStringList();
+    QTest::newRow("wrapped text") << longText << QStringList();
+    QTest::newRow("wrapped text and a short row") << longText << QStringList{QStringLiteral("I agree")};
+    QTest::newRow("wrapped text and a wide row") << longText << longRow;
+}
+
+void TestHostSim::contentDlgFitsItsContent()
+{
+    QFETCH(QString, content);
+    QFETCH(QStringList, rowTexts);
+    // Built as the module builds its consent dialog: content and custom row set before the first show.
+    VaneContentDlg dialog(1);
+    dialog.setTitle(QStringLiteral("Before you start"));
+    dialog.setContent(content);
+    if (!rowTexts.isEmpty()) {
+        auto *row = new QWidget(&dialog);
+        row->setContentsMargins(0, 16, 0, 0);
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto *box = new VaneCheckBox(1, row);
+        box->setFixedSize(16, 16);
+        layout->addWidget(box);
+        for (const QString &text : rowTexts)
+            layout->addWidget(new QLabel(text, row));
+        layout->addStretch();
+        dialog.setCustomContentWidget(row, -1, 0);
+    }
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    for (QWidget *child : dialog.findChildren<QWidget *>()) {
+        if (!child->isVisibleTo(&dialog))
+            continue;
+        const auto *label = qobject_cast<QLabel *>(child);
+        const QString name = QString::fromLatin1(child->metaObject()->className()) + QLatin1Char(' ') +
+                             (label ? label->text().left(20) : child->objectName());
+        // As layouts read it: a minimum size set on the widget stands in for its hint.
+        const QSize set = child->minimumSize(), hint = child->minimumSizeHint();
+        const QSize least(set.width() > 0 ? set.width() : hint.width(),
+                          set.height() > 0 ? set.height() : hint.height());
+        QVERIFY2(child->width() >= least.width() && child->height() >= least.height(),
+                 qPrintable(QStringLiteral("%1: %2x%3, at least %4x%5")
+                                .arg(name)
+                                .arg(child->width())
+                                .arg(child->height())
+                                .arg(least.width())
+                                .arg(least.height())));
+        // A wrapped text gets the height of all its lines at the width it was given.
+        if (child->hasHeightForWidth())
+            QVERIFY2(child->height() >= child->heightForWidth(child->width()),
+                     qPrintable(QStringLiteral("%1: %2 high, needs %3")
+                                    .arg(name)
+                                    .arg(child->height())
+                                    .arg(child->heightForWidth(child->width()))));
+        QVERIFY2(dialog.rect().contains(QRect(child->mapTo(&dialog, QPoint()), child->size())),
+                 qPrintable(name));
+    }
 }
 
 void TestHostSim::countingLoggerKeepsNoLinesAndStillGuardsSecrets()

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+#include <algorithm>
 
 class VaneContentDlgPrivate : public SimPrivate<VaneContentDlg, VaneContentDlgPrivate>
 {
@@ -109,13 +110,16 @@ void VaneContentDlg::init()
     changeStyle();
     VaneDialog::init();
     // At least the kit's width, wider for a custom content row; the height follows the wrapped contents.
+    // Never narrower than the contents can go: the row would be squeezed, and the wrapped text measured at a
+    // width the layout then does not give it.
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     d->main->activate();
-    const int width = qBound(400, d->main->totalSizeHint().width(), 680);
+    const QSize least = d->main->totalMinimumSize();
+    const int width = qMax(least.width(), qBound(400, d->main->totalSizeHint().width(), 680));
     const int height = qMax(d->main->totalSizeHint().height(),
                             d->main->hasHeightForWidth() ? d->main->totalHeightForWidth(width) : 0);
-    setFixedSize(width, qMax(160, height));
+    setFixedSize(width, std::max({160, least.height(), height}));
 }
 
 bool VaneContentDlg::eventFilter(QObject *watched, QEvent *event)
