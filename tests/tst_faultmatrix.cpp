@@ -26,6 +26,7 @@
 #include "tests/support/hostsimtest.h"
 #include "tests/support/toplevels.h"
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -175,6 +176,7 @@ private slots:
     void revocation_data();
     void revocation();
     void revocationTimeout();
+    void queuesTogether();
     void cotQuestions_data();
     void cotQuestions();
     void dialogsClosedMidFlow_data();
@@ -1001,30 +1003,161 @@ void TestFaultMatrix::revocation()
     }
 }
 
+namespace
+{
+PlatformAnswer heldAnswer(const QByteArray &body)
+{
+    PlatformAnswer a = PlatformAnswer::reply(200, body);
+    a.hold = true;
+    return a;
+}
+
+PlatformAnswer delayedAnswer(const QByteArray &body, int delayMs)
+{
+    PlatformAnswer a = PlatformAnswer::reply(200, body);
+    a.delayMs = delayMs;
+    return a;
+}
+
+// A revocation answered once with its own id, and whether it succeeded.
+void checkRevocation(const AnswerRecorder &r, const QString &requestId, bool success)
+{
+    QCOMPARE(r.answers.size(), 1);
+    const QVariantMap map = r.answers.first().arguments.value(0).toMap();
+    QCOMPARE(map.value("requestId").toString(), requestId);
+    QCOMPARE(map.value("isSuccess").toBool(), success);
+}
+} // namespace
+
 // The real 15 s time-out, its late reply dropped, and the next revocation answered with its own id.
 void TestFaultMatrix::revocationTimeout()
 {
-    PlatformAnswer held = PlatformAnswer::reply(200, kRevokeOk);
-    held.hold = true;
-    hostsim::scriptPlatformAnswer(kDelete, kRevoke, held);
+    hostsim::scriptPlatformAnswer(kDelete, kRevoke, heldAnswer(kRevokeOk));
     AnswerRecorder faulty;
     QVERIFY(revoke(QStringLiteral("r-A"), &faulty));
     QTRY_COMPARE_WITH_TIMEOUT(faulty.answers.size(), 1, 18000);
-    QVERIFY(!faulty.answers.first().arguments.value(0).toMap().value("isSuccess").toBool());
-    QCOMPARE(faulty.answers.first().arguments.value(0).toMap().value("requestId").toString(),
-             QStringLiteral("r-A"));
-    PlatformAnswer slow = PlatformAnswer::reply(200, kRevokeOk);
-    slow.delayMs = 300;
-    hostsim::scriptPlatformAnswer(kDelete, kRevoke, slow);
+    checkRevocation(faulty, QStringLiteral("r-A"), false);
+    hostsim::scriptPlatformAnswer(kDelete, kRevoke, delayedAnswer(kRevokeOk, 300));
     AnswerRecorder second;
     QVERIFY(revoke(QStringLiteral("r-B"), &second));
     hostsim::releasePlatformHeld();
     QTRY_COMPARE(second.answers.size(), 1);
     QTest::qWait(100);
     QCOMPARE(faulty.answers.size(), 1);
-    QCOMPARE(second.answers.size(), 1);
-    QCOMPARE(second.answers.first().arguments.value(0).toMap().value("requestId").toString(),
-             QStringLiteral("r-B"));
+    checkRevocation(second, QStringLiteral("r-B"), true);
+}
+
+namespace
+{
+// The server decides (available, no page) and answers with the check's track id, which must be a number, as
+// its reason code.
+const QByteArray kAuthDecidedEcho = R"({"result":"ok","msg":"m","data":{"ai_available":true,)"
+                                    R"("ai_limited_free":true,"ai_limited_free_user":true,)"
+                                    R"("reason_code":${body:track_id}}})";
+const QString kTimedOut = QStringLiteral("network error:error code:4,msg:Request timed out");
+
+int reasonCode(const AnswerRecorder &r)
+{
+    return r.answers.value(0).arguments.value(1).toMap().value(QStringLiteral("reason_code")).toInt();
+}
+} // namespace
+
+// Every timed queue's fault at once in one process: each caller is answered once, with its own failure when
+// its own timer ends, no late reply is taken as another request's answer, and the whole costs about the
+// longest timer. Queues that share nothing must not hold each other up.
+void TestFaultMatrix::queuesTogether()
+{
+    // Both check queues: the first never answered, the second answered after its time-out while the third
+    // is in flight.
+    for (const auto &queue :
+         {std::make_pair(kCanUse, kCanUseEcho), std::make_pair(kAuth, kAuthDecidedEcho)}) {
+        hostsim::scriptPlatformAnswer(kPost, queue.first, heldAnswer(queue.second));
+        hostsim::scriptPlatformAnswer(kPost, queue.first, delayedAnswer(queue.second, 6000));
+        hostsim::scriptPlatformAnswer(kPost, queue.first, delayedAnswer(queue.second, 2000));
+    }
+    hostsim::scriptPlatformAnswer(kDelete, kRevoke, heldAnswer(kRevokeOk));
+    const QStringList accessIds{"track-A", "track-B", "track-C"};
+    const QStringList serverIds{"2001", "2002", "2003"};
+    AnswerRecorder access[3], server[3], revocation, accepted, certification, reader;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 3; ++i) {
+        checkAccess(accessIds[i], &access[i]);
+        checkServerAccess(serverIds[i], &server[i]);
+    }
+    QVERIFY(revoke(QStringLiteral("r-A"), &revocation));
+    // The kit's reply mode is taken at each call: one gate question and the read dropped, the other held
+    // for a late reply.
+    const int calls = kit().callCount();
+    kit().setReplyMode(nimbekstub::ReplyDropped);
+    const QString acceptedId = queryGate(QStringLiteral("queryIsAcceptedProtocol"), &accepted);
+    askPrivacy(m_mgr, QStringLiteral("getPrivacyAgreement"), &reader);
+    kit().setReplyMode(nimbekstub::ReplyHeld);
+    const QString certificationId = queryGate(QStringLiteral("queryUserCertification"), &certification);
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    QCOMPARE(kit().callCount(), calls + 3);
+    const QString code = QStringLiteral("code-together");
+    client().setModelFlags(code.toUtf8().constData(), true, false);
+    const int requests = client().requestCount();
+    client().setReplyMode(ksartoclientstub::ReplyDropped);
+    askCotVisible(code);
+    client().setReplyMode(ksartoclientstub::ReplyNormal);
+    QCOMPARE(client().requestCount(), requests + 1);
+
+    // 3 s: the assistant client's time-out.
+    QTRY_COMPARE_WITH_TIMEOUT(m_cot.visible.value(code), 1, 5000);
+    QVERIFY(!m_cot.visibleOk.value(code));
+    // 5 s a check: the third is sent at 10 s, the second's late reply comes at 11 s, the third's at 12 s.
+    QTRY_COMPARE_WITH_TIMEOUT(access[2].answers.size() + server[2].answers.size(), 2, 16000);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(access[i].answers.size(), 1);
+        QVERIFY(!access[i].answers.first().arguments.value(0).toBool());
+        QCOMPARE(answerMsg(access[i]), kTimedOut);
+        QCOMPARE(server[i].answers.size(), 1);
+        QVERIFY(!server[i].answers.first().arguments.value(0).toBool());
+        QCOMPARE(answerMsg(server[i]), kTimedOut);
+    }
+    QCOMPARE(answerMsg(access[2]), accessIds[2]);
+    QVERIFY(server[2].answers.first().arguments.value(0).toBool());
+    QCOMPARE(reasonCode(server[2]), serverIds[2].toInt());
+    // 15 s: the revocation's time-out. The held replies of both checks' first requests and of the revocation
+    // come in now, the last while the next revocation is in flight.
+    QTRY_COMPARE_WITH_TIMEOUT(revocation.answers.size(), 1, 8000);
+    checkRevocation(revocation, QStringLiteral("r-A"), false);
+    QCOMPARE(hostsim::platformHeldCount(), 3);
+    hostsim::scriptPlatformAnswer(kDelete, kRevoke, delayedAnswer(kRevokeOk, 300));
+    AnswerRecorder secondRevocation;
+    QVERIFY(revoke(QStringLiteral("r-B"), &secondRevocation));
+    hostsim::releasePlatformHeld();
+    QTRY_COMPARE(secondRevocation.answers.size(), 1);
+    checkRevocation(secondRevocation, QStringLiteral("r-B"), true);
+    // 20 s: the kit handlers' watchdog answers both gate questions and the read.
+    QTRY_COMPARE_WITH_TIMEOUT(accepted.answers.size() + certification.answers.size() + reader.answers.size(),
+                              3, 8000);
+    for (const auto &gate :
+         {std::make_pair(&accepted, acceptedId), std::make_pair(&certification, certificationId)}) {
+        QCOMPARE(gate.first->answers.size(), 1);
+        QCOMPARE(gate.first->answers.first().requestId(), gate.second);
+        QVERIFY(!gate.first->answers.first().isSuccess());
+    }
+    checkPrivacyAnswer(QStringLiteral("getPrivacyAgreement"), reader, false);
+    const qint64 elapsed = clock.elapsed();
+
+    // The held gate reply comes after its watchdog; a fresh question behind it on the kit's thread marks when
+    // it has been delivered.
+    QCOMPARE(kit().releaseHeld(), 1);
+    AnswerRecorder marker;
+    const QString markerId = queryGate(QStringLiteral("queryUserCertification"), &marker);
+    QTRY_COMPARE(marker.answers.size(), 1);
+    QCOMPARE(marker.answers.first().requestId(), markerId);
+    QVERIFY(marker.answers.first().isSuccess());
+    for (const AnswerRecorder *r : {&access[0], &access[1], &access[2], &server[0], &server[1], &server[2],
+                                    &revocation, &secondRevocation, &accepted, &certification, &reader})
+        QCOMPARE(r->answers.size(), 1);
+    QCOMPARE(answerMsg(access[2]), accessIds[2]);
+    QCOMPARE(reasonCode(server[2]), serverIds[2].toInt());
+    QCOMPARE(m_cot.visible.value(code), 1);
+    qInfo("all timed queues answered after %lld ms", elapsed);
 }
 
 // ---- The reasoning-display questions through the assistant client.
