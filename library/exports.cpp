@@ -1,13 +1,47 @@
-// The library's entry points: the one manager object, built at load and destroyed at unload, and the
-// factory of the pages' extension object.
+// The library's entry points: the one manager object, built at load and destroyed at unload (or when the
+// application goes, if that comes first), and the factory of the pages' extension object.
 #include "entry/ksartoentrymgr.h"
 #include "module/ksartoentrylog.h"
 #include "pageapi/kjobjsartoentry.h"
 #include "platform/winapi.h"
+#include <QCoreApplication>
+#include <optional>
 
 namespace
 {
-KSartoEntryMgr s_manager;
+// The manager lives in the library's static storage from load to unload. Once a page object pins the
+// library it outlives the application; its widgets and timers need the application, so the application's
+// destructor ends the manager first. The routine is taken back at unload: no pointer into this image stays.
+class ManagerSlot
+{
+public:
+    ManagerSlot()
+    {
+        m_manager.emplace();
+        qAddPostRoutine(&ManagerSlot::applicationGoing);
+    }
+    ~ManagerSlot()
+    {
+        qRemovePostRoutine(&ManagerSlot::applicationGoing);
+        m_manager.reset();
+    }
+    ManagerSlot(const ManagerSlot &) = delete;
+    ManagerSlot &operator=(const ManagerSlot &) = delete;
+
+    KSartoEntryMgr *manager() { return m_manager ? &*m_manager : nullptr; }
+
+private:
+    static void applicationGoing();
+
+    std::optional<KSartoEntryMgr> m_manager;
+};
+
+ManagerSlot s_slot;
+
+void ManagerSlot::applicationGoing()
+{
+    s_slot.m_manager.reset();
+}
 
 // The JS core keeps the objects the factory makes, and the values they return, for as long as its pages
 // hold them, and offers no way to take them back; their code is ours. So the first object a page gets
@@ -37,5 +71,5 @@ extern "C" __attribute__((visibility("default"))) void *GetExtensionJsApiObj()
 
 extern "C" __attribute__((visibility("default"))) QObject *getSartoEntryObject()
 {
-    return &s_manager;
+    return s_slot.manager();
 }

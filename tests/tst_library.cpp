@@ -32,11 +32,14 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibrary>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
 #include <json/value.h>
 #include <sys/mman.h>
 
@@ -149,6 +152,7 @@ private slots:
     void unloadWithTheVerificationDialogOpen();
     void reloadAtAnotherAddress();
     void unloadMidBrandDownload();
+    void pinnedLibraryEndsWithTheApplication();
 
 private:
     static void scriptManualLoads();
@@ -847,6 +851,52 @@ void TestLibrary::reloadAtAnotherAddress()
     QVERIFY(receiver.answers.last().isSuccess());
     QVERIFY(addin.library.unload());
     QCOMPARE(gatetest::kit().freeCount(), 2);
+}
+
+namespace
+{
+QPointer<QWidget> s_toastAtExit;
+
+// Added before the library's own routine, so run after it: by then the add-in has let go of its windows.
+void toastGoneWithTheApplication()
+{
+    if (s_toastAtExit) {
+        std::fprintf(stderr, "the pinned add-in's toast outlived the application\n");
+        std::abort();
+    }
+}
+} // namespace
+
+// A page object keeps the library loaded until the process ends, past the application: the application's
+// destructor ends the manager while widgets can still be deleted. The process's clean exit is the test.
+void TestLibrary::pinnedLibraryEndsWithTheApplication()
+{
+    gatetest::resetHostAndKit();
+    qAddPostRoutine(&toastGoneWithTheApplication);
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    hostsim::setDomainUrl(QStringLiteral("quorelink"), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    auto get = reinterpret_cast<void *(*)()>(addin.library.resolve("GetExtensionJsApiObj"));
+    QVERIFY(get);
+    QCOMPARE(reinterpret_cast<HRESULT (*)(void *, void *)>(get())(nullptr, nullptr), S_OK);
+
+    AnswerRecorder receiver;
+    bool queued = false;
+    QVERIFY(QMetaObject::invokeMethod(
+        addin.manager, "checkAIAccess", Q_RETURN_ARG(bool, queued),
+        Q_ARG(QVariantMap, (QVariantMap{{"product_name", "writer"}, {"intention_code", "ic"}})),
+        Q_ARG(QObject *, &receiver), Q_ARG(QString, "onAnswer")));
+    QVERIFY(queued);
+    QTRY_COMPARE(receiver.answers.size(), 1);
+    QTRY_COMPARE(windowsOf("VaneToastWidget").size(), 1);
+    s_toastAtExit = windowsOf("VaneToastWidget").first();
+    // The page goes; the library stays pinned, with the toast on screen.
+    hostsim::closeJsObjects();
+    QCOMPARE(hostsim::jsViolations(), QStringList());
 }
 
 HOSTSIM_TEST_MAIN(TestLibrary)
