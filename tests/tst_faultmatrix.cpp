@@ -1883,6 +1883,8 @@ void TestFaultMatrix::pageAiTrigger_data()
     using namespace nimbekstub;
     QTest::newRow("answered at once") << "at once" << int(ReplyFromWorker) << "" << true;
     QTest::newRow("consent confirmed") << "" << int(ReplyFromWorker) << "confirm" << true;
+    // The gate answers inside the page's call: the reminder still runs after it.
+    QTest::newRow("synchronous") << "" << int(ReplyInsideCall) << "confirm" << true;
     QTest::newRow("failed") << "" << int(ReplyFailureState) << "" << false;
     QTest::newRow("another account") << "" << int(ReplyWrongUser) << "" << false;
     QTest::newRow("sign-in change") << "sign-in" << -1 << "" << false;
