@@ -226,7 +226,8 @@ private:
     static QVariantMap rowTriggerParams(const QString &fault);
     void playReminder(const ReminderCounts &before, const QString &fault, const QString &consent);
     void checkNothingForOther();
-    // The kit drops the first gate question of the trigger start makes: the watchdog stops the reminder.
+    // The kit drops the gate's first question for the trigger that start makes: the watchdog stops the
+    // reminder.
     void triggerKitSilent(const std::function<void()> &start);
     // A real sign-in change: the account SDK's user and its notice.
     void signInOther()
@@ -898,6 +899,8 @@ void TestFaultMatrix::aiTrigger()
     if (fault == QLatin1String("receiver deleted"))
         receiver.reset();
     playReminder(before, fault, consent);
+    if (QTest::currentTestFailed())
+        return;
     // Neither the dialog nor the signing answers the caller.
     if (receiver)
         QCOMPARE(receiver->answers.size(), 0);
