@@ -196,6 +196,9 @@ private slots:
     void pageCotVisible();
     void pageTimeouts_data();
     void pageTimeouts();
+    void pageAiTrigger_data();
+    void pageAiTrigger();
+    void pageAiTriggerKitSilent();
 
 private:
     bool load();
@@ -214,6 +217,18 @@ private:
     void waitForReminderConfiguration();
     // The consent dialog's modal run, confirmed or closed as the row says.
     int playConsent(VaneContentDlg *dialog);
+    // A trigger row's reminder: the kit set for the row, then its course played up to the page's answer.
+    struct ReminderCounts {
+        int actions = 0;
+        int stops = 0;
+    };
+    ReminderCounts prepareReminder(const QString &fault, int mode, const QString &consent);
+    static QVariantMap rowTriggerParams(const QString &fault);
+    void playReminder(const ReminderCounts &before, const QString &fault, const QString &consent);
+    void checkNothingForOther();
+    // The kit drops the gate's first question for the trigger that start makes: the watchdog stops the
+    // reminder.
+    void triggerKitSilent(const std::function<void()> &start);
     // A real sign-in change: the account SDK's user and its notice.
     void signInOther()
     {
@@ -251,6 +266,8 @@ private:
     void askPageServer(const Page &page, const QString &callback);
     void askPagePrivacy(const Page &page, const QString &method, const QString &callback);
     void askPageRevoke(const Page &page, const QString &callback);
+    // The page listens for the trigger's answer and triggers; true when it may go on at once.
+    bool askPageTrigger(const Page &page, const QString &callback, const QVariantMap &params);
     QString newCallback() { return QStringLiteral("page-cb-%1").arg(++m_pages); }
     int m_pages = 0;
 };
@@ -834,14 +851,19 @@ bool lastSigningFor(const QString &user)
     kit().lastCall(&method, &argument);
     return method == QLatin1String("account.setAgreeProtocol") && argument.contains(user.toUtf8());
 }
-} // namespace
 
-void TestFaultMatrix::aiTrigger_data()
+void triggerColumns()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("mode");        // the kit's reply to the gate questions, or -1 held
     QTest::addColumn<QString>("consent"); // the consent dialog "confirm"ed, "close"d, or not shown
     QTest::addColumn<bool>("ok");         // what the page answers
+}
+} // namespace
+
+void TestFaultMatrix::aiTrigger_data()
+{
+    triggerColumns();
     using namespace nimbekstub;
     QTest::newRow("answered at once") << "at once" << int(ReplyFromWorker) << "" << true;
     QTest::newRow("from the kit's thread") << "" << int(ReplyFromWorker) << "confirm" << true;
@@ -865,50 +887,20 @@ void TestFaultMatrix::aiTrigger()
     QFETCH(bool, ok);
     waitForReminderConfiguration();
     const ContentDlgPlayed played([this](VaneContentDlg *d) { return playConsent(d); });
-    kit().setAccepted(gatetest::kUser, "");
-    m_consentTitles.clear();
-    m_consentConfirm = consent == QLatin1String("confirm");
-    const int actions = hostsim::vesperActions().size();
-    const int stops = hostsim::countLogs(kCertificationStops);
     if (fault == QLatin1String("nobody")) {
         // Nobody waits: a page's answer now is not the next caller's.
         notifyTips(!ok);
     }
-    // The signing the confirmation sends is held at the kit until the other user has signed in.
-    if (fault == QLatin1String("sign-in signing"))
-        m_onConsent = [] { kit().setReplyMode(nimbekstub::ReplyHeld); };
-    kit().setReplyMode(mode < 0 ? nimbekstub::ReplyHeld : nimbekstub::ReplyMode(mode));
+    const ReminderCounts before = prepareReminder(fault, mode, consent);
 
     auto receiver = std::make_unique<AnswerRecorder>();
-    QVariantMap params = triggerParams();
-    if (fault == QLatin1String("at once"))
-        params.remove(QStringLiteral("open_position"));
     // A second trigger would take over this caller (kept so): the row ends before the fresh one starts.
-    QCOMPARE(trigger(receiver.get(), params), fault == QLatin1String("at once"));
+    QCOMPARE(trigger(receiver.get(), rowTriggerParams(fault)), fault == QLatin1String("at once"));
     if (fault == QLatin1String("receiver deleted"))
         receiver.reset();
-    if (fault.startsWith(QLatin1String("sign-in"))) {
-        if (fault == QLatin1String("sign-in signing"))
-            QTRY_COMPARE(m_consentTitles.size(), 1);
-        signInOther();
-        kit().setReplyMode(nimbekstub::ReplyFromWorker);
-        int released = 0;
-        QTRY_VERIFY((released += kit().releaseHeld()) > 0);
-    }
-
-    // The reminder's course: the dialog, or the flow stopped at its first question.
-    if (!consent.isEmpty())
-        QTRY_COMPARE(m_consentTitles, QStringList{QStringLiteral("agreement")});
-    else if (fault != QLatin1String("at once"))
-        QTRY_COMPARE(hostsim::countLogs(kCertificationStops), stops + 1);
-    if (fault == QLatin1String(""))
-        QTRY_COMPARE(hostsim::vesperActions().size(), actions + (m_consentConfirm ? 1 : 0));
-    // Signed in the name of the user who confirmed, also when another has signed in since.
-    if (m_consentConfirm)
-        QTRY_VERIFY(lastSigningFor(QString::fromLatin1(gatetest::kUser)));
-    QTest::qWait(100);
-    if (consent.isEmpty())
-        QVERIFY(m_consentTitles.isEmpty());
+    playReminder(before, fault, consent);
+    if (QTest::currentTestFailed())
+        return;
     // Neither the dialog nor the signing answers the caller.
     if (receiver)
         QCOMPARE(receiver->answers.size(), 0);
@@ -923,30 +915,90 @@ void TestFaultMatrix::aiTrigger()
     QTest::qWait(100);
     if (receiver)
         QCOMPARE(receiver->answers.size(), fault == QLatin1String("at once") ? 0 : 1);
+    if (fault.startsWith(QLatin1String("sign-in")))
+        checkNothingForOther();
+}
+
+TestFaultMatrix::ReminderCounts TestFaultMatrix::prepareReminder(const QString &fault, int mode,
+                                                                 const QString &consent)
+{
+    kit().setAccepted(gatetest::kUser, "");
+    m_consentTitles.clear();
+    m_consentConfirm = consent == QLatin1String("confirm");
+    const ReminderCounts before{hostsim::vesperActions().size(), hostsim::countLogs(kCertificationStops)};
+    // The signing the confirmation sends is held at the kit until the other user has signed in.
+    if (fault == QLatin1String("sign-in signing"))
+        m_onConsent = [] { kit().setReplyMode(nimbekstub::ReplyHeld); };
+    kit().setReplyMode(mode < 0 ? nimbekstub::ReplyHeld : nimbekstub::ReplyMode(mode));
+    return before;
+}
+
+QVariantMap TestFaultMatrix::rowTriggerParams(const QString &fault)
+{
+    // Without its position the trigger is not the reminder's: answered at once.
+    QVariantMap params = triggerParams();
+    if (fault == QLatin1String("at once"))
+        params.remove(QStringLiteral("open_position"));
+    return params;
+}
+
+void TestFaultMatrix::checkNothingForOther()
+{
+    QVERIFY(gateCacheEmpty(kOtherUser));
+    QVERIFY(!lastSigningFor(kOtherUser));
+}
+
+void TestFaultMatrix::playReminder(const ReminderCounts &before, const QString &fault, const QString &consent)
+{
     if (fault.startsWith(QLatin1String("sign-in"))) {
-        QVERIFY(gateCacheEmpty(kOtherUser));
-        QVERIFY(!lastSigningFor(kOtherUser));
+        if (fault == QLatin1String("sign-in signing"))
+            QTRY_COMPARE(m_consentTitles.size(), 1);
+        signInOther();
+        kit().setReplyMode(nimbekstub::ReplyFromWorker);
+        int released = 0;
+        QTRY_VERIFY((released += kit().releaseHeld()) > 0);
     }
+
+    // The reminder's course: the dialog, or the flow stopped at its first question.
+    if (!consent.isEmpty())
+        QTRY_COMPARE(m_consentTitles, QStringList{QStringLiteral("agreement")});
+    else if (fault != QLatin1String("at once"))
+        QTRY_COMPARE(hostsim::countLogs(kCertificationStops), before.stops + 1);
+    if (fault.isEmpty())
+        QTRY_COMPARE(hostsim::vesperActions().size(), before.actions + (m_consentConfirm ? 1 : 0));
+    // Signed in the name of the user who confirmed, also when another has signed in since.
+    if (m_consentConfirm)
+        QTRY_VERIFY(lastSigningFor(QString::fromLatin1(gatetest::kUser)));
+    QTest::qWait(100);
+    if (consent.isEmpty())
+        QVERIFY(m_consentTitles.isEmpty());
 }
 
 // The kit never answers the first gate question: the watchdog's failure stops the reminder, and the caller
 // still waits for the page.
 void TestFaultMatrix::aiTriggerKitSilent()
 {
+    AnswerRecorder receiver;
+    triggerKitSilent([&] { QVERIFY(!trigger(&receiver, triggerParams())); });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(receiver.answers.size(), 0);
+    notifyTips(false);
+    QTRY_COMPARE(receiver.answers.size(), 1);
+    QCOMPARE(receiver.answers.first().arguments, QVariantList{false});
+}
+
+void TestFaultMatrix::triggerKitSilent(const std::function<void()> &start)
+{
     waitForReminderConfiguration();
     const ContentDlgPlayed played([this](VaneContentDlg *d) { return playConsent(d); });
     m_consentTitles.clear();
     const int stops = hostsim::countLogs(kCertificationStops);
     kit().setReplyMode(nimbekstub::ReplyDropped);
-    AnswerRecorder receiver;
-    QVERIFY(!trigger(&receiver, triggerParams()));
+    start();
     kit().setReplyMode(nimbekstub::ReplyFromWorker);
     QTRY_COMPARE_WITH_TIMEOUT(hostsim::countLogs(kCertificationStops), stops + 1, 25000);
     QVERIFY(m_consentTitles.isEmpty());
-    QCOMPARE(receiver.answers.size(), 0);
-    notifyTips(false);
-    QTRY_COMPARE(receiver.answers.size(), 1);
-    QCOMPARE(receiver.answers.first().arguments, QVariantList{false});
 }
 
 // ---- Revocation on the account service.
@@ -1806,6 +1858,98 @@ void TestFaultMatrix::pageTimeouts()
     hostsim::releasePlatformHeld();
     QTest::qWait(fault == QLatin1String("late") ? 1500 : 200);
     QCOMPARE(callsOf(callback).size(), 1);
+    finishPage(page, callback);
+}
+
+// The reminder's trigger from a page: the handle answers at once, or later with the event every listening
+// page gets, when the host's page has called notifyAiTipsResult.
+namespace
+{
+const QString kTipsEvent = QStringLiteral("event.sartoentry.handleuseraitrigger");
+} // namespace
+
+bool TestFaultMatrix::askPageTrigger(const Page &page, const QString &callback, const QVariantMap &params)
+{
+    QJsonValue result;
+    [&] {
+        QCOMPARE(pageCall(page, QStringLiteral("addHandleUserAitriggerListener"), {fn(callback)}), S_OK);
+        QCOMPARE(hostsim::jsInvoke(page.object, page.context, QStringLiteral("handleUserAitrigger"),
+                                   {QJsonObject::fromVariantMap(params)}, &result),
+                 S_OK);
+    }();
+    return parsedText(result.toObject().value("result")).value("continue").toBool(true);
+}
+
+void TestFaultMatrix::pageAiTrigger_data()
+{
+    triggerColumns();
+    using namespace nimbekstub;
+    QTest::newRow("answered at once") << "at once" << int(ReplyFromWorker) << "" << true;
+    QTest::newRow("consent confirmed") << "" << int(ReplyFromWorker) << "confirm" << true;
+    // The gate answers inside the page's call: the reminder still runs after it.
+    QTest::newRow("synchronous") << "" << int(ReplyInsideCall) << "confirm" << true;
+    QTest::newRow("failed") << "" << int(ReplyFailureState) << "" << false;
+    QTest::newRow("another account") << "" << int(ReplyWrongUser) << "" << false;
+    QTest::newRow("sign-in change") << "sign-in" << -1 << "" << false;
+    QTest::newRow("page closed") << "page closed" << int(ReplyFromWorker) << "close" << true;
+    QTest::newRow("consent dialog closed") << "" << int(ReplyFromWorker) << "close" << false;
+}
+
+void TestFaultMatrix::pageAiTrigger()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, mode);
+    QFETCH(QString, consent);
+    QFETCH(bool, ok);
+    waitForReminderConfiguration();
+    const ContentDlgPlayed played([this](VaneContentDlg *d) { return playConsent(d); });
+    const ReminderCounts before = prepareReminder(fault, mode, consent);
+    Page page = openPage();
+    QVERIFY(page.open);
+    const QString callback = newCallback();
+    const int fired = firedCount(kTipsEvent);
+    const bool atOnce = fault == QLatin1String("at once");
+    QCOMPARE(askPageTrigger(page, callback, rowTriggerParams(fault)), atOnce);
+    playReminder(before, fault, consent);
+    if (QTest::currentTestFailed())
+        return;
+    // Neither the dialog nor the signing answers the page.
+    QCOMPARE(firedCount(kTipsEvent), fired);
+    if (fault == QLatin1String("page closed"))
+        closePage(page);
+
+    notifyTips(ok);
+    QJsonValue answer;
+    if (atOnce) {
+        // Answered by its return: nobody waits for the host's page.
+        QTest::qWait(200);
+        QCOMPARE(callsOf(callback).size(), 0);
+    } else {
+        pageAnswer(page, callback, &answer);
+        if (page.open)
+            QCOMPARE(answer.toObject().value("result").toString(),
+                     ok ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    QCOMPARE(firedCount(kTipsEvent), fired + (atOnce ? 0 : 1));
+    if (fault.startsWith(QLatin1String("sign-in")))
+        checkNothingForOther();
+    finishPage(page, callback);
+}
+
+// The kit never answers the trigger's first gate question: the page still waits for the host's page.
+void TestFaultMatrix::pageAiTriggerKitSilent()
+{
+    Page page = openPage();
+    QVERIFY(page.open);
+    const QString callback = newCallback();
+    triggerKitSilent([&] { QVERIFY(!askPageTrigger(page, callback, triggerParams())); });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(callsOf(callback).size(), 0);
+    notifyTips(false);
+    QJsonValue answer;
+    pageAnswer(page, callback, &answer);
+    QCOMPARE(answer.toObject().value("result").toString(), QStringLiteral("false"));
     finishPage(page, callback);
 }
 
