@@ -58,6 +58,11 @@ KUserCertificationManager::KUserCertificationManager() : QObject(nullptr) {}
 
 KUserCertificationManager::~KUserCertificationManager()
 {
+    release();
+}
+
+void KUserCertificationManager::release()
+{
     m_closing = true;
     // The module may be unloaded with queries and agree requests in flight: their tasks, handlers and
     // callback wrappers go with it, while its code is mapped; the callbacks they hold are dropped uncalled.

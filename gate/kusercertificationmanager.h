@@ -34,6 +34,9 @@ public:
 
     static KUserCertificationManager *instance();
     ~KUserCertificationManager() override;
+    // Ends what the gate started (tasks, dialogs, the toast), dropping their callers uncalled. Run at unload,
+    // or when the application goes first.
+    void release();
 
     void queryProtocol(const QStringList &names, ProtocolCallback callback);
     void queryUserCertification(CertificationCallback callback);

@@ -1,6 +1,7 @@
 // The library's entry points: the one manager object, built at load and destroyed at unload (or when the
 // application goes, if that comes first), and the factory of the pages' extension object.
 #include "entry/ksartoentrymgr.h"
+#include "gate/kusercertificationmanager.h"
 #include "module/ksartoentrylog.h"
 #include "pageapi/kjobjsartoentry.h"
 #include "platform/winapi.h"
@@ -41,12 +42,14 @@ ManagerSlot s_slot;
 void ManagerSlot::applicationGoing()
 {
     s_slot.m_manager.reset();
+    // The gate is the module's other long-lived owner of windows.
+    KUserCertificationManager::instance()->release();
 }
 
 // The JS core keeps the objects the factory makes, and the values they return, for as long as its pages
 // hold them, and offers no way to take them back; their code is ours. So the first object a page gets
 // keeps the library loaded until the process ends: a later unload leaves the image where those objects
-// can still reach it, and the manager with it.
+// can still reach it, and the manager with it until the application goes.
 HRESULT pinnedFactory(void *hostArg1, void *hostArg2)
 {
     static bool pinned = false;

@@ -855,24 +855,28 @@ void TestLibrary::reloadAtAnotherAddress()
 
 namespace
 {
-QPointer<QWidget> s_toastAtExit;
+QList<QPointer<QWidget>> s_windowsAtExit;
 
 // Added before the library's own routine, so run after it: by then the add-in has let go of its windows.
-void toastGoneWithTheApplication()
+void windowsGoneWithTheApplication()
 {
-    if (s_toastAtExit) {
-        std::fprintf(stderr, "the pinned add-in's toast outlived the application\n");
-        std::abort();
+    for (const QPointer<QWidget> &window : qAsConst(s_windowsAtExit)) {
+        if (window) {
+            std::fprintf(stderr, "the pinned add-in's %s outlived the application\n",
+                         window->metaObject()->className());
+            std::abort();
+        }
     }
 }
 } // namespace
 
 // A page object keeps the library loaded until the process ends, past the application: the application's
-// destructor ends the manager while widgets can still be deleted. The process's clean exit is the test.
+// destructor ends the manager and the gate while widgets can still be deleted. The process's clean exit is
+// the test.
 void TestLibrary::pinnedLibraryEndsWithTheApplication()
 {
     gatetest::resetHostAndKit();
-    qAddPostRoutine(&toastGoneWithTheApplication);
+    qAddPostRoutine(&windowsGoneWithTheApplication);
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
@@ -884,6 +888,7 @@ void TestLibrary::pinnedLibraryEndsWithTheApplication()
     QVERIFY(get);
     QCOMPARE(reinterpret_cast<HRESULT (*)(void *, void *)>(get())(nullptr, nullptr), S_OK);
 
+    // The manager's network toast, after a check the service refused.
     AnswerRecorder receiver;
     bool queued = false;
     QVERIFY(QMetaObject::invokeMethod(
@@ -893,8 +898,19 @@ void TestLibrary::pinnedLibraryEndsWithTheApplication()
     QVERIFY(queued);
     QTRY_COMPARE(receiver.answers.size(), 1);
     QTRY_COMPARE(windowsOf("VaneToastWidget").size(), 1);
-    s_toastAtExit = windowsOf("VaneToastWidget").first();
-    // The page goes; the library stays pinned, with the toast on screen.
+    s_windowsAtExit << windowsOf("VaneToastWidget");
+
+    // The gate's agreement dialog, its query held in the kit.
+    gatetest::kit().setReplyMode(nimbekstub::ReplyHeld);
+    AnswerRecorder agreement;
+    QString requestId;
+    QVERIFY(QMetaObject::invokeMethod(
+        addin.manager, "showProtocolWidget", Q_RETURN_ARG(QString, requestId), Q_ARG(QWidget *, nullptr),
+        Q_ARG(QString, "lib"), Q_ARG(QObject *, &agreement), Q_ARG(QString, "onAnswer"), Q_ARG(bool, true)));
+    QCOMPARE(windowsOf("KProtocolWidget").size(), 1);
+    s_windowsAtExit << windowsOf("KProtocolWidget");
+
+    // The page goes; the library stays pinned, with both windows on screen.
     hostsim::closeJsObjects();
     QCOMPARE(hostsim::jsViolations(), QStringList());
 }
