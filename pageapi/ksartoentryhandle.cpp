@@ -184,11 +184,15 @@ void KSartoEntryHandle::pageObjectGone(IJSExtentionObject *object)
             pair.second->clear();
         }
     }
-    if (h->m_serverAccessObject == object) {
-        h->m_serverAccessObject = nullptr;
-        if (IJSCallback *callback = std::exchange(h->m_serverAccessCallback, nullptr))
-            callback->Release();
-    }
+    if (h->m_serverAccessObject == object)
+        h->dropServerAccessCallback();
+}
+
+void KSartoEntryHandle::dropServerAccessCallback()
+{
+    m_serverAccessObject = nullptr;
+    if (IJSCallback *callback = std::exchange(m_serverAccessCallback, nullptr))
+        callback->Release();
 }
 
 void KSartoEntryHandle::releaseStored()
@@ -197,9 +201,8 @@ void KSartoEntryHandle::releaseStored()
     m_revokeCallbacks.clear();
     m_getPrivacyCallback.clear();
     m_signPrivacyCallback.clear();
-    m_getPrivacyObject = m_signPrivacyObject = m_serverAccessObject = nullptr;
-    if (IJSCallback *callback = std::exchange(m_serverAccessCallback, nullptr))
-        callback->Release();
+    m_getPrivacyObject = m_signPrivacyObject = nullptr;
+    dropServerAccessCallback();
 }
 
 void KSartoEntryHandle::connectManager(QObject *manager, const char *signal, const char *slot)

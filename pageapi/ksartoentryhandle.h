@@ -123,6 +123,7 @@ private:
     void fire(const char *eventName, const JsCallContext &context, const KJSVariantList &arguments,
               bool toContext);
     void releaseStored();
+    void dropServerAccessCallback();
 
     JsCallContext m_checkAccessContext;
     IJSCallback *m_serverAccessCallback = nullptr;
