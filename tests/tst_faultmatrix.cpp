@@ -110,6 +110,13 @@ void clearGateCache(const QString &user)
         hostsim::setConfigStoreValue(user, cacheKey(key), QVariant());
 }
 
+// Every delayed or held answer has left the server, and the event loop has had the time to take it in.
+void lateAnswersLanded()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(hostsim::platformWaitingCount(), 0, 10000);
+    QTest::qWait(200);
+}
+
 QString answerMsg(const AnswerRecorder &r)
 {
     return r.answers.value(0).arguments.value(1).toMap().value(QStringLiteral("msg")).toString();
@@ -690,7 +697,7 @@ void TestFaultMatrix::accessQueueTimeout()
     QCOMPARE(answerMsg(second), QStringLiteral("track-B"));
     // The late reply comes in while nothing waits: nobody's answer.
     hostsim::releasePlatformHeld();
-    QTest::qWait(fault == QLatin1String("late") ? 1500 : 200);
+    lateAnswersLanded();
     QCOMPARE(faulty.answers.size(), 1);
     QCOMPARE(second.answers.size(), 1);
 }
@@ -766,7 +773,7 @@ void TestFaultMatrix::serverAccessTimeout()
     QTRY_COMPARE_WITH_TIMEOUT(second.answers.size(), 1, 3000);
     QCOMPARE(answerMsg(second), QStringLiteral("track-B"));
     hostsim::releasePlatformHeld();
-    QTest::qWait(fault == QLatin1String("late") ? 1500 : 200);
+    lateAnswersLanded();
     QCOMPARE(faulty.answers.size(), 1);
     QCOMPARE(second.answers.size(), 1);
 }
@@ -1856,7 +1863,7 @@ void TestFaultMatrix::pageTimeouts()
     else if (caller == QLatin1String("sign"))
         QCOMPARE(object.value("result").toString(), QStringLiteral("failed"));
     hostsim::releasePlatformHeld();
-    QTest::qWait(fault == QLatin1String("late") ? 1500 : 200);
+    lateAnswersLanded();
     QCOMPARE(callsOf(callback).size(), 1);
     finishPage(page, callback);
 }

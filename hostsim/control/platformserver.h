@@ -76,5 +76,7 @@ HOSTSIM_API void clearPlatformRequests();
 // Answers waiting on their hold; releasing lets them all go (count -1) or that many, oldest first.
 HOSTSIM_API int platformHeldCount();
 HOSTSIM_API void releasePlatformHeld(int count = -1);
+// Answers still in their delay or hold: zero once every late answer has gone on its way.
+HOSTSIM_API int platformWaitingCount();
 
 } // namespace hostsim

@@ -327,10 +327,19 @@ void SimPlatformServer::handle(const httplib::Request &req, httplib::Response &r
         m_requests.append(record);
         answer = takeAnswer(record.method, record.path);
     }
+    const bool waits = answer.delayMs > 0 || answer.hold;
+    if (waits) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_waiting;
+    }
     if (answer.delayMs > 0)
         waitDelay(answer.delayMs);
     if (answer.hold)
         waitForRelease();
+    if (waits) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_waiting;
+    }
     if (answer.kind == PlatformAnswer::Kind::CloseWithoutAnswer || m_stopping) {
         c.dropWrites = true;
         c.closeAfter = true;
@@ -393,6 +402,12 @@ int SimPlatformServer::heldCount()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_held;
+}
+
+int SimPlatformServer::waitingCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_waiting;
 }
 
 void SimPlatformServer::releaseHeld(int count)
@@ -524,6 +539,11 @@ void clearPlatformRequests()
 int platformHeldCount()
 {
     return SimPlatformServer::instance().heldCount();
+}
+
+int platformWaitingCount()
+{
+    return SimPlatformServer::instance().waitingCount();
 }
 
 void releasePlatformHeld(int count)

@@ -30,6 +30,7 @@ public:
     QList<hostsim::PlatformRequest> requests();
     void clearRequests();
     int heldCount();
+    int waitingCount();
     void releaseHeld(int count);
     void reset();
 
@@ -73,4 +74,5 @@ private:
     quint64 m_nextTicket = 0;
     quint64 m_releasedUpTo = 0;
     int m_held = 0;
+    int m_waiting = 0; // answers in their delay or hold
 };
