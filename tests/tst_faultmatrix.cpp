@@ -1723,14 +1723,18 @@ void TestFaultMatrix::pagePrivacy()
 void TestFaultMatrix::pageRevocation_data()
 {
     faultsColumns();
-    for (const char *fault :
-         {"answered", "down", "404", "500", "malformed", "cut", "closed", "sign-in change", "page closed"})
+    for (const char *fault : {"answered", "down", "404", "500", "malformed", "cut", "closed",
+                              "sign-in change", "page closed", "another page closed"})
         QTest::newRow(fault) << fault;
 }
 
 void TestFaultMatrix::pageRevocation()
 {
     QFETCH(QString, fault);
+    // Another page revokes too and closes before its answer: only what came through its object goes.
+    const bool otherCloses = fault == QLatin1String("another page closed");
+    if (otherCloses)
+        fault = QStringLiteral("answered");
     QVERIFY(QMetaObject::invokeMethod(m_mgr, "setHasEverRevokedAgreement", Q_ARG(bool, false)));
     const QString origin = hostsim::platformOrigin();
     scriptPageFault(fault, kDelete, kRevoke, kRevokeOk, QStringLiteral("account"));
@@ -1738,6 +1742,13 @@ void TestFaultMatrix::pageRevocation()
     QVERIFY(page.open);
     const QString callback = newCallback();
     askPageRevoke(page, callback);
+    const QString otherCallback = newCallback();
+    if (otherCloses) {
+        Page other = openPage();
+        QVERIFY(other.open);
+        askPageRevoke(other, otherCallback);
+        closePage(other);
+    }
     if (fault == QLatin1String("page closed"))
         closeWhilePlatformHolds(page);
     if (fault == QLatin1String("sign-in change")) {
@@ -1759,6 +1770,8 @@ void TestFaultMatrix::pageRevocation()
         QVERIFY(QMetaObject::invokeMethod(m_mgr, "hasEverRevokedAgreement", Q_RETURN_ARG(bool, revoked)));
         QVERIFY(!revoked);
     }
+    QVERIFY(callsOf(otherCallback).isEmpty());
+    QVERIFY(hostsim::jsCallbackReferences(otherCallback) <= 0);
     finishPage(page, callback);
 }
 
