@@ -642,6 +642,18 @@ void TestFaultMatrix::accessQueue_data()
         QTest::newRow(fault) << fault;
 }
 
+namespace
+{
+// The checks queued behind a faulty one: each answered once, with its own track id.
+void queuedBehindAnswered(const AnswerRecorder &second, const AnswerRecorder &sentinel)
+{
+    QCOMPARE(second.answers.size(), 1);
+    QCOMPARE(answerMsg(second), QStringLiteral("track-B"));
+    QCOMPARE(sentinel.answers.size(), 1);
+    QCOMPARE(answerMsg(sentinel), QStringLiteral("track-S"));
+}
+} // namespace
+
 void TestFaultMatrix::accessQueue()
 {
     QFETCH(QString, fault);
@@ -670,10 +682,7 @@ void TestFaultMatrix::accessQueue()
         QVERIFY(!faulty->answers.first().arguments.value(0).toBool());
         QVERIFY(answerMsg(*faulty) != QLatin1String("track-A"));
     }
-    QCOMPARE(second.answers.size(), 1);
-    QCOMPARE(answerMsg(second), QStringLiteral("track-B"));
-    QCOMPARE(sentinel.answers.size(), 1);
-    QCOMPARE(answerMsg(sentinel), QStringLiteral("track-S"));
+    queuedBehindAnswered(second, sentinel);
 }
 
 // The real 5 s time-out: a check never answered, and one answered after its time-out while the next runs.
@@ -745,10 +754,7 @@ void TestFaultMatrix::serverAccessQueue()
         if (!handOver)
             QVERIFY(!faulty->answers.first().arguments.value(0).toBool());
     }
-    QCOMPARE(second.answers.size(), 1);
-    QCOMPARE(answerMsg(second), QStringLiteral("track-B"));
-    QCOMPARE(sentinel.answers.size(), 1);
-    QCOMPARE(answerMsg(sentinel), QStringLiteral("track-S"));
+    queuedBehindAnswered(second, sentinel);
 }
 
 // The real 5 s time-out of the server check, never answered or answered after it while the next runs.
