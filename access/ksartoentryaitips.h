@@ -1,7 +1,8 @@
 #pragma once
 // The access checks asked of the manager, one in flight at a time: the can-use request, the decision on its
 // answer (success, ban, verification page, login, failure) and one answer per caller. Also home of the
-// AI-tips reminder flow.
+// AI-tips reminder flow and of the agreements pages read and sign. One class, split by concern across
+// ksartoentryaitips{,_canuse,_reminder,_privacy}.cpp.
 #include "checkaccessitem.h"
 #include "host/hostprivilegeresource.h"
 #include <QJsonObject>
@@ -79,6 +80,8 @@ private:
     void reportEvent(const QString &eventName, const QVariantMap &fields);
     void showNetworkErrorToast();
     bool isCurrentCheck(quint64 serial) const { return m_isChecking && serial == m_checkSerial; }
+    // The signed-in user, or an empty id when nobody is.
+    static QString signedInUserId();
 
     void requestVesperConfig(const QString &component);
     bool resolveVesperConfigData(const QJsonObject &config);

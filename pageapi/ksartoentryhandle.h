@@ -1,7 +1,9 @@
 #pragma once
 // The page handle: the one object behind the extension object's own page methods. It reaches the entry
 // manager by name on every call, keeps what later answers need (page contexts and callbacks), and turns the
-// manager's signals and the answers of the gate and the access checks into page events and callbacks.
+// manager's signals and the answers of the gate and the access checks into page events and callbacks. One
+// class, split by concern across ksartoentryhandle{,_entries,_access,_privacy,_events}.cpp; the page call's
+// values are read and written through KPageArgs (kpageargs.h).
 #include "host/vrnjscore.h"
 #include "pageapi/values/kjsvariant.h"
 #include <QHash>
@@ -112,6 +114,8 @@ private:
 
     KSartoEntryHandle();
 
+    // The entry manager, looked up by name on every call: it may come and go while the handle lives.
+    static QObject *entryManager();
     std::int32_t listen(bool add, const char *eventName, const char *missingObjectText,
                         IJSExtentionObject *object, const JsCallContext *context, JsArgs *args,
                         KJSVariant *result, KJSVariant *error);

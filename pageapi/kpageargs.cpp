@@ -1,0 +1,88 @@
+#include "kpageargs.h"
+#include "host/hostjsapiutil.h"
+#include "pageapi/values/kjsonvalue.h"
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace
+{
+bool isObjectKind(VARTYPE vt)
+{
+    return vt == VT_DISPATCH || vt == VT_UNKNOWN;
+}
+} // namespace
+
+namespace KPageArgs
+{
+KJSVariant *argumentAt(JsArgs *args, std::int64_t index)
+{
+    return args && args->args && index < args->count ? &args->args[index] : nullptr;
+}
+
+IJSONValue *jsonArgument(JsArgs *args)
+{
+    return queryArgument<IJSONValue>(args, 0, IID_IJSONValue);
+}
+
+QVariantMap mapOf(IJSONValue *json)
+{
+    return HostJsApiUtil::v8JsonValueToQVariantMap(json);
+}
+
+QString textArgument(JsArgs *args, std::int64_t index)
+{
+    KJSVariant *value = argumentAt(args, index);
+    if (!value)
+        return QString();
+    // A copy: the conversion to text must not touch the host's value.
+    KJSVariant copy(*value);
+    BSTR text = copy.bstrValue();
+    return text ? QString::fromUtf16(text, int(SysStringLen(text))) : QString();
+}
+
+JsCallContext contextOf(const JsCallContext *context)
+{
+    return context ? *context : kNoPage;
+}
+
+KJSVariant storedCopy(const KJSVariant *argument)
+{
+    if (!argument)
+        return KJSVariant();
+    if (!(argument->vt() & VT_BYREF))
+        return *argument;
+    KJSVariant stored;
+    VARIANT plain;
+    VariantInit(&plain);
+    if (SUCCEEDED(VariantCopyInd(&plain, argument->variant())))
+        stored.attach(plain);
+    return stored;
+}
+
+bool isCallbackValue(const KJSVariant *argument)
+{
+    if (!argument)
+        return false;
+    const VARIANT *raw = argument->variant();
+    if (isObjectKind(raw->vt))
+        return true;
+    return raw->vt == (VT_BYREF | VT_VARIANT) && raw->pvarVal && isObjectKind(raw->pvarVal->vt);
+}
+
+void setError(KJSVariant *error, const QString &text)
+{
+    if (error)
+        setPageString(*error, text);
+}
+
+void setReturn(KJSVariant *result, short code, const QString &errormsg, const QString &text)
+{
+    if (result)
+        makeReturnObject(*result, code, errormsg, text);
+}
+
+QString compactJson(const QVariantMap &map)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
+}
+} // namespace KPageArgs

@@ -1,0 +1,164 @@
+// The handle's access methods: the can-use check and its page report, the server check with its callback,
+// and the verification page's own confirmation.
+#include "ksartoentryhandle.h"
+#include "gate/dialogs/kauthprivilegewebwidget.h"
+#include "gate/kusercertificationmanager.h"
+#include "host/hostjsapiutil.h"
+#include "kpageargs.h"
+#include "module/ksartoentrylog.h"
+#include "pageapi/values/kjsonvalue.h"
+
+using KPageArgs::HeldRef;
+using KPageArgs::jsonArgument;
+using KPageArgs::kFalse;
+using KPageArgs::kTrue;
+using KPageArgs::mapOf;
+using KPageArgs::queryArgument;
+using KPageArgs::setError;
+using KPageArgs::setReturn;
+
+std::int32_t KSartoEntryHandle::confirmAuthWidgetLoadSuccess(IJSExtentionObject *, const JsCallContext *,
+                                                             JsArgs *, KJSVariant *result, KJSVariant *)
+{
+    if (KAuthPrivilegeWebWidget *dialog = KUserCertificationManager::instance()->authPrivilegeWidget())
+        dialog->setHasExtensionApi(true);
+    setReturn(result, kTrue);
+    return 0;
+}
+
+std::int32_t KSartoEntryHandle::checkAIAccess(IJSExtentionObject *, const JsCallContext *, JsArgs *args,
+                                              KJSVariant *result, KJSVariant *error)
+{
+    HeldRef<IJSONValue> json(jsonArgument(args));
+    const QVariantMap params = mapOf(json.get());
+    if (params.isEmpty()) {
+        setError(error, QStringLiteral("empty Json"));
+        return 1;
+    }
+    if (QObject *manager = entryManager()) {
+        bool accepted = true;
+        const bool invoked = QMetaObject::invokeMethod(manager, "checkAIAccess", Qt::DirectConnection,
+                                                       Q_RETURN_ARG(bool, accepted),
+                                                       Q_ARG(QVariantMap, params), Q_ARG(QObject *, this),
+                                                       Q_ARG(QString, QStringLiteral("onCheckAIAccess")));
+        connectManager(manager, SIGNAL(sigNotifyPrivilegeAuthDlgShow()),
+                       SLOT(onNotifyPrivilegeAuthDlgShow()));
+        if (!invoked) {
+            setReturn(result, kFalse);
+            return 1;
+        }
+    }
+    setReturn(result, kTrue);
+    return 0;
+}
+
+std::int32_t KSartoEntryHandle::notifyCheckAIAccessResult(IJSExtentionObject *, const JsCallContext *,
+                                                          JsArgs *args, KJSVariant *result, KJSVariant *error)
+{
+    HeldRef<IJSONValue> json(jsonArgument(args));
+    QVariantMap params = mapOf(json.get());
+    if (params.isEmpty()) {
+        setError(error, QStringLiteral("empty Json"));
+        return 1;
+    }
+    // The lookup enters "can_continue" without a value when the page left it out; the manager gets that.
+    const bool bContinue = params[QStringLiteral("can_continue")].toBool();
+    SARTO_INFO(QStringLiteral("notifyCheckAIAccessResult, bContinue:%1").arg(bContinue ? 1 : 0));
+    if (QObject *manager = entryManager()) {
+        if (!QMetaObject::invokeMethod(manager, "notifyCheckAIAccessResult", Qt::DirectConnection,
+                                       Q_ARG(bool, bContinue), Q_ARG(QVariantMap, params))) {
+            setReturn(result, kFalse);
+            return 1;
+        }
+    }
+    setReturn(result, kTrue);
+    return 0;
+}
+
+std::int32_t KSartoEntryHandle::checkAIServerAccess(IJSExtentionObject *object, const JsCallContext *,
+                                                    JsArgs *args, KJSVariant *result, KJSVariant *)
+{
+    SARTO_INFO(QString());
+    std::int32_t status = 1;
+    QString text;
+    HeldRef<IJSONValue> json(jsonArgument(args));
+    const QVariantMap params = mapOf(json.get());
+    if (params.isEmpty()) {
+        text = QStringLiteral("empty Json");
+    } else {
+        HeldRef<IJSCallback> callback(queryArgument<IJSCallback>(args, 1, IID_IJSCallback));
+        if (!callback) {
+            text = QStringLiteral("callback is null");
+        } else {
+            // One reference however often the same callback comes.
+            if (callback.get() != m_serverAccessCallback) {
+                if (m_serverAccessCallback)
+                    m_serverAccessCallback->Release();
+                m_serverAccessCallback = callback.get();
+                m_serverAccessCallback->AddRef();
+            }
+            m_serverAccessObject = object;
+            QObject *manager = entryManager();
+            if (!manager) {
+                text = QStringLiteral("get ksartoentrylite plugin instance error");
+            } else {
+                connectManager(manager, SIGNAL(sigNotifyPrivilegeAuthDlgShow()),
+                               SLOT(onNotifyPrivilegeAuthDlgShow()));
+                if (QMetaObject::invokeMethod(manager, "checkAIServerAccess", Qt::DirectConnection,
+                                              Q_ARG(QVariantMap, params), Q_ARG(QObject *, this),
+                                              Q_ARG(QString, QStringLiteral("onCheckAIServerAccess"))))
+                    status = 0;
+                else
+                    text = QStringLiteral("invoke checkAIServerAccess error");
+            }
+        }
+    }
+    HostJsApiUtil::setRetVal(result, status == 1 ? kFalse : kTrue, text);
+    return status;
+}
+
+std::int32_t KSartoEntryHandle::notifyCheckAIServerAccessResult(IJSExtentionObject *, const JsCallContext *,
+                                                                JsArgs *args, KJSVariant *result,
+                                                                KJSVariant *error)
+{
+    HeldRef<IJSONValue> json(jsonArgument(args));
+    QVariantMap params = mapOf(json.get());
+    if (params.isEmpty()) {
+        setError(error, QStringLiteral("empty Json"));
+        return 1;
+    }
+    const bool isContinue = params[QStringLiteral("can_continue")].toBool();
+    SARTO_INFO(QStringLiteral("notifyCheckAIServerAccessResult, isContinue:%1, msg:%2")
+                   .arg(isContinue ? 1 : 0)
+                   .arg(params.value(QStringLiteral("msg")).toString()));
+    if (QObject *manager = entryManager()) {
+        if (!QMetaObject::invokeMethod(manager, "notifyCheckAIServerAccessResult", Qt::DirectConnection,
+                                       Q_ARG(bool, isContinue), Q_ARG(QVariantMap, params))) {
+            setReturn(result, kFalse, QStringLiteral("invoke handleCheckAIServerResult error"));
+            return 1;
+        }
+    }
+    setReturn(result, kTrue);
+    return 0;
+}
+
+void KSartoEntryHandle::onCheckAIServerAccess(bool ok, const QVariantMap &params)
+{
+    if (!m_serverAccessCallback)
+        return;
+    // A page that calls checkAIServerAccess again inside its callback may replace the stored one.
+    HeldRef<IJSCallback> callback(m_serverAccessCallback);
+    callback->AddRef();
+    const KJSVariant data =
+        HostJsApiUtil::ConvertQVariantToJSVariant(QVariantMap{{"result", ok}, {"params", params}});
+    HeldRef<KJSONValue> object(new KJSONValue);
+    object->putValue(QStringLiteral("data"), data);
+    VARIANT raw;
+    VariantInit(&raw);
+    raw.vt = VT_UNKNOWN;
+    raw.punkVal = object.get();
+    object->AddRef();
+    KJSVariantList arguments(1);
+    arguments[0].attach(raw);
+    callback->invoke(arguments);
+}

@@ -1,0 +1,199 @@
+// The handle's entry methods: visibility, the AI-tips gate before an entry, triggering an entry or the
+// assistant, and the entries' configuration (intranet model display, brand map, reasoning display).
+#include "ksartoentryhandle.h"
+#include "host/hostapplication.h"
+#include "host/hostjsapiutil.h"
+#include "host/hostjsonhelper.h"
+#include "ipc/wire/nimbekwiretypes.h"
+#include "kpageargs.h"
+#include "module/ksartoentrylog.h"
+#include <QWidget>
+
+using KPageArgs::compactJson;
+using KPageArgs::contextOf;
+using KPageArgs::HeldRef;
+using KPageArgs::jsonArgument;
+using KPageArgs::kFalse;
+using KPageArgs::kTrue;
+using KPageArgs::mapOf;
+using KPageArgs::setError;
+using KPageArgs::setReturn;
+using KPageArgs::textArgument;
+
+namespace
+{
+// A queued call copies its arguments through their meta-types; the module registers QWidget* only when
+// nobody has, and takes that registration back when it is unloaded.
+void registerWidgetPointerType()
+{
+    using Helper = QtMetaTypePrivate::QMetaTypeFunctionHelper<QWidget *>;
+    static const int id = QMetaType::type("QWidget*")
+                              ? QMetaType::type("QWidget*")
+                              : nimbek::registerUnloadableMetaType(
+                                    "QWidget*", Helper::Destruct, Helper::Construct, int(sizeof(QWidget *)),
+                                    QMetaType::TypeFlags(QtPrivate::QMetaTypeTypeFlags<QWidget *>::Flags));
+    Q_UNUSED(id)
+}
+} // namespace
+
+QJsonObject KSartoEntryHandle::entryStateJson(const QString &entryId)
+{
+    QObject *manager = entryManager();
+    if (!manager)
+        return QJsonObject();
+    bool visible = false;
+    if (!QMetaObject::invokeMethod(manager, "getEntryVisible", Qt::DirectConnection,
+                                   Q_RETURN_ARG(bool, visible), Q_ARG(QString, entryId)))
+        visible = false;
+    const QJsonObject param{{"enable", manager->property("isEntryEnabled").toBool()}, {"visible", visible}};
+    return QJsonObject{{"action", "notifySartoEntryState"}, {"param", param}};
+}
+
+std::int32_t KSartoEntryHandle::getEntryVisible(IJSExtentionObject *object, const JsCallContext *,
+                                                JsArgs *args, KJSVariant *result, KJSVariant *error)
+{
+    if (!object)
+        return E_FAIL;
+    HeldRef<IJSONValue> json(jsonArgument(args));
+    if (!json) {
+        setError(error, QStringLiteral("empty Json"));
+        return E_FAIL;
+    }
+    KJSVariant member;
+    json->getValue(QStringLiteral("entryId"), &member);
+    BSTR text = member.bstrValue();
+    const QString entryId = text ? QString::fromUtf16(text, int(SysStringLen(text))) : QString();
+    KSartoEntryHandle &handle = instance();
+    if (QObject *manager = entryManager())
+        handle.connectManager(manager, SIGNAL(sigEntryVisibleChanged(QString, bool)),
+                              SLOT(onAIEntryVisibleChanged(QString, bool)));
+    setReturn(result, kTrue, QString(), HostJsonHelper::convertQJsonToString(handle.entryStateJson(entryId)));
+    return 0;
+}
+
+std::int32_t KSartoEntryHandle::handleUserAitrigger(IJSExtentionObject *object, const JsCallContext *,
+                                                    JsArgs *args, KJSVariant *result, KJSVariant *error)
+{
+    if (!object)
+        return E_FAIL;
+    HeldRef<IJSONValue> json(jsonArgument(args));
+    if (!json) {
+        setError(error, QStringLiteral("empty Json"));
+        return E_FAIL;
+    }
+    const QVariantMap params = mapOf(json.get());
+    if (params.isEmpty()) {
+        setError(error, QStringLiteral("empty Json"));
+        return 1;
+    }
+    bool proceed = true;
+    if (QObject *manager = entryManager()) {
+        if (!QMetaObject::invokeMethod(manager, "handleUserAitrigger", Qt::DirectConnection,
+                                       Q_RETURN_ARG(bool, proceed), Q_ARG(QVariantMap, params),
+                                       Q_ARG(QObject *, this),
+                                       Q_ARG(QString, QStringLiteral("onHandleUserAitrigger")))) {
+            setReturn(result, kFalse);
+            return 1;
+        }
+    }
+    setReturn(result, kTrue, QString(), compactJson({{"continue", proceed}}));
+    return 0;
+}
+
+std::int32_t KSartoEntryHandle::handleAIEntryTrigger(IJSExtentionObject *object, const JsCallContext *,
+                                                     JsArgs *args, KJSVariant *result, KJSVariant *error)
+{
+    if (!object) {
+        setError(error, QStringLiteral("empty handleAIEntryTrigger obj"));
+        return 1;
+    }
+    HeldRef<IJSONValue> json(jsonArgument(args));
+    QString errorMsg;
+    if (!json || !json->contains(QStringLiteral("entry_id"))) {
+        errorMsg = QStringLiteral("can not get entry id");
+    } else {
+        const QString entryId = json->getString(QStringLiteral("entry_id"), QString());
+        QObject *manager = entryManager();
+        if (!manager) {
+            errorMsg = QStringLiteral("entryObj is null");
+        } else {
+            QVariantMap params = mapOf(json.get());
+            params.remove(QStringLiteral("entry_id"));
+            HostApplication *app = HostApplication::instance();
+            QWidget *window = app ? app->mainWindow() : nullptr;
+            registerWidgetPointerType();
+            QMetaObject::invokeMethod(manager, "triggerSarto", Qt::QueuedConnection, Q_ARG(QWidget *, window),
+                                      Q_ARG(QString, entryId), Q_ARG(QVariantMap, params));
+            HostJsApiUtil::setRetVal(result, kTrue, QString());
+            return 0;
+        }
+    }
+    SARTO_WARNING(QStringLiteral("errorMsg: %1").arg(errorMsg));
+    HostJsApiUtil::setRetVal(result, kFalse, errorMsg);
+    return 1;
+}
+
+std::int32_t KSartoEntryHandle::triggerZELSartoAI(IJSExtentionObject *object, const JsCallContext *,
+                                                  JsArgs *args, KJSVariant *result, KJSVariant *error)
+{
+    if (!object) {
+        setError(error, QStringLiteral("empty triggerZELSartoAI obj"));
+        return 1;
+    }
+    QObject *manager = entryManager();
+    if (!manager) {
+        SARTO_WARNING(QStringLiteral("entryObj is null"));
+        HostJsApiUtil::setRetVal(result, kFalse, QStringLiteral("entryObj is null"));
+        return 1;
+    }
+    HeldRef<IJSONValue> json(jsonArgument(args));
+    QMetaObject::invokeMethod(manager, "showZELSartoAI", Qt::DirectConnection,
+                              Q_ARG(QVariantMap, mapOf(json.get())));
+    HostJsApiUtil::setRetVal(result, kTrue, QString());
+    return 0;
+}
+
+std::int32_t KSartoEntryHandle::getInteranetDeepseekConfig(IJSExtentionObject *, const JsCallContext *,
+                                                           JsArgs *, KJSVariant *result, KJSVariant *)
+{
+    QObject *manager = entryManager();
+    if (!manager)
+        return 1;
+    int displayType = 2;
+    if (!QMetaObject::invokeMethod(manager, "getIntranetDeepseekConfig", Qt::DirectConnection,
+                                   Q_ARG(int &, displayType)))
+        return 1;
+    setReturn(result, kTrue, QString(), compactJson({{"displayType", displayType}}));
+    return 0;
+}
+
+std::int32_t KSartoEntryHandle::getAIBrandCfgMap(IJSExtentionObject *, const JsCallContext *, JsArgs *,
+                                                 KJSVariant *result, KJSVariant *)
+{
+    QString text;
+    if (QObject *manager = entryManager()) {
+        connectManager(manager, SIGNAL(sigAiBrandCfgMapChanged(QVariantMap)),
+                       SLOT(onAIBrandCfgMapChanged(QVariantMap)));
+        QVariantMap brand;
+        if (!QMetaObject::invokeMethod(manager, "getAIBrandCfgMap", Qt::DirectConnection,
+                                       Q_RETURN_ARG(QVariantMap, brand)))
+            brand.clear();
+        text = HostJsonHelper::variantMapSerialize(brand);
+    }
+    setReturn(result, kTrue, QString(), text);
+    return 0;
+}
+
+std::int32_t KSartoEntryHandle::getCotVisible(IJSExtentionObject *, const JsCallContext *context,
+                                              JsArgs *args, KJSVariant *result, KJSVariant *)
+{
+    if (QObject *manager = entryManager()) {
+        const QString app = textArgument(args, 0), productName = textArgument(args, 1),
+                      intentionCode = textArgument(args, 2);
+        m_cotContexts.insert(intentionCode, contextOf(context));
+        QMetaObject::invokeMethod(manager, "getCotVisible", Qt::QueuedConnection, Q_ARG(QString, app),
+                                  Q_ARG(QString, productName), Q_ARG(QString, intentionCode));
+    }
+    setReturn(result, kTrue);
+    return 0;
+}
