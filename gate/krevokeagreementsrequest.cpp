@@ -1,12 +1,10 @@
 #include "krevokeagreementsrequest.h"
-#include "kuseragreementmanager.h"
 #include <QNetworkRequest>
 
-KRevokeAgreementsRequest::KRevokeAgreementsRequest(KUserAgreementManager *owner, int timeoutMs,
-                                                   const QString &requestId, const KAnswerChannel &channel,
-                                                   const QString &userId)
-    : KTimedRequest(timeoutMs, owner), m_owner(owner), m_requestId(requestId), m_channel(channel),
-      m_userId(userId)
+KRevokeAgreementsRequest::KRevokeAgreementsRequest(int timeoutMs, const QString &requestId,
+                                                   const KAnswerChannel &channel, const QString &userId,
+                                                   QObject *parent)
+    : KTimedRequest(timeoutMs, parent), m_requestId(requestId), m_channel(channel), m_userId(userId)
 {
 }
 
@@ -18,11 +16,11 @@ void KRevokeAgreementsRequest::start(const QNetworkRequest &request)
 void KRevokeAgreementsRequest::onFinished(QNetworkReply *reply)
 {
     const ReplyResult result = readReply(reply);
-    m_owner->onRevokeUserAgreementsReply(this, result.error != QNetworkReply::NoError, result.body);
+    emit sigRevokeFinished(result.error != QNetworkReply::NoError, result.body);
 }
 
 void KRevokeAgreementsRequest::onRequestTimeout()
 {
     // The reply was aborted: it answers as an aborted reply reads, without a body.
-    m_owner->onRevokeUserAgreementsReply(this, true, QByteArray());
+    emit sigRevokeFinished(true, QByteArray());
 }

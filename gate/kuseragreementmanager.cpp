@@ -79,8 +79,12 @@ bool KUserAgreementManager::revokeUserAgreements(const QStringList &agreementIds
     request.setRawHeader(QByteArray("X-CSRFToken"), QByteArray(kCsrfToken));
 
     // The user is kept with the request: the flag belongs to whoever revoked, even after a sign-in change.
-    auto *pending = new KRevokeAgreementsRequest(this, m_timeoutMs, requestId,
-                                                 KAnswerChannel(receiver, slotName), account->userId());
+    auto *pending = new KRevokeAgreementsRequest(m_timeoutMs, requestId, KAnswerChannel(receiver, slotName),
+                                                 account->userId(), this);
+    connect(pending, &KRevokeAgreementsRequest::sigRevokeFinished, this,
+            [this, pending](bool networkError, const QByteArray &body) {
+                onRevokeUserAgreementsReply(pending, networkError, body);
+            });
     pending->start(request);
     return true;
 }

@@ -27,12 +27,12 @@ public:
     bool setHasEverRevokedAgreement(bool value);
     bool saveConfig();
 
-    // Called by the request when its reply or its time-out ends it.
-    void onRevokeUserAgreementsReply(KRevokeAgreementsRequest *request, bool networkError,
-                                     const QByteArray &body);
-
 private:
     friend struct KUserAgreementManagerTestAccess;
+
+    // The request's reply or its time-out has ended it.
+    void onRevokeUserAgreementsReply(KRevokeAgreementsRequest *request, bool networkError,
+                                     const QByteArray &body);
 
     bool refuse(const QString &message, const QString &requestId, QObject *receiver, const QString &slotName);
     // The flag into the given user's group; the account's own id for saveConfig.

@@ -248,6 +248,7 @@ void KUserCertificationManager::showProtocolWidgetImpl(QWidget *parent, QString 
         KSartoEntryContext::instance()->initResources();
         auto *dialog = new KProtocolWidget(source, parent);
         m_protocolWidget = dialog;
+        serveProtocolWidget(dialog);
         const QPointer<QWidget> guardedParent(parent);
         connect(
             dialog, &KProtocolWidget::sigShowUserCertificationWidget, this,
@@ -261,6 +262,21 @@ void KUserCertificationManager::showProtocolWidgetImpl(QWidget *parent, QString 
     }
     m_protocolWidget->show();
     bringToFront(m_protocolWidget);
+}
+
+void KUserCertificationManager::serveProtocolWidget(KProtocolWidget *dialog)
+{
+    dialog->setProtocolIds([this] { return m_protocolNameToId; });
+    const QPointer<KProtocolWidget> guarded(dialog);
+    connect(dialog, &KProtocolWidget::sigQueryUserCertification, this, [this, guarded] {
+        queryUserCertification(
+            [guarded](int kNetworkError, int qNetworkError, bool isSuccess, const Json::Value &info) {
+                if (guarded)
+                    guarded->onUserCertificationInfoComplete(kNetworkError, qNetworkError, isSuccess, info);
+            });
+    });
+    connect(dialog, &KProtocolWidget::sigErrorToastCreated, this,
+            &KUserCertificationManager::keepProtocolToast);
 }
 
 void KUserCertificationManager::showUserCertificationWidgetImpl(QWidget *parent, QString source)

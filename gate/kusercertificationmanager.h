@@ -44,8 +44,9 @@ public:
     bool showProtocolWidget(QWidget *parent, const QString &source, ResultCallback callback);
     // The real-name dialog on its own, refused like the agreement dialog.
     bool showUserCertificationWidget(QWidget *parent, const QString &source, ResultCallback callback);
-    // The agreement dialog's error toast outlives the dialog; the gate deletes it if it is open at unload.
-    void keepProtocolToast(QWidget *toast) { m_protocolToast = toast; }
+    // Gives an agreement dialog what it asks of the gate: the known ids, its certification queries, and the
+    // keeping of its error toast. Each dialog the gate opens is served so.
+    void serveProtocolWidget(KProtocolWidget *dialog);
 
     // Opens the verification dialog for an http or https page, or raises the open one (true). Any other
     // address is refused: the callback is answered false from the event loop. Each waiting callback is
@@ -71,6 +72,8 @@ private slots:
 private:
     KUserCertificationManager();
     bool refuseSignedOut(const ResultCallback &callback);
+    // The agreement dialog's error toast outlives the dialog; the gate deletes it if it is open at unload.
+    void keepProtocolToast(QWidget *toast) { m_protocolToast = toast; }
     using ShowImpl = void (KUserCertificationManager::*)(QWidget *, QString);
     // The agreement and the real-name dialog: refused, raised where open, or made.
     bool showGateDialog(std::vector<ResultCallback> *callbacks, ShowImpl impl, QWidget *parent,

@@ -87,6 +87,7 @@ struct Dialog {
         : widget(new KProtocolWidget(kSource)), finish(widget, &KProtocolWidget::sigCertificationFinish),
           handOver(widget, &KProtocolWidget::sigShowUserCertificationWidget)
     {
+        KUserCertificationManager::instance()->serveProtocolWidget(widget);
         widget->show();
     }
     ~Dialog() { delete widget.data(); }

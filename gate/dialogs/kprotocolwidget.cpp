@@ -2,7 +2,6 @@
 #include "gate/kagreeprotocol.h"
 #include "gate/kaiprotocoltask.h"
 #include "gate/kgateutil.h"
-#include "gate/kusercertificationmanager.h"
 #include "host/hostaccountsdk.h"
 #include "host/hostapplication.h"
 #include "host/hostjsonhelper.h"
@@ -294,7 +293,7 @@ void KProtocolWidget::onAuthenticatConfirm()
 
     QMap<QString, QString> protocols{{QStringLiteral("zel_ai_service"), QString()},
                                      {QStringLiteral("zel_ai_service_privacy"), QString()}};
-    const QMap<QString, QString> known = KUserCertificationManager::instance()->protocolNameToId();
+    const QMap<QString, QString> known = m_protocolIds ? m_protocolIds() : QMap<QString, QString>();
     for (auto it = protocols.begin(); it != protocols.end(); ++it)
         it.value() = known.value(it.key());
     if (hasAllProtocolIds(protocols)) {
@@ -316,12 +315,7 @@ void KProtocolWidget::onAuthenticatConfirm()
 void KProtocolWidget::queryUserCertification()
 {
     SARTO_INFO(QString());
-    const QPointer<KProtocolWidget> self(this);
-    KUserCertificationManager::instance()->queryUserCertification(
-        [self](int kNetworkError, int qNetworkError, bool isSuccess, const Json::Value &info) {
-            if (self)
-                self->onUserCertificationInfoComplete(kNetworkError, qNetworkError, isSuccess, info);
-        });
+    emit sigQueryUserCertification();
 }
 
 void KProtocolWidget::onAgreeProtocolRpcComplete(int err, bool isSuccess, const QString &errorResult,
@@ -475,8 +469,8 @@ void KProtocolWidget::showErrorToast()
     if (!m_toast) {
         m_toast = new KCertificationToastWidget;
         m_toast->setText(tr("The network is abnormal. Check the network Settings"));
-        // Without a parent it outlives the dialog; the gate deletes it if it is still open at unload.
-        KUserCertificationManager::instance()->keepProtocolToast(m_toast);
+        // Without a parent it outlives the dialog; the owner deletes it if it is still open at unload.
+        emit sigErrorToastCreated(m_toast);
     }
     m_toast->show();
     KSartoEntryUtil::moveToCursorScreen(m_toast);

@@ -2,8 +2,11 @@
 // The agreement dialog: the user accepts the AI service agreement and privacy policy; they are signed while
 // the certification is asked, and the chain ends with sigCertificationFinish (accepted and certified, or
 // closed) or hands over to the real-name dialog with sigShowUserCertificationWidget. Deletes itself on close.
+// Its owner gives it the known agreement ids, runs its certification queries and keeps its error toast.
 #include "host/uikit/vanedialog.h"
+#include <QMap>
 #include <QPointer>
+#include <functional>
 #include <json/value.h>
 
 class QHBoxLayout;
@@ -21,6 +24,9 @@ class KProtocolWidget : public VaneDialog
 {
     Q_OBJECT
 public:
+    // The agreement ids known by name, read at each confirm.
+    using ProtocolIds = std::function<QMap<QString, QString>()>;
+
     KProtocolWidget(const QString &source, QWidget *parent = nullptr);
     ~KProtocolWidget() override;
 
@@ -36,10 +42,16 @@ public:
     void showCheckTip(QWidget *anchor);
     void updateCheckTip(bool ticked);
     void showErrorToast();
+    // Without it every confirm asks the service for the ids first.
+    void setProtocolIds(ProtocolIds protocolIds) { m_protocolIds = std::move(protocolIds); }
 
 signals:
     void sigCertificationFinish(bool result);
     void sigShowUserCertificationWidget();
+    // The owner runs the query; its answer comes back through onUserCertificationInfoComplete.
+    void sigQueryUserCertification();
+    // The error toast has no parent and outlives the dialog: the owner keeps it, to delete it at unload.
+    void sigErrorToastCreated(QWidget *toast);
 
 public slots:
     void onCloseWidget();
@@ -82,6 +94,7 @@ private:
     VaneCloseButton *m_closeBtn = nullptr;
     VaneShadowBorder *m_shadowBorder = nullptr;
     QPointer<KCertificationToastWidget> m_toast;
+    ProtocolIds m_protocolIds;
     QPointer<HostMorphManager> m_morphManager;
     bool m_isCertification = false;
     // One flag per half, cleared at each confirm: two answers of one kind never end the dialog.
