@@ -10,34 +10,40 @@ LEAK_STACKS="fast_unwind_on_malloc=0:malloc_context_size=255"
 # The package step expects Debian 12 (or a derivative with the same packages) and root or sudo.
 # SARTO_SKIP_PACKAGES=1 skips it when the packages come from elsewhere; CMake's find_package errors then
 # name what is missing.
-need_packages() { # purpose: build, fuzz or format (tools/packages-<purpose>.txt)
+need_packages() { # purposes: build, fuzz, format (tools/packages-<purpose>.txt), all named in one round
     [[ -n "${SARTO_SKIP_PACKAGES:-}" ]] && return 0
-    local purpose="$1" list="$ROOT/tools/packages-$1.txt"
-    local wanted=() missing=()
-    while read -r pkg; do
-        [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-        wanted+=("$pkg")
-    done < "$list"
+    local purposes=("$@") wanted=() missing=() purpose pkg
+    for purpose in "${purposes[@]}"; do
+        while read -r pkg; do
+            [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+            wanted+=("$pkg")
+        done < "$ROOT/tools/packages-$purpose.txt"
+    done
+    local lists="${purposes[*]/#/tools/packages-}"
+    lists="${lists// /.txt, }.txt"
     if ! command -v dpkg-query >/dev/null; then
         echo "dev.sh: the package step expects Debian 12 (no dpkg-query here); install the packages of" \
-             "tools/packages-$purpose.txt by other means and run again with SARTO_SKIP_PACKAGES=1" >&2
+             "$lists by other means and run again with SARTO_SKIP_PACKAGES=1" >&2
         exit 2
     fi
     for pkg in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
     done
     ((${#missing[@]})) || return 0
+    local what="${purposes[*]}"
+    what="${what// / and }"
     local sudo=()
     if [[ $(id -u) -ne 0 ]]; then
         if ! command -v sudo >/dev/null; then
-            echo "dev.sh: missing packages for the $purpose: ${missing[*]}; without sudo, as root run" \
-                 "'apt-get update && apt-get install --no-install-recommends ${missing[*]}'" \
-                 "(or set SARTO_SKIP_PACKAGES=1 when they come from elsewhere)" >&2
+            echo "dev.sh: missing packages for the $what: ${missing[*]}" >&2
+            echo "dev.sh: without sudo, run as root:" \
+                 "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+            echo "dev.sh: (or set SARTO_SKIP_PACKAGES=1 when they come from elsewhere)" >&2
             exit 2
         fi
         sudo=(sudo)
     fi
-    echo "dev.sh: installing ${#missing[@]} packages for the $purpose: ${missing[*]}"
+    echo "dev.sh: installing ${#missing[@]} packages for the $what: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" \
         >/dev/null
@@ -58,6 +64,14 @@ run_tests() { # dir, ctest args...
 cxx_sources() { git -C "$ROOT" ls-files --cached --others --exclude-standard -- '*.h' '*.cpp'; }
 
 check_format() {
+    if ! command -v clang-format >/dev/null; then
+        if [[ -n "${SARTO_SKIP_PACKAGES:-}" ]]; then
+            echo "dev.sh: clang-format is not installed (package clang-format): the format check is skipped" >&2
+            return 0
+        fi
+        echo "dev.sh: clang-format is not installed (package clang-format); the format check needs it" >&2
+        exit 2
+    fi
     local bad
     bad="$(cd "$ROOT" && cxx_sources | xargs clang-format --dry-run 2>&1 | { grep -o '^[^:]*:[0-9]*' || true; } | cut -d: -f1 | sort -u)"
     if [[ -n "$bad" ]]; then
@@ -65,6 +79,19 @@ check_format() {
         echo "$bad"
         exit 1
     fi
+}
+
+usage() {
+    cat <<'USAGE'
+usage: ./dev.sh <command> [arguments]
+  demo [demo options]   installs what is missing, builds into build/, runs the demo host (--help for its options)
+  test [ctest options]  layer and format checks, then every test in the normal and the sanitizer build
+  build                 installs what is missing, builds into build/
+  bench [bench args]    release build in build-bench/, runs the benchmarks, prints each ratio beside its goal
+  fuzz [--seconds N] [--runs N] [--jobs N] [target...]   builds the libFuzzer targets with clang and runs them
+  format                clang-format over the sources
+  help                  this list
+USAGE
 }
 
 cmd="${1:-help}"
@@ -78,8 +105,7 @@ demo)
 test)
     "$ROOT/tools/check-layers.sh"
     # ./dev.sh test [ctest args]: e.g. -R tst_trigger; the same args go to both runs.
-    need_packages build
-    need_packages format
+    need_packages build format
     check_format
     configure_build "$ROOT/build"
     run_tests "$ROOT/build" "$@"
@@ -108,8 +134,7 @@ fuzz)
     if ((${#targets[@]} == 0)); then
         for src in "$ROOT"/fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
     fi
-    need_packages build
-    need_packages fuzz
+    need_packages build fuzz
     out="$ROOT/build-fuzz"
     CXX=clang++ cmake -S "$ROOT" -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARTO_FUZZ=ON >/dev/null
     cmake --build "$out" -j"$JOBS" --target "${targets[@]}"
@@ -174,8 +199,12 @@ format)
     need_packages format
     (cd "$ROOT" && cxx_sources | xargs clang-format -i)
     ;;
+help | -h | --help)
+    usage
+    ;;
 *)
-    echo "usage: ./dev.sh demo [demo options] | test [ctest options] | build | bench [benchmark args] | fuzz [--seconds N] [--runs N] [--jobs N] [target...] | format"
+    echo "dev.sh: unknown command '$cmd'" >&2
+    usage >&2
     exit 2
     ;;
 esac
