@@ -2069,7 +2069,8 @@ void TestFaultMatrix::httpReplies_data()
 
     const QString tooLarge = QStringLiteral("network error:error code:299,");
     const QString broken = QStringLiteral("network error:error code:399,");
-    // A failed reply: the server check hands over to the local check, whose answer names the check.
+    // A failed reply: the server check hands over to the local check, whose answer names the check. A body
+    // compressed though the request asked for none is not inflated: unreadable, it is a refusal.
     const QString handedOver = QStringLiteral("track-A");
     const QList<std::pair<QString, QStringList>> rows{
         {"can-use", {tooLarge, tooLarge, "network error:error code:0,msg:", broken, broken}},
@@ -2083,7 +2084,8 @@ void TestFaultMatrix::httpReplies_data()
             QTest::newRow(qPrintable(row.first + QLatin1Char('-') + faults.at(i)))
                 << row.first << faults.at(i) << row.second.at(i);
     }
-    // Each revocation has its own request: what the server sends decides only its own answer.
+    // A revocation fails alike for a cut body and for its time-out: its rows are the faults whose body would
+    // have read as a success.
     for (const char *fault : {"over the cap", "compressed anyway", "redirect"})
         QTest::newRow(qPrintable(QStringLiteral("revocation-") + fault))
             << "revocation" << fault << kRevokeNoData;
@@ -2200,7 +2202,8 @@ int cookieHeaders(const hostsim::PlatformRequest &r)
 } // namespace
 
 // The request signer is on here: the checks send no cookie at all, the revocation exactly its own two for
-// the user signed in now.
+// the user signed in now (it has an access manager of its own each time, the checks one for all their
+// requests).
 void TestFaultMatrix::httpCookies()
 {
     QFETCH(QString, queue);
