@@ -12,6 +12,22 @@
 #include <QHash>
 #include <QStringList>
 
+namespace
+{
+// A field may carry a server's text (a refusal's message): a report takes an excerpt of it, never the whole.
+constexpr int kMaxReportFieldLength = 256;
+
+QString excerpt(const QString &text)
+{
+    if (text.size() <= kMaxReportFieldLength)
+        return text;
+    // Not half a surrogate pair.
+    const int length = text.at(kMaxReportFieldLength - 1).isHighSurrogate() ? kMaxReportFieldLength - 1
+                                                                            : kMaxReportFieldLength;
+    return text.left(length);
+}
+} // namespace
+
 namespace KPrivilegeAuthShared
 {
 
@@ -92,7 +108,7 @@ void postEvent(const QString &eventName, const QVariantMap &fields)
         return;
     QHash<QString, QString> texts;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        texts.insert(it.key(), it.value().toString());
+        texts.insert(it.key(), excerpt(it.value().toString()));
     collector->postGeneralEvent(eventName, texts, 0, 0, 1, true);
 }
 

@@ -30,7 +30,7 @@ QVariantMap loginMap(const QString &openPosition, const QVariantMap &serverParam
                      const QVariant &callbackTask);
 // The host ban notice's {"reportInfo": ...} for a request's params ("open_positon" is the host's spelling).
 QVariantMap banNotice(const QVariantMap &params, const QVariant &reasonCode);
-// Skipped without the host application or its data collection.
+// Skipped without the host application or its data collection; each field at most an excerpt.
 void postEvent(const QString &eventName, const QVariantMap &fields);
 QWidget *verificationDialog();
 } // namespace KPrivilegeAuthShared

@@ -1,8 +1,9 @@
 #pragma once
 // The one pattern of the module's HTTP requests: one request at a time on its own access manager, exactly
 // one answer per request (its reply or its time-out), and any reply that is not the current one's aborted
-// and dropped unread. Subclasses answer in onFinished and onRequestTimeout and do their own logging, so that
-// their log lines carry their own names.
+// and dropped unread. A reply is bounded (uncompressed, its body capped as it arrives) and no cookie but the
+// request's own goes out or is kept. Subclasses answer in onFinished and onRequestTimeout and do their own
+// logging, so that their log lines carry their own names.
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QObject>
@@ -25,6 +26,9 @@ public:
         QByteArray body;
     };
 
+    // Far above any answer of the services: a bigger body is a failed reply, read no further.
+    static constexpr qint64 kMaxReplyBytes = 1024 * 1024;
+
     explicit KTimedRequest(int timeoutMs, QObject *parent = nullptr);
     ~KTimedRequest() override;
 
@@ -34,6 +38,7 @@ public:
     // Moves on with every start and every end without an answer: an answer posted for a request tests it.
     quint64 requestNumber() const { return m_requestNumber; }
 
+    // A body over the cap, an unfollowed redirect and a broken chunked body read as network errors.
     static ReplyResult readReply(QNetworkReply *reply);
 
 protected:
@@ -56,6 +61,7 @@ private:
     friend struct KTimedRequestTestAccess;
 
     void takeFinished(QNetworkReply *reply);
+    void checkBodySize(QNetworkReply *reply);
     void takeTimeout();
     void dropCurrent();
 

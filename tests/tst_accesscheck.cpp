@@ -799,14 +799,11 @@ void TestAccessCheck::faults()
 
     AnswerRecorder warmUp;
     startCheck({}, &warmUp); // makes the request object without sending
-    KTimedRequestTestAccess::setTimeoutMs(*request(), 1000);
 
     using hostsim::PlatformAnswer;
     PlatformAnswer faulty = PlatformAnswer::reply(200, kAvailable);
-    if (fault == "held") {
+    if (fault == "held" || fault == "late") {
         faulty.hold = true;
-    } else if (fault == "late") {
-        faulty.delayMs = 1500;
     } else if (fault == "page") {
         faulty.hold = true;
     } else if (fault == "404" || fault == "500") {
@@ -828,7 +825,7 @@ void TestAccessCheck::faults()
         hostsim::scriptPlatformAnswer(kPost, kCanUse, faulty);
     }
     PlatformAnswer second = PlatformAnswer::reply(200, kEchoTrack);
-    second.delayMs = fault == "late" ? 800 : 0;
+    second.hold = fault == "late";
     hostsim::scriptPlatformAnswer(kPost, kCanUse, second);
     PlatformAnswer sentinel = PlatformAnswer::reply(200, kEchoTrack);
     sentinel.delayMs = 200;
@@ -845,6 +842,17 @@ void TestAccessCheck::faults()
     if (fault == "page") {
         QTRY_COMPARE(hostsim::platformHeldCount(), 1);
         m_aiTips->notifyCheckAIAccessResult(true, {{"msg", "page"}});
+    } else if (fault == "held" || fault == "late") {
+        // The time-out fires once the server holds the request.
+        QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+        QVERIFY(KTimedRequestTestAccess::fireTimeout(*request()));
+    }
+    if (fault == "late") {
+        // The first reply comes while the second request runs, and before its own reply.
+        QTRY_COMPARE(hostsim::platformHeldCount(), 2);
+        hostsim::releasePlatformHeld(1);
+        QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+        hostsim::releasePlatformHeld(1);
     }
 
     QTRY_COMPARE_WITH_TIMEOUT(sentinelReceiver.answers.size(), 1, 10000);

@@ -19,6 +19,8 @@
 #include "hostsim/control/platformserver.h"
 #include "hostsim/control/plugins.h"
 #include "hostsim/control/privilege.h"
+#include "hostsim/control/reports.h"
+#include "hostsim/control/settings.h"
 #include "hostsim/control/uikit.h"
 #include "hostsim/control/web.h"
 #include "tests/support/answerrecorder.h"
@@ -206,8 +208,20 @@ private slots:
     void pageAiTrigger_data();
     void pageAiTrigger();
     void pageAiTriggerKitSilent();
+    void httpReplies_data();
+    void httpReplies();
+    void httpReportExcerpt_data();
+    void httpReportExcerpt();
+    void httpCookies_data();
+    void httpCookies();
+    void httpCookiesSignerOff_data();
+    void httpCookiesSignerOff();
 
 private:
+    // The row's queue asks once, answered to receiver: "can-use", "server check" or "revocation".
+    void askQueue(const QString &queue, const QString &id, AnswerRecorder *receiver);
+    // After a reply setting cookies and a sign-in change, what the queue's next request carries.
+    hostsim::PlatformRequest requestAfterCookies(const QString &queue, const QByteArray &cookie);
     bool load();
     // A caller per queue asks afresh, each answered once: no queue stalled behind the row's fault.
     void freshRequestsAnswered();
@@ -1977,6 +1991,260 @@ void TestFaultMatrix::pageAiTriggerKitSilent()
     pageAnswer(page, callback, &answer);
     QCOMPARE(answer.toObject().value("result").toString(), QStringLiteral("false"));
     finishPage(page, callback);
+}
+
+// ---- HTTP replies of a hostile or broken server, and cookies, on each queue that sends HTTP requests.
+
+namespace
+{
+QByteArray rawHead(const QByteArray &statusLine, const QByteArray &headers)
+{
+    return statusLine + "\r\n" + headers + "\r\n";
+}
+
+QByteArray sized(const QByteArray &body)
+{
+    return "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+}
+
+// Far over the add-in's cap as whitespace after the answer, which stays a valid JSON document.
+QByteArray padded(const QByteArray &body)
+{
+    return body + QByteArray(3 * 1024 * 1024 / 2, ' ');
+}
+
+const QByteArray kCanUseFixed =
+    R"({"result":"ok","msg":"server answer","data":{"ai_available":false,"client_action":5}})";
+// The server decides: without the fault the answer is "success", never the local check's.
+const QByteArray kAuthDecided = R"({"result":"ok","msg":"m","data":{"ai_available":true,)"
+                                R"("ai_limited_free":true,"ai_limited_free_user":true,"reason_code":7}})";
+const QString kRevokeNoData = QStringLiteral("revokeUserAgreements failed, replyData is null");
+
+QByteArray routeOf(const QString &queue)
+{
+    return queue == QLatin1String("can-use")        ? kCanUse
+           : queue == QLatin1String("server check") ? kAuth
+                                                    : kRevoke;
+}
+
+QByteArray methodOf(const QString &queue)
+{
+    return queue == QLatin1String("revocation") ? kDelete : kPost;
+}
+
+QByteArray answerBodyOf(const QString &queue)
+{
+    return queue == QLatin1String("can-use")        ? kCanUseFixed
+           : queue == QLatin1String("server check") ? kAuthDecided
+                                                    : kRevokeOk;
+}
+
+PlatformAnswer hostileAnswer(const QString &queue, const QString &fault)
+{
+    const QByteArray body = answerBodyOf(queue);
+    const QByteArray ok = "HTTP/1.1 200 OK";
+    if (fault == QLatin1String("over the cap"))
+        return PlatformAnswer::reply(200, padded(body));
+    if (fault == QLatin1String("over the cap, still arriving"))
+        return PlatformAnswer::rawBytes(rawHead(ok, "Content-Length: 104857600\r\n") + padded(QByteArray()),
+                                        true);
+    if (fault == QLatin1String("compressed anyway")) {
+        const QByteArray deflated = qCompress(padded(body)).mid(4);
+        return PlatformAnswer::rawBytes(rawHead(ok, "Content-Encoding: deflate\r\n" + sized(deflated)) +
+                                        deflated);
+    }
+    if (fault == QLatin1String("chunk size unreadable"))
+        return PlatformAnswer::rawBytes(rawHead(ok, "Transfer-Encoding: chunked\r\n") +
+                                        "3\r\n{\"r\r\nzz\r\n" + body.mid(3) + "\r\n0\r\n\r\n");
+    return PlatformAnswer::rawBytes(rawHead("HTTP/1.1 302 Found", "Location: /elsewhere\r\n" + sized(body)) +
+                                    body);
+}
+} // namespace
+
+void TestFaultMatrix::httpReplies_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("msg"); // the start of the answer's message
+
+    const QString tooLarge = QStringLiteral("network error:error code:299,");
+    const QString broken = QStringLiteral("network error:error code:399,");
+    // A failed reply: the server check hands over to the local check, whose answer names the check. A body
+    // compressed though the request asked for none is not inflated: unreadable, it is a refusal.
+    const QString handedOver = QStringLiteral("track-A");
+    const QList<std::pair<QString, QStringList>> rows{
+        {"can-use", {tooLarge, tooLarge, "network error:error code:0,msg:", broken, broken}},
+        {"server check",
+         {handedOver, handedOver, "network error:error code: 0,msg:", handedOver, handedOver}},
+    };
+    const QStringList faults{"over the cap", "over the cap, still arriving", "compressed anyway",
+                             "chunk size unreadable", "redirect"};
+    for (const auto &row : rows) {
+        for (int i = 0; i < faults.size(); ++i)
+            QTest::newRow(qPrintable(row.first + QLatin1Char('-') + faults.at(i)))
+                << row.first << faults.at(i) << row.second.at(i);
+    }
+    // A revocation fails alike for a cut body and for its time-out: its rows are the faults whose body would
+    // have read as a success.
+    for (const char *fault : {"over the cap", "compressed anyway", "redirect"})
+        QTest::newRow(qPrintable(QStringLiteral("revocation-") + fault))
+            << "revocation" << fault << kRevokeNoData;
+}
+
+void TestFaultMatrix::askQueue(const QString &queue, const QString &id, AnswerRecorder *receiver)
+{
+    if (queue == QLatin1String("can-use"))
+        checkAccess(id, receiver);
+    else if (queue == QLatin1String("server check"))
+        checkServerAccess(id, receiver);
+    else
+        QVERIFY(revoke(id, receiver));
+}
+
+// Answered once as a failed reply or the refusal of a body that is not read, and never from what a bigger
+// or inflated body, a broken chunk or a redirect's body would have said.
+void TestFaultMatrix::httpReplies()
+{
+    QFETCH(QString, queue);
+    QFETCH(QString, fault);
+    QFETCH(QString, msg);
+    hostsim::scriptPlatformAnswer(methodOf(queue), routeOf(queue), hostileAnswer(queue, fault));
+    hostsim::setPlatformDefault(methodOf(queue), "/elsewhere",
+                                PlatformAnswer::reply(200, answerBodyOf(queue)));
+    hostsim::clearPlatformRequests();
+    AnswerRecorder faulty;
+    askQueue(queue, QStringLiteral("track-A"), &faulty);
+    QTRY_COMPARE_WITH_TIMEOUT(faulty.answers.size(), 1, 10000);
+    const QVariantList arguments = faulty.answers.first().arguments;
+    const QVariantMap map = arguments.value(arguments.size() - 1).toMap();
+    QVERIFY2(map.value("msg").toString().startsWith(msg), qPrintable(map.value("msg").toString()));
+    QVERIFY(!(queue == QLatin1String("revocation") ? map.value("isSuccess") : arguments.value(0)).toBool());
+    const QList<hostsim::PlatformRequest> sent = hostsim::platformRequests();
+    QVERIFY(!sent.isEmpty());
+    QCOMPARE(sent.first().header("Accept-Encoding"), QByteArray("identity"));
+    for (const hostsim::PlatformRequest &r : sent)
+        QVERIFY(r.path != "/elsewhere");
+    QTest::qWait(50);
+    QCOMPARE(faulty.answers.size(), 1);
+}
+
+void TestFaultMatrix::httpReportExcerpt_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::newRow("can-use") << "can-use";
+    QTest::newRow("server check") << "server check";
+}
+
+// A refusal's long message reaches the data collection as an excerpt.
+void TestFaultMatrix::httpReportExcerpt()
+{
+    QFETCH(QString, queue);
+    const QString text = QStringLiteral("refused ") + QString(100000, QLatin1Char('r'));
+    hostsim::scriptPlatformAnswer(
+        kPost, routeOf(queue),
+        PlatformAnswer::reply(200, R"({"result":"fail","msg":")" + text.toUtf8() + "\"}"));
+    hostsim::clearReports();
+    AnswerRecorder faulty;
+    askQueue(queue, QStringLiteral("track-A"), &faulty);
+    QTRY_COMPARE_WITH_TIMEOUT(faulty.answers.size(), 1, 10000);
+    int reasons = 0;
+    for (const hostsim::ReportEvent &event : hostsim::reports()) {
+        for (const QString &value : event.fields) {
+            QVERIFY(value.size() <= 256);
+            if (value.contains(QLatin1String("refused rrr"))) {
+                ++reasons;
+                QCOMPARE(event.fields.value("fail_reason"), value);
+            }
+        }
+    }
+    QCOMPARE(reasons, 1);
+}
+
+void TestFaultMatrix::httpCookies_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QByteArray>("cookie"); // what the first reply sets
+    for (const char *queue : {"can-use", "server check", "revocation"}) {
+        for (const char *cookie : {"srv_session=s-1", "zel_sid=sid-A"})
+            QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(queue, cookie)))
+                << queue << QByteArray(cookie);
+    }
+}
+
+hostsim::PlatformRequest TestFaultMatrix::requestAfterCookies(const QString &queue, const QByteArray &cookie)
+{
+    PlatformAnswer setting = PlatformAnswer::reply(200, answerBodyOf(queue));
+    setting.headers = {{"Set-Cookie", cookie + "; Path=/"}};
+    hostsim::scriptPlatformAnswer(methodOf(queue), routeOf(queue), setting);
+    AnswerRecorder first, second;
+    askQueue(queue, QStringLiteral("track-A"), &first);
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(first.answers.size(), 1, 10000); }();
+    signInOther();
+    hostsim::clearPlatformRequests();
+    askQueue(queue, QStringLiteral("track-B"), &second);
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(second.answers.size(), 1, 10000); }();
+    for (const hostsim::PlatformRequest &r : hostsim::platformRequests()) {
+        if (r.path == routeOf(queue))
+            return r;
+    }
+    return {};
+}
+
+namespace
+{
+int cookieHeaders(const hostsim::PlatformRequest &r)
+{
+    int count = 0;
+    for (const auto &header : r.headers)
+        count += header.first.compare("Cookie", Qt::CaseInsensitive) == 0 ? 1 : 0;
+    return count;
+}
+} // namespace
+
+// The request signer is on here: the checks send no cookie at all, the revocation exactly its own two for
+// the user signed in now (it has an access manager of its own each time, the checks one for all their
+// requests).
+void TestFaultMatrix::httpCookies()
+{
+    QFETCH(QString, queue);
+    QFETCH(QByteArray, cookie);
+    const hostsim::PlatformRequest r = requestAfterCookies(queue, cookie);
+    QCOMPARE(r.path, routeOf(queue));
+    if (queue == QLatin1String("revocation")) {
+        QCOMPARE(cookieHeaders(r), 1);
+        QCOMPARE(r.cookies.size(), 2);
+        QCOMPARE(r.cookies.at(0), qMakePair(QByteArray("zel_sid"), kOtherSession.toUtf8()));
+        QCOMPARE(r.cookies.at(1).first, QByteArray("csrf"));
+        QCOMPARE(r.cookies.at(1).second, r.header("X-CSRFToken"));
+    } else {
+        QCOMPARE(cookieHeaders(r), 0);
+        QCOMPARE(r.header("X-Sim-Signed"), kOtherUser.toUtf8());
+    }
+}
+
+void TestFaultMatrix::httpCookiesSignerOff_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QByteArray>("cookie");
+    for (const char *queue : {"can-use", "server check"}) {
+        for (const char *cookie : {"srv_session=s-1", "zel_sid=sid-A"})
+            QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(queue, cookie)))
+                << queue << QByteArray(cookie);
+    }
+}
+
+// In a process of its own (the signing switch is read once): the checks' one Cookie header is the session of
+// the user signed in now.
+void TestFaultMatrix::httpCookiesSignerOff()
+{
+    QFETCH(QString, queue);
+    QFETCH(QByteArray, cookie);
+    hostsim::setSettingValue(QStringLiteral("common"), QStringLiteral("usingVrnsidEnabled"), false);
+    const hostsim::PlatformRequest r = requestAfterCookies(queue, cookie);
+    QCOMPARE(r.path, routeOf(queue));
+    QCOMPARE(cookieHeaders(r), 1);
+    QCOMPARE(r.header("Cookie"), "zel_sid=" + kOtherSession.toUtf8());
+    QVERIFY(!r.hasHeader("X-Sim-Signed"));
 }
 
 HOSTSIM_TEST_MAIN(TestFaultMatrix)

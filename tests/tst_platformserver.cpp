@@ -86,6 +86,9 @@ void TestPlatformServer::answers_data()
                                            R"({"result":"ok","msg":"long"})", 5)}
                                     << false << 200 << int(QNetworkReply::RemoteHostClosedError)
                                     << QByteArray(R"({"res)") << 1;
+    QTest::newRow("raw bytes as scripted")
+        << QList<PlatformAnswer>{PlatformAnswer::rawBytes("HTTP/1.1 203 Told\r\nContent-Length: 2\r\n\r\nhi")}
+        << false << 203 << int(QNetworkReply::NoError) << QByteArray("hi") << 1;
 }
 
 void TestPlatformServer::answers()

@@ -344,13 +344,14 @@ void TestPrivilegeAuthRequest::timeOut()
     held.hold = true;
     hostsim::scriptPlatformAnswer("POST", kPath, held);
     hostsim::scriptPlatformAnswer("POST", kPath, held);
-    KTimedRequestTestAccess::setTimeoutMs(*m_request, 100);
     send();
-    QVERIFY(m_error->wait(10000));
+    // The server holds the request: its armed time-out ends it.
+    QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+    QVERIFY(KTimedRequestTestAccess::fireTimeout(*m_request));
+    QCOMPARE(m_error->size(), 1);
     QCOMPARE(m_error->first(), (QVariantList{4, "Request timed out"}));
     QCOMPARE(hostsim::countLogs("Privilege auth request timed out"), 1);
     // The timed-out request's reply comes while the next one runs: it is not the next one's answer.
-    KTimedRequestTestAccess::setTimeoutMs(*m_request, 5000);
     send();
     QTRY_COMPARE(hostsim::platformHeldCount(), 2);
     hostsim::releasePlatformHeld(1);

@@ -1,6 +1,7 @@
 // Agreement revocation over real HTTP to the simulated account service, the per-user flag, and the manager's
 // fronts that refuse it where the suite does not support it.
 #include "entry/ksartoentrymgr.h"
+#include "gate/krevokeagreementsrequest.h"
 #include "gate/kuseragreementmanager.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/application.h"
@@ -11,6 +12,7 @@
 #include "hostsim/control/settings.h"
 #include "tests/support/answerrecorder.h"
 #include "tests/support/hostsimtest.h"
+#include "tests/support/ktimedrequesttestaccess.h"
 #include "tests/support/kuseragreementmanagertestaccess.h"
 #include <QPointer>
 #include <memory>
@@ -60,6 +62,15 @@ struct Caller {
     }
     QVariantMap answer(int i = 0) const { return recorder.answers.value(i).arguments.value(0).toMap(); }
 };
+
+// The revocation the server holds ends by its time-out, fired now.
+bool timeOutHeld(KUserAgreementManager &mgr)
+{
+    if (!QTest::qWaitFor([] { return hostsim::platformHeldCount() == 1; }, 10000))
+        return false;
+    auto *request = mgr.findChild<KRevokeAgreementsRequest *>();
+    return request && KTimedRequestTestAccess::fireTimeout(*request);
+}
 } // namespace
 
 class TestRevocation : public QObject
@@ -261,10 +272,11 @@ void TestRevocation::replies()
     else if (!origin.isEmpty())
         hostsim::setDomainUrl(QStringLiteral("account"), origin);
     KUserAgreementManager mgr;
-    KUserAgreementManagerTestAccess::setTimeoutMs(mgr, 300);
     Caller caller;
     hostsim::clearLogs();
     QVERIFY(caller.revoke(mgr, {"201"}, {}));
+    if (reply.hold)
+        QVERIFY(timeOutHeld(mgr));
     QVERIFY(caller.waitForAnswers(1));
     QCOMPARE(caller.answer(), expected);
     if (!logLine.isEmpty())
@@ -283,12 +295,11 @@ void TestRevocation::lateReplyAfterTimeoutIsDropped()
     held.hold = true;
     hostsim::scriptPlatformAnswer("DELETE", kPath, held);
     KUserAgreementManager mgr;
-    KUserAgreementManagerTestAccess::setTimeoutMs(mgr, 200);
     Caller caller;
     QVERIFY(caller.revoke(mgr, {"201"}, {}));
+    QVERIFY(timeOutHeld(mgr));
     QVERIFY(caller.waitForAnswers(1));
     QCOMPARE(caller.answer().value("isSuccess").toBool(), false);
-    QTRY_COMPARE(hostsim::platformHeldCount(), 1);
     hostsim::releasePlatformHeld();
     QTest::qWait(200);
     QCOMPARE(caller.recorder.answers.size(), 1);

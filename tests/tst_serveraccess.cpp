@@ -487,17 +487,20 @@ void TestServerAccess::replies()
     QCOMPARE(errors.size() + finished.size(), 1);
 }
 
-// The abort finishes the reply, yet the caller sees one error; the late answer brings nothing.
+// The 5000 ms time-out ends a request the server holds. The abort finishes the reply, yet the caller sees
+// one error; the late answer brings nothing.
 void TestServerAccess::timeOutGivesOneError()
 {
-    KTimedRequestTestAccess::setTimeoutMs(*request(), 100);
     PlatformAnswer held = PlatformAnswer::reply(200, kSuccess);
     held.hold = true;
     hostsim::scriptPlatformAnswer(kPost, kAuth, held);
     QSignalSpy errors(request(), &KCheckAIServerRequest::sigCheckAIServerError);
     QSignalSpy finished(request(), &KCheckAIServerRequest::sigCheckAIServerFinished);
     request()->sendAIServerRequest(QStringLiteral("rid"), checkParams());
-    QVERIFY(errors.wait());
+    QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+    QCOMPARE(KTimedRequestTestAccess::timer(*request())->interval(), 5000);
+    QVERIFY(KTimedRequestTestAccess::fireTimeout(*request()));
+    QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first(),
              (QVariantList{QStringLiteral("network error:error code:4,msg:Request timed out"), false}));
     QCOMPARE(hostsim::countLogs("request timed out"), 1);
@@ -859,13 +862,13 @@ void TestServerAccess::addressTag()
 void TestServerAccess::faults_data()
 {
     QTest::addColumn<QList<PlatformAnswer>>("script"); // the first caller's answers
-    QTest::addColumn<QString>("action");               // "", "down", "page report", "delete", "late"
+    QTest::addColumn<QString>("action"); // "", "down", "time-out", "page report", "delete", "late"
     PlatformAnswer held = PlatformAnswer::reply(200, kSuccess);
     held.hold = true;
     PlatformAnswer slow = PlatformAnswer::reply(200, kSuccess);
     slow.delayMs = 100;
     QTest::newRow("server down: both hand over") << QList<PlatformAnswer>() << "down";
-    QTest::newRow("time-out") << QList<PlatformAnswer>{held} << "";
+    QTest::newRow("time-out") << QList<PlatformAnswer>{held} << "time-out";
     QTest::newRow("late reply after the next send") << QList<PlatformAnswer>{held, slow} << "late";
     QTest::newRow("page report while the request runs") << QList<PlatformAnswer>{held} << "page report";
     QTest::newRow("404 hands over") << QList<PlatformAnswer>{PlatformAnswer::reply(404, kSuccess)} << "";
@@ -885,7 +888,6 @@ void TestServerAccess::faults()
 {
     QFETCH(QList<PlatformAnswer>, script);
     QFETCH(QString, action);
-    KTimedRequestTestAccess::setTimeoutMs(*request(), 300);
     for (const PlatformAnswer &answer : script)
         hostsim::scriptPlatformAnswer(kPost, kAuth, answer);
     if (action == QLatin1String("local slow")) {
@@ -901,15 +903,24 @@ void TestServerAccess::faults()
     ask(first.get(), checkParams("a"));
     ask(&second, checkParams("b"));
     ask(&sentinel, checkParams("s"));
+    // The first request's time-out fires once the server holds it.
+    const auto timeOutFirst = [this] {
+        QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+        QVERIFY(KTimedRequestTestAccess::fireTimeout(*request()));
+    };
     if (action == QLatin1String("page report")) {
         QTRY_COMPARE(hostsim::platformHeldCount(), 1);
         serverCheck()->notifyCheckAIServerAccessResult(true, {{"page", "a"}});
     } else if (action == QLatin1String("delete")) {
         QTRY_COMPARE(hostsim::platformHeldCount(), 1);
         first.reset();
+        timeOutFirst();
     } else if (action == QLatin1String("late")) {
+        timeOutFirst();
         QTRY_COMPARE(sent(kAuth).size(), 2);
         hostsim::releasePlatformHeld();
+    } else if (action == QLatin1String("time-out")) {
+        timeOutFirst();
     }
     QTRY_COMPARE_WITH_TIMEOUT(sentinel.answers.size(), 1, 15000);
     AnswerRecorder localSentinel;

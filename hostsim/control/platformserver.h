@@ -18,6 +18,7 @@ struct HOSTSIM_API PlatformAnswer {
         Reply,              // status, headers and body
         CloseWithoutAnswer, // the connection closes before a byte of the answer
         CutBody,            // the full Content-Length is announced, cutBodyAt bytes of the body follow
+        Raw,                // the bytes of raw as they are (status line, headers, body), then the close
     };
     Kind kind = Kind::Reply;
     int status = 200;
@@ -30,12 +31,17 @@ struct HOSTSIM_API PlatformAnswer {
     // Held answers wait until releasePlatformHeld() or the server's stop.
     bool hold = false;
     int cutBodyAt = 0;
+    QByteArray raw;
+    // After raw the connection stays open, sending nothing more, until the client closes it or the server
+    // stops: a body that is still arriving.
+    bool keepOpen = false;
     // How many requests this scripted answer serves (Qt sends a request again once after a close).
     int times = 1;
 
     static PlatformAnswer reply(int status, const QByteArray &body);
     static PlatformAnswer closed(int times = 1);
     static PlatformAnswer cut(const QByteArray &body, int cutBodyAt);
+    static PlatformAnswer rawBytes(const QByteArray &raw, bool keepOpen = false);
 };
 
 struct HOSTSIM_API PlatformRequest {

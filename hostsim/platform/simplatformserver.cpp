@@ -340,7 +340,10 @@ void SimPlatformServer::handle(const httplib::Request &req, httplib::Response &r
         std::lock_guard<std::mutex> lock(m_mutex);
         --m_waiting;
     }
-    if (answer.kind == PlatformAnswer::Kind::CloseWithoutAnswer || m_stopping) {
+    if (answer.kind == PlatformAnswer::Kind::CloseWithoutAnswer || answer.kind == PlatformAnswer::Kind::Raw ||
+        m_stopping) {
+        if (answer.kind == PlatformAnswer::Kind::Raw && !m_stopping)
+            writeRaw(c, answer);
         c.dropWrites = true;
         c.closeAfter = true;
         res.status = 200;
@@ -363,6 +366,28 @@ void SimPlatformServer::handle(const httplib::Request &req, httplib::Response &r
         return;
     }
     res.set_content(*body, answer.contentType.toStdString());
+}
+
+void SimPlatformServer::writeRaw(Connection &c, const PlatformAnswer &answer)
+{
+    const QByteArray &raw = answer.raw;
+    for (int sent = 0; sent < raw.size();) {
+        const ssize_t n = ::send(c.fd, raw.constData() + sent, size_t(raw.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return; // the client has gone
+        sent += int(n);
+    }
+    if (!answer.keepOpen)
+        return;
+    // Until the client closes its end (a read gives 0 or fails) or the server stops; what it sends meanwhile
+    // is dropped.
+    char buffer[512];
+    while (!m_stopping) {
+        if (waitFor(c.fd, POLLIN, kPollSliceMs) && ::recv(c.fd, buffer, sizeof(buffer), 0) <= 0)
+            return;
+    }
 }
 
 void SimPlatformServer::script(const QByteArray &method, const QByteArray &path, const PlatformAnswer &answer)
@@ -451,6 +476,15 @@ PlatformAnswer PlatformAnswer::cut(const QByteArray &body, int cutBodyAt)
     answer.kind = Kind::CutBody;
     answer.body = body;
     answer.cutBodyAt = cutBodyAt;
+    return answer;
+}
+
+PlatformAnswer PlatformAnswer::rawBytes(const QByteArray &raw, bool keepOpen)
+{
+    PlatformAnswer answer;
+    answer.kind = Kind::Raw;
+    answer.raw = raw;
+    answer.keepOpen = keepOpen;
     return answer;
 }
 

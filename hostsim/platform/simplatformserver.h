@@ -60,6 +60,7 @@ private:
     // Waits up to ms (negative: until released); false when the server stopped meanwhile.
     void waitDelay(int ms);
     void waitForRelease();
+    void writeRaw(Connection &c, const hostsim::PlatformAnswer &answer);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
