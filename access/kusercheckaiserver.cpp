@@ -356,16 +356,16 @@ void KUserCheckAIServer::waitForVerificationPage(const QVariantMap &failure)
     m_pageWatch = connect(dialog, &QObject::destroyed, this, [this, serial, failure] {
         if (m_busy != 1 || serial != m_serial)
             return;
-        // The dialog closes itself at a sign-in change.
-        if (accountChanged()) {
-            endForChangedAccount();
-            return;
-        }
         // At unload the gate takes its dialog first: the request ends with its waiting callers dropped
         // uncalled, as the gate's own, and nothing further is sent.
         if (KUserCertificationManager::instance()->isClosing()) {
             m_queue.clear();
             finishCurrentRequest();
+            return;
+        }
+        // The dialog closes itself at a sign-in change.
+        if (accountChanged()) {
+            endForChangedAccount();
             return;
         }
         handleCheckAIServerResult(false, failure);
