@@ -7,6 +7,7 @@
 #include "kcheckaiserverreply.h"
 #include "kprivilegeauthconstants.h"
 #include "kprivilegeauthshared.h"
+#include "module/kboundedjson.h"
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
 #include <QJsonDocument>
@@ -56,21 +57,31 @@ QByteArray KCheckAIServerRequest::componentHeader(const QVariantMap &params)
     return hasControlCharacter(comp) || comp.isEmpty() ? QByteArray("") : comp.toUtf8();
 }
 
-QByteArray KCheckAIServerRequest::buildBody(const QVariantMap &params)
+bool KCheckAIServerRequest::buildBody(const QVariantMap &params, QByteArray *out, QString *error)
 {
-    QJsonObject body = QJsonObject::fromVariantMap(params);
+    QJsonObject body;
+    if (!KBoundedJson::fromVariantMap(params, &body, error))
+        return false;
     QJsonObject ext = buildVesperExt();
     // A key that is present counts, even empty.
     ext.insert(QStringLiteral("channel_code"), params.contains(QStringLiteral("channel_code"))
                                                    ? params.value(QStringLiteral("channel_code")).toString()
                                                    : QString::fromLatin1(kDefaultChannelCode));
     body.insert(QStringLiteral("vesper_ext"), ext);
-    return QJsonDocument(body).toJson(QJsonDocument::Indented);
+    *out = QJsonDocument(body).toJson(QJsonDocument::Indented);
+    return true;
 }
 
 void KCheckAIServerRequest::sendAIServerRequest(const QString &requestId, const QVariantMap &params)
 {
     SARTO_INFO(QStringLiteral("request id: %1").arg(requestId));
+    QByteArray body;
+    QString bodyError;
+    if (!buildBody(params, &body, &bodyError)) {
+        SARTO_ERROR(bodyError);
+        failToSend(bodyError);
+        return;
+    }
     const QUrl &url = endpoint();
     QNetworkRequest request{url};
     if (KSartoEntryUtil::isUsingVrnsidEnabled()) {
@@ -107,7 +118,7 @@ void KCheckAIServerRequest::sendAIServerRequest(const QString &requestId, const 
     request.setRawHeader("X-Client-Component", componentHeader(params));
     request.setRawHeader("X-Client-Product", "ZEL");
     request.setRawHeader("X-Client-Request-ENV", "EXP");
-    startRequest(request, "POST", buildBody(params));
+    startRequest(request, "POST", body);
 }
 
 void KCheckAIServerRequest::failToSend(const QString &text)

@@ -29,6 +29,7 @@ private:
     // A request that cannot be sent still ends its check, from the event loop, unless another request or an
     // abort came first.
     void failToSend(const QString &text);
-    static QByteArray buildBody(const QVariantMap &params);
+    // False, with error set, for params the bounded conversion refuses.
+    static bool buildBody(const QVariantMap &params, QByteArray *out, QString *error);
     static const QJsonObject &buildVesperExt();
 };

@@ -11,6 +11,7 @@
 #include "module/ksartoentryutil.h"
 #include <QDateTime>
 #include <QNetworkInterface>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QUuid>
@@ -32,6 +33,16 @@ bool flagOf(const QVariantMap &map, const char *key)
 {
     return map.value(QLatin1String(key)).toBool();
 }
+
+// The failure of a reply dropped unread (an aborted reply's code), saying why.
+QVariantMap accountChangedResult()
+{
+    return KUserCheckAIServer::makeCheckResult(0,
+                                               QStringLiteral("network error:error code:%1,msg:%2")
+                                                   .arg(int(QNetworkReply::OperationCanceledError))
+                                                   .arg(QStringLiteral("the signed-in account changed")),
+                                               false, false, false);
+}
 } // namespace
 
 KUserCheckAIServer::KUserCheckAIServer(QObject *parent)
@@ -50,18 +61,43 @@ KUserCheckAIServer::~KUserCheckAIServer()
 
 void KUserCheckAIServer::addCheckRequest(const CheckRequestItem &item)
 {
-    m_queue.append(item);
+    m_queue.append({item, KSartoEntryUtil::currentUserId()});
     processNextRequest();
 }
 
 void KUserCheckAIServer::processNextRequest()
 {
-    if (m_busy == 1 || m_queue.isEmpty() || !m_request)
-        return;
-    m_current = m_queue.takeFirst();
-    m_busy = 1;
-    ++m_serial;
-    send();
+    while (m_busy != 1 && !m_queue.isEmpty() && m_request) {
+        const QueuedCheck next = m_queue.takeFirst();
+        // Never sent with another user's session.
+        if (next.userId != KSartoEntryUtil::currentUserId()) {
+            answerAccountChanged(next.item);
+            continue;
+        }
+        m_current = next.item;
+        m_currentUserId = next.userId;
+        m_busy = 1;
+        ++m_serial;
+        send();
+    }
+}
+
+bool KUserCheckAIServer::accountChanged() const
+{
+    return m_currentUserId != KSartoEntryUtil::currentUserId();
+}
+
+void KUserCheckAIServer::endForChangedAccount()
+{
+    answerAccountChanged(m_current);
+    finishCurrentRequest();
+}
+
+void KUserCheckAIServer::answerAccountChanged(const CheckRequestItem &item)
+{
+    const bool invoked = KAnswerChannel(item.receiver, item.slotName).answer(false, accountChangedResult());
+    SARTO_INFO(QStringLiteral("signed-in account changed, slotName: %1, invoke status: %2")
+                   .arg(item.slotName, KSartoEntryUtil::flagText(invoked)));
 }
 
 void KUserCheckAIServer::send()
@@ -91,6 +127,7 @@ void KUserCheckAIServer::finishCurrentRequest()
     m_loginRetryCount = 0;
     m_waitingForBan = false;
     m_current = CheckRequestItem();
+    m_currentUserId.clear();
     ++m_serial;
     processNextRequest();
 }
@@ -118,6 +155,10 @@ void KUserCheckAIServer::onCheckAIServerFinished(bool aiAvailable, QString url, 
 {
     if (m_busy != 1)
         return;
+    if (accountChanged()) {
+        endForChangedAccount();
+        return;
+    }
     const int limitCode = intOf(result, "limit_code");
     const int reasonCode = intOf(result, "reason_code");
     const bool isSignPrivacy = flagOf(result, "is_sign_privacy");
@@ -159,6 +200,10 @@ void KUserCheckAIServer::onCheckAIServerError(QString message, bool fallBack)
 {
     if (m_busy != 1)
         return;
+    if (accountChanged()) {
+        endForChangedAccount();
+        return;
+    }
     reportRequestResult(QStringLiteral("fail"), message.isEmpty() ? QStringLiteral("networkerror") : message);
     if (fallBack) {
         SARTO_INFO(QStringLiteral("checkAIServer error trigger checkAIAccess"));
@@ -206,9 +251,13 @@ void KUserCheckAIServer::login(const QVariantMap &result)
 bool KUserCheckAIServer::onAccountLoginFinished(quint64 serial, int reasonCode, bool isSignPrivacy,
                                                 const QVariantMap &loginResult)
 {
-    if (m_busy != 1 || serial != m_serial)
+    if (m_busy != 1 || serial != m_serial || m_waitingForBan)
         return true;
     const QString text = loginResult.value(QStringLiteral("result")).toString();
+    if (text != QLatin1String("ok") && accountChanged()) {
+        endForChangedAccount();
+        return true;
+    }
     if (text != QLatin1String("ok")) {
         handleCheckAIServerResult(false,
                                   makeCheckResult(reasonCode, QStringLiteral("login result: %1").arg(text),
@@ -223,6 +272,8 @@ bool KUserCheckAIServer::onAccountLoginFinished(quint64 serial, int reasonCode, 
                                                          isSignPrivacy, false, false));
         return true;
     }
+    // The request asked for nobody; it goes on for the user its own login signed in.
+    m_currentUserId = KSartoEntryUtil::currentUserId();
     if (m_current.params.contains(QStringLiteral("ignore_privacy_agreement")))
         m_current.params.insert(QStringLiteral("ignore_privacy_agreement"),
                                 !KSartoEntryUtil::getEverRevokedAgreement());
@@ -232,15 +283,28 @@ bool KUserCheckAIServer::onAccountLoginFinished(quint64 serial, int reasonCode, 
 
 void KUserCheckAIServer::banRights(QVariantMap result, int limit_code)
 {
+    ban(m_serial, m_busy == 1 ? m_currentUserId : KSartoEntryUtil::currentUserId(), result, limit_code);
+}
+
+void KUserCheckAIServer::ban(quint64 serial, const QString &userId, const QVariantMap &result, int limitCode)
+{
     SARTO_INFO(QStringLiteral("rights ban"));
-    // A ban queued by a page report whose request has ended since acts for no later request.
-    if (m_busy != 1)
+    if (serial != m_serial) {
+        SARTO_INFO(QStringLiteral("the request it was reported for has ended"));
         return;
+    }
+    if (userId != KSartoEntryUtil::currentUserId()) {
+        if (m_busy == 1)
+            endForChangedAccount();
+        else
+            SARTO_INFO(QStringLiteral("signed-in account changed"));
+        return;
+    }
     const QVariantMap params = m_current.params;
     const QVariant reasonCode = result.value(QStringLiteral("reason_code"));
     QVariantMap answer = makeCheckResult(reasonCode.toInt(), QStringLiteral("use banned"),
                                          flagOf(result, "is_sign_privacy"), false, false);
-    answer.insert(QStringLiteral("limit_code"), limit_code);
+    answer.insert(QStringLiteral("limit_code"), limitCode);
     handleCheckAIServerResult(false, answer);
     HostPrivilegeResource::CheckAIPrivilegeForbid(
         KPrivilegeAuthShared::banNotice(params, reasonCode.toInt()));
@@ -299,6 +363,11 @@ void KUserCheckAIServer::waitForVerificationPage(const QVariantMap &failure)
             finishCurrentRequest();
             return;
         }
+        // The dialog closes itself at a sign-in change.
+        if (accountChanged()) {
+            endForChangedAccount();
+            return;
+        }
         handleCheckAIServerResult(false, failure);
     });
 }
@@ -313,16 +382,29 @@ void KUserCheckAIServer::notifyCheckAIServerAccessResult(bool ok, const QVariant
     SARTO_INFO(QStringLiteral("ok: %1").arg(KSartoEntryUtil::flagText(ok)));
     if (m_waitingForBan)
         return;
+    if (m_busy == 1 && accountChanged()) {
+        endForChangedAccount();
+        return;
+    }
     if (flagOf(result, "is_need_checkAIAccess")) {
         triggerCheckAIAccess();
         return;
     }
     const int limitCode = intOf(result, "limit_code");
     if (limitCode > 0) {
-        m_waitingForBan = m_busy == 1;
-        disconnect(m_pageWatch);
-        QMetaObject::invokeMethod(this, "banRights", Qt::QueuedConnection, Q_ARG(QVariantMap, result),
-                                  Q_ARG(int, limitCode));
+        // Bound to the request it was reported for (or to the idle spell), whose reply or time-out can then
+        // no longer end it first.
+        const quint64 serial = m_serial;
+        const QString userId = m_busy == 1 ? m_currentUserId : KSartoEntryUtil::currentUserId();
+        if (m_busy == 1) {
+            m_waitingForBan = true;
+            disconnect(m_pageWatch);
+            if (m_request)
+                m_request->abortRequest();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, serial, userId, result, limitCode] { ban(serial, userId, result, limitCode); },
+            Qt::QueuedConnection);
         return;
     }
     handleCheckAIServerResult(ok, result);

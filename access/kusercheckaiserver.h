@@ -1,7 +1,7 @@
 #pragma once
 // The server checks asked of the manager, one in flight at a time: the AI API server's answer decided
 // (success, login and resend, verification page, ban, failure) or handed over to the local check, and one
-// answer per caller.
+// answer per caller. A check is answered for the user it was asked for, or fails once that user has changed.
 #include "checkrequestitem.h"
 #include <QHostAddress>
 #include <QList>
@@ -40,6 +40,18 @@ public slots:
 private:
     void processNextRequest();
     void finishCurrentRequest();
+    // The signed-in user is no longer the one the current request was asked for.
+    bool accountChanged() const;
+    // Ends the current request as a dropped reply, acting on nothing of it and reporting nothing.
+    void endForChangedAccount();
+    static void answerAccountChanged(const CheckRequestItem &item);
+    // A queued check and the signed-in user (empty for nobody) it was asked for.
+    struct QueuedCheck {
+        CheckRequestItem item;
+        QString userId;
+    };
+    // A ban acts only on the request (or the idle spell) it was reported in, and only for its user.
+    void ban(quint64 serial, const QString &userId, const QVariantMap &result, int limitCode);
     void handleCheckAIServerResult(bool ok, const QVariantMap &map);
     void login(const QVariantMap &result);
     bool onAccountLoginFinished(quint64 serial, int reasonCode, bool isSignPrivacy,
@@ -55,11 +67,13 @@ private:
     int m_busy = 0;
     qint32 m_loginRetryCount = 0;
     KCheckAIServerRequest *m_request = nullptr;
-    QList<CheckRequestItem> m_queue;
+    QList<QueuedCheck> m_queue;
     CheckRequestItem m_current;
-    // The request in flight's number: late login callbacks and dialog ends of another request are dropped.
+    QString m_currentUserId;
+    // The request in flight's number, moved on at its start and its end: late login callbacks, dialog ends
+    // and bans of another request are dropped.
     quint64 m_serial = 0;
-    // A page report's ban is queued: nothing else ends the request before it runs.
+    // A page report's ban is queued and the request's send aborted: nothing else ends it before the ban.
     bool m_waitingForBan = false;
     QMetaObject::Connection m_pageWatch;
 };

@@ -6,6 +6,7 @@
 #include "kprivilegeauthconstants.h"
 #include "kprivilegeauthreply.h"
 #include "kprivilegeauthshared.h"
+#include "module/kboundedjson.h"
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
 #include <QJsonDocument>
@@ -30,15 +31,19 @@ QString getPrivilegeAuthUrl()
     return origin.isEmpty() ? QString::fromLatin1(kDefaultOrigin) : origin;
 }
 
-QByteArray requestBody(const QVariantMap &params)
+// False, with error set, for params the bounded conversion refuses.
+bool requestBody(const QVariantMap &params, QByteArray *out, QString *error)
 {
-    QJsonObject body = QJsonObject::fromVariantMap(params);
+    QJsonObject body;
+    if (!KBoundedJson::fromVariantMap(params, &body, error))
+        return false;
     const QString channel = params.value(QStringLiteral("channel_code")).toString();
     QJsonObject ext = KPrivilegeAuthShared::vesperExtBase();
     ext.insert(QStringLiteral("channel_code"),
                channel.isEmpty() ? QString::fromLatin1(kDefaultChannelCode) : channel);
     body.insert(QStringLiteral("vesper_ext"), ext);
-    return QJsonDocument(body).toJson(QJsonDocument::Indented);
+    *out = QJsonDocument(body).toJson(QJsonDocument::Indented);
+    return true;
 }
 } // namespace
 
@@ -46,6 +51,13 @@ PrivilegeAuthRequest::PrivilegeAuthRequest(QObject *parent) : KTimedRequest(kTim
 
 void PrivilegeAuthRequest::sendPrivilegeRequest(const QString &requestId, const QVariantMap &params)
 {
+    QByteArray body;
+    QString bodyError;
+    if (!requestBody(params, &body, &bodyError)) {
+        SARTO_ERROR(bodyError);
+        failToSend(bodyError);
+        return;
+    }
     const QString url = getPrivilegeAuthUrl() + QStringLiteral("/privilege_auth/v2/can_use");
     QNetworkRequest request{QUrl(url)};
     HostAuthProvider *provider = nullptr;
@@ -80,7 +92,7 @@ void PrivilegeAuthRequest::sendPrivilegeRequest(const QString &requestId, const 
     request.setRawHeader("Client-Ver", corvo::info::version().toUtf8());
     request.setRawHeader("Client-Chan", corvo::product::distribNumber().toUtf8());
     request.setRawHeader("Client-Lang", corvo::i18n::language(1, true).toUtf8());
-    startRequest(request, "POST", requestBody(params));
+    startRequest(request, "POST", body);
 }
 
 void PrivilegeAuthRequest::failToSend(const QString &text)

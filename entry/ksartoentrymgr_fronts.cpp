@@ -11,6 +11,7 @@
 #include "ipc/wire/nimbekwiretypes.h"
 #include "ksartoentrymgr_p.h"
 #include "module/kanswerchannel.h"
+#include "module/kboundedjson.h"
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
 #include <QApplication>
@@ -81,6 +82,28 @@ KUserAgreementManager *agreementManager(KSartoEntryMgrFronts &fronts, KSartoEntr
     if (!fronts.agreementMgr)
         fronts.agreementMgr = new KUserAgreementManager(manager);
     return fronts.agreementMgr;
+}
+
+// A caller's map is turned into JSON further on (a request body, a page's address): one the bounded
+// conversion would refuse enters no queue and opens nothing. The warning names the front.
+bool refuseUnboundedParams(const char *front, const QVariantMap &params, QString *error)
+{
+    if (KBoundedJson::withinLimits(params, error))
+        return false;
+    sartoLog(front, KLogLevel::Warning, QStringLiteral("refused: %1").arg(*error));
+    return true;
+}
+
+// The check's caller is answered at once (queued) with the access result of a failed request.
+bool refuseUnboundedCheck(const char *front, const QVariantMap &params, QObject *receiver,
+                          const QString &slotName)
+{
+    QString error;
+    if (!refuseUnboundedParams(front, params, &error))
+        return false;
+    KAnswerChannel(receiver, slotName)
+        .answer(false, KUserCheckAIServer::makeCheckResult(0, error, false, false, false));
+    return true;
 }
 
 void sendTarnIpcCall(HostCloudSvrProxy *proxy, const zel::tarn::TarnIpcArg &arg)
@@ -190,6 +213,8 @@ KSartoEntryAiTips *KSartoEntryMgr::ensureAiTips()
 bool KSartoEntryMgr::checkAIAccess(const QVariantMap &params, QObject *receiver, const QString &slotName)
 {
     sartoLogPlain(QString::fromLatin1(kModuleName), sartoQualifiedName(__PRETTY_FUNCTION__));
+    if (refuseUnboundedCheck(__PRETTY_FUNCTION__, params, receiver, slotName))
+        return true;
     KSartoEntryAiTips *aiTips = ensureAiTips();
     installTranslationOnce();
     const bool result = aiTips->checkAIAccess(params, receiver, slotName);
@@ -201,6 +226,8 @@ bool KSartoEntryMgr::checkAIAccess(const QVariantMap &params, QObject *receiver,
 void KSartoEntryMgr::checkAIServerAccess(const QVariantMap &params, QObject *receiver,
                                          const QString &slotName)
 {
+    if (refuseUnboundedCheck(__PRETTY_FUNCTION__, params, receiver, slotName))
+        return;
     if (ambrel::isSupported(kHostIntranetEdition)) {
         checkAIAccess(params, receiver, slotName);
         return;
@@ -238,6 +265,11 @@ QString KSartoEntryMgr::showAuthPrivilegeWebWidget(const QString &url, const QVa
                                                    QObject *receiver, const QString &slotName)
 {
     SARTO_INFO(QStringLiteral("showAuthPrivilegeWebWidget source: %1, slotName: %2").arg(url, slotName));
+    QString error;
+    if (refuseUnboundedParams(__PRETTY_FUNCTION__, params, &error)) {
+        KAnswerChannel(receiver, slotName).answer(false);
+        return QString();
+    }
     if (!m_fronts->certProxy)
         m_fronts->certProxy = new KUserCertificationProxy;
     QWidget *parent = QApplication::activeModalWidget();

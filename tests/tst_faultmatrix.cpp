@@ -216,6 +216,10 @@ private slots:
     void httpCookies();
     void httpCookiesSignerOff_data();
     void httpCookiesSignerOff();
+    void serverCheckSignInChange_data();
+    void serverCheckSignInChange();
+    void serverCheckOverlap_data();
+    void serverCheckOverlap();
 
 private:
     // The row's queue asks once, answered to receiver: "can-use", "server check" or "revocation".
@@ -2245,6 +2249,144 @@ void TestFaultMatrix::httpCookiesSignerOff()
     QCOMPARE(cookieHeaders(r), 1);
     QCOMPARE(r.header("Cookie"), "zel_sid=" + kOtherSession.toUtf8());
     QVERIFY(!r.hasHeader("X-Sim-Signed"));
+}
+
+// ---- The server check across a sign-in change and with callers that overlap.
+
+namespace
+{
+// Routed to the verification page.
+const QByteArray kAuthPage =
+    R"({"result":"ok","msg":"m","data":{"ai_available":false,"ai_limited_free":true,)"
+    R"("ai_limited_free_user":true,"client_action":0,"check_flow_ext":{"vesper":)"
+    R"({"type":"a","a":{"url":"https://vas.zel.test/p"}}}}})";
+const QString kAccountChanged =
+    QStringLiteral("network error:error code:5,msg:the signed-in account changed");
+
+int platformRequestsTo(const QByteArray &path)
+{
+    int count = 0;
+    for (const hostsim::PlatformRequest &request : hostsim::platformRequests())
+        count += request.path == path ? 1 : 0;
+    return count;
+}
+
+void serverCheckAnswer(const AnswerRecorder &r, bool ok, const QString &msg)
+{
+    QCOMPARE(r.answers.size(), 1);
+    QCOMPARE(r.answers.first().arguments.value(0).toBool(), ok);
+    QCOMPARE(answerMsg(r), msg);
+}
+} // namespace
+
+// A check in flight and one queued behind it, both asked for the signed-in user, then a real sign-in change:
+// both fail as a dropped reply, and nothing of the first's answer is acted on for the new user (no hand-over
+// to the local check, no page, no ban notice).
+void TestFaultMatrix::serverCheckSignInChange_data()
+{
+    QTest::addColumn<QString>("at"); // "reply": the answer held until the change; "page": the page open
+    QTest::addColumn<QString>("change");
+    QTest::newRow("reply after another user signed in") << "reply"
+                                                        << "sign-in";
+    QTest::newRow("reply after sign-out") << "reply"
+                                          << "sign-out";
+    QTest::newRow("page open, another user signed in") << "page"
+                                                       << "sign-in";
+    QTest::newRow("page's ban report after the change") << "page report"
+                                                        << "sign-in";
+}
+
+void TestFaultMatrix::serverCheckSignInChange()
+{
+    QFETCH(QString, at);
+    QFETCH(QString, change);
+    hostsim::clearPlatformRequests();
+    const int notices = hostsim::banNotices().size();
+    PlatformAnswer answer =
+        PlatformAnswer::reply(200, at == QLatin1String("reply") ? kAuthHandOver : kAuthPage);
+    answer.hold = at == QLatin1String("reply");
+    hostsim::scriptPlatformAnswer(kPost, kAuth, answer);
+    AnswerRecorder faulty, queued;
+    checkServerAccess(QStringLiteral("track-A"), &faulty);
+    checkServerAccess(QStringLiteral("track-B"), &queued);
+    if (answer.hold)
+        QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+    else
+        QTRY_COMPARE(visibleTopLevels("KAuthPrivilegeWebWidget").size(), 1);
+    if (change == QLatin1String("sign-out")) {
+        hostsim::signOut();
+        m_otherUser = true;
+    } else {
+        signInOther();
+    }
+    if (at == QLatin1String("page report"))
+        QVERIFY(QMetaObject::invokeMethod(m_mgr, "notifyCheckAIServerAccessResult", Q_ARG(bool, false),
+                                          Q_ARG(QVariantMap, (QVariantMap{{"limit_code", 2}}))));
+    hostsim::releasePlatformHeld();
+    QTRY_COMPARE(queued.answers.size(), 1);
+    lateAnswersLanded();
+    serverCheckAnswer(faulty, false, kAccountChanged);
+    serverCheckAnswer(queued, false, kAccountChanged);
+    QCOMPARE(hostsim::banNotices().size(), notices);
+    QCOMPARE(platformRequestsTo(kAuth), 1);
+    QCOMPARE(platformRequestsTo(kCanUse), 0);
+    QTRY_VERIFY(topLevels("KAuthPrivilegeWebWidget").isEmpty());
+}
+
+// Two callers whose checks meet: a page's report and the first check's reply in one turn of the event loop,
+// a ban reported while idle and a check asked in the same turn. Each caller gets its own answer once.
+void TestFaultMatrix::serverCheckOverlap_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::newRow("ban report and the reply in one turn") << "ban";
+    QTest::newRow("page report and the reply in one turn") << "page";
+    QTest::newRow("ban report while idle, then a check") << "idle ban";
+}
+
+void TestFaultMatrix::serverCheckOverlap()
+{
+    QFETCH(QString, report);
+    hostsim::clearPlatformRequests();
+    const int notices = hostsim::banNotices().size();
+    const bool idle = report == QLatin1String("idle ban");
+    const QVariantMap pageReport =
+        report == QLatin1String("page") ? QVariantMap{{"msg", "page-A"}} : QVariantMap{{"limit_code", 2}};
+    const auto notify = [&] {
+        QVERIFY(QMetaObject::invokeMethod(m_mgr, "notifyCheckAIServerAccessResult",
+                                          Q_ARG(bool, report == QLatin1String("page")),
+                                          Q_ARG(QVariantMap, pageReport)));
+    };
+    auto first = std::make_unique<AnswerRecorder>();
+    AnswerRecorder second;
+    if (idle) {
+        notify();
+        checkServerAccess(QStringLiteral("track-B"), &second);
+    } else {
+        PlatformAnswer held = PlatformAnswer::reply(200, kAuthHandOver);
+        held.hold = true;
+        hostsim::scriptPlatformAnswer(kPost, kAuth, held);
+        checkServerAccess(QStringLiteral("track-A"), first.get());
+        checkServerAccess(QStringLiteral("track-B"), &second);
+        QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+        notify();
+        hostsim::releasePlatformHeld();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(second.answers.size(), 1, 10000);
+    lateAnswersLanded();
+    serverCheckAnswer(second, false, QStringLiteral("track-B"));
+    if (idle) {
+        QCOMPARE(first->answers.size(), 0);
+        return;
+    }
+    if (report == QLatin1String("page")) {
+        serverCheckAnswer(*first, true, QStringLiteral("page-A"));
+        QCOMPARE(hostsim::banNotices().size(), notices);
+    } else {
+        serverCheckAnswer(*first, false, QStringLiteral("use banned"));
+        QCOMPARE(first->answers.first().arguments.value(1).toMap().value("limit_code").toInt(), 2);
+        QCOMPARE(hostsim::banNotices().size(), notices + 1);
+    }
+    QCOMPARE(platformRequestsTo(kAuth), 2);
 }
 
 HOSTSIM_TEST_MAIN(TestFaultMatrix)

@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 #include <memory>
 
 namespace
@@ -119,6 +120,29 @@ KAuthPrivilegeWebWidget *openDialog()
     return KUserCertificationManager::instance()->authPrivilegeWidget().data();
 }
 
+const QString kAccountChanged =
+    QStringLiteral("network error:error code:5,msg:the signed-in account changed");
+const QByteArray kBan = routed(R"("ai_available":false,"limit_code":5,"reason_code":8)");
+
+QString answerMsg(const AnswerRecorder &receiver, int i = 0)
+{
+    return receiver.answers.value(i).arguments.value(1).toMap().value("msg").toString();
+}
+
+// levels maps, each holding refs references to the one below, built bottom-up: small in memory, refs^levels
+// values once expanded.
+QVariantMap sharedLevels(int levels, int refs)
+{
+    QVariantMap map{{"leaf", 1}};
+    for (int level = 0; level < levels; ++level) {
+        QVariantMap above;
+        for (int r = 0; r < refs; ++r)
+            above.insert(QStringLiteral("l%1").arg(r), map);
+        map = above;
+    }
+    return map;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<QByteArray>)
@@ -156,6 +180,11 @@ private slots:
     void banFromPageReportRunsBeforeTheNextSend();
     void pageReportWhileIdleAnswersNobody();
     void lateLoginCallbackIsDropped();
+    void accountChange_data();
+    void accountChange();
+    void banBoundToItsRequest_data();
+    void banBoundToItsRequest();
+    void banReportWhileIdle();
 
     void handOverWithoutTheManager();
     void requestId();
@@ -166,6 +195,8 @@ private slots:
     void faults();
 
     void fronts();
+    void unboundedParams_data();
+    void unboundedParams();
 
 private:
     KUserCheckAIServer *serverCheck()
@@ -804,6 +835,180 @@ void TestServerAccess::lateLoginCallbackIsDropped()
     QCOMPARE(first.answers.first().arguments.at(1).toMap(), (QVariantMap{{"page", 1}}));
 }
 
+// A real sign-in change between a check and what it meets: the check and the one queued behind it fail as a
+// dropped reply, nothing of the answer acts (no hand-over, login, page, ban notice or report), and a check
+// asked for the new user goes out with its session.
+void TestServerAccess::accountChange_data()
+{
+    QTest::addColumn<PlatformAnswer>("answer"); // the first check's
+    QTest::addColumn<QString>("before");        // signed in when asked: a user id, or empty
+    QTest::addColumn<QString>("after");         // signed in after the change
+    QTest::addColumn<QString>("at");            // "reply": the answer is held until the change; "page"
+                                                // and "page report": it opens the page; "ban queued"
+    const auto held = [](int status, const QByteArray &body) {
+        PlatformAnswer a = PlatformAnswer::reply(status, body);
+        a.hold = true;
+        return a;
+    };
+    const auto row = [](const char *name, const PlatformAnswer &answer, const char *before, const char *after,
+                        const char *at) {
+        QTest::newRow(name) << answer << QString(before) << QString(after) << QString(at);
+    };
+    const PlatformAnswer page = PlatformAnswer::reply(200, kPage);
+    row("success, another user signed in", held(200, kSuccess), "u1", "u2", "reply");
+    row("success, signed out", held(200, kSuccess), "u1", "", "reply");
+    row("hand-over, another user signed in", held(200, okBody(R"({"ai_available":false})")), "u1", "u2",
+        "reply");
+    row("server error, another user signed in", held(500, kSuccess), "u1", "u2", "reply");
+    row("ban, another user signed in", held(200, kBan), "u1", "u2", "reply");
+    row("login asked, a user signed in meanwhile", held(200, kLogin), "", "u2", "reply");
+    row("verification page, another user signed in", held(200, kPage), "u1", "u2", "reply");
+    row("page open, another user signed in", page, "u1", "u2", "page");
+    row("page open, signed out", page, "u1", "", "page");
+    row("page's ban report after the change", page, "u1", "u2", "page report");
+    row("page's ban queued, then the change", page, "u1", "u2", "ban queued");
+}
+
+void TestServerAccess::accountChange()
+{
+    QFETCH(PlatformAnswer, answer);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, at);
+    if (!before.isEmpty())
+        hostsim::signIn(before, "sid-" + before);
+    hostsim::scriptPlatformAnswer(kPost, kAuth, answer);
+    auto change = [&] {
+        if (after.isEmpty())
+            hostsim::signOut();
+        else
+            hostsim::signIn(after, "sid-" + after);
+    };
+    AnswerRecorder first;
+    AnswerRecorder queued;
+    ask(&first);
+    ask(&queued);
+    const QVariantMap ban{{"limit_code", 2}, {"reason_code", 4}};
+    if (at == QLatin1String("reply")) {
+        QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+        change();
+        hostsim::releasePlatformHeld();
+    } else {
+        QTRY_VERIFY(openDialog());
+        if (at == QLatin1String("ban queued"))
+            serverCheck()->notifyCheckAIServerAccessResult(false, ban);
+        change();
+        // Before the dialog, closed by the change, has gone.
+        if (at == QLatin1String("page report"))
+            serverCheck()->notifyCheckAIServerAccessResult(false, ban);
+    }
+    QTRY_COMPARE(queued.answers.size(), 1);
+    QCOMPARE(first.answers.size(), 1);
+    for (const AnswerRecorder *r : {&first, &queued}) {
+        QCOMPARE(r->answers.first().arguments.at(0).toBool(), false);
+        QCOMPARE(r->answers.first().arguments.at(1).toMap(),
+                 KUserCheckAIServer::makeCheckResult(0, kAccountChanged, false, false, false));
+    }
+    QTRY_VERIFY(!openDialog());
+    QCOMPARE(m_manager->pageParams.size(), at == QLatin1String("reply") ? 0 : 1);
+    QCOMPARE(m_manager->handOvers.size(), 0);
+    QCOMPARE(hostsim::loginCalls().size(), 0);
+    QCOMPARE(hostsim::banNotices().size(), 0);
+    QCOMPARE(reportSummary(), QStringList());
+    QCOMPARE(sent(kAuth).size(), 1);
+    QCOMPARE(sent(kCanUse).size(), 0);
+
+    AnswerRecorder next;
+    ask(&next);
+    QTRY_COMPARE(next.answers.size(), 1);
+    QVERIFY(next.answers.first().arguments.at(0).toBool());
+    QCOMPARE(sent(kAuth).size(), 2);
+    QCOMPARE(sent(kAuth).last().header("Cookie"),
+             after.isEmpty() ? QByteArray() : QByteArray("zel_sid=sid-" + after.toUtf8()));
+    QCOMPARE(hostsim::banNotices().size(), 0);
+    QCOMPARE(first.answers.size(), 1);
+    QCOMPARE(queued.answers.size(), 1);
+}
+
+// A page's ban is bound to the request it was reported for: whatever of that request lands in the same turn
+// of the event loop (its reply, its time-out, a ban by name), the ban ends it alone, once, and the check
+// behind it gets its own answer.
+void TestServerAccess::banBoundToItsRequest_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("limit"); // the first check's answer
+    QTest::newRow("report, then the reply") << "reply" << 2;
+    QTest::newRow("report, then the time-out") << "time-out" << 2;
+    QTest::newRow("report, then a ban by name") << "ban by name" << 7;
+}
+
+void TestServerAccess::banBoundToItsRequest()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, limit);
+    PlatformAnswer held = PlatformAnswer::reply(200, kSuccess);
+    held.hold = true;
+    hostsim::scriptPlatformAnswer(kPost, kAuth, held);
+    AnswerRecorder first;
+    AnswerRecorder second;
+    ask(&first, checkParams("a"));
+    ask(&second, checkParams("b"));
+    QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+    // One turn: the page's report, then what else ends the request.
+    serverCheck()->notifyCheckAIServerAccessResult(false, {{"limit_code", 2}, {"reason_code", 4}});
+    if (meanwhile == QLatin1String("reply")) {
+        hostsim::releasePlatformHeld();
+    } else if (meanwhile == QLatin1String("time-out")) {
+        // The time-out fires in this turn if it is still armed.
+        QTimer *timer = KTimedRequestTestAccess::timer(*request());
+        if (timer->isActive())
+            QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    } else {
+        QVERIFY(QMetaObject::invokeMethod(serverCheck(), "banRights",
+                                          Q_ARG(QVariantMap, (QVariantMap{{"reason_code", 4}})),
+                                          Q_ARG(int, 7)));
+    }
+    QTRY_COMPARE(second.answers.size(), 1);
+    hostsim::releasePlatformHeld();
+    QTRY_COMPARE(hostsim::platformWaitingCount(), 0);
+    QTest::qWait(50);
+    QCOMPARE(first.answers.size(), 1);
+    QCOMPARE(second.answers.size(), 1);
+    QCOMPARE(first.answers.first().arguments.at(0).toBool(), false);
+    const QVariantMap banned = first.answers.first().arguments.at(1).toMap();
+    QCOMPARE(banned.value("msg").toString(), QStringLiteral("use banned"));
+    QCOMPARE(banned.value("limit_code").toInt(), limit);
+    QCOMPARE(banned.value("reason_code").toInt(), 4);
+    QVERIFY(second.answers.first().arguments.at(0).toBool());
+    QCOMPARE(answerMsg(second), QStringLiteral("success"));
+    QCOMPARE(hostsim::banNotices().size(), 1);
+    QCOMPARE(sent(kAuth).size(), 2);
+    QCOMPARE(reportSummary(),
+             (QStringList{"ai_createrequest", "ai_requestresult/success", "ai_createrequest"}));
+}
+
+// A page's ban report while no check runs shows the notice and posts "ai_createrequest" for nobody; a check
+// asked in the same turn is not the ban's.
+void TestServerAccess::banReportWhileIdle()
+{
+    serverCheck()->notifyCheckAIServerAccessResult(false, {{"limit_code", 3}, {"reason_code", 9}});
+    QTRY_COMPARE(hostsim::banNotices().size(), 1);
+    const QVariantMap info = hostsim::banNotices().first().value("reportInfo").toMap();
+    QCOMPARE(info.value("reasoncode").toInt(), 9);
+    QCOMPARE(info.value("open_positon").toString(), QString());
+    QCOMPARE(reportSummary(), QStringList{"ai_createrequest"});
+    QCOMPARE(hostsim::platformRequestCount(), 0);
+
+    serverCheck()->notifyCheckAIServerAccessResult(false, {{"limit_code", 3}});
+    AnswerRecorder receiver;
+    ask(&receiver);
+    QTRY_COMPARE(receiver.answers.size(), 1);
+    QVERIFY(receiver.answers.first().arguments.at(0).toBool());
+    QCOMPARE(answerMsg(receiver), QStringLiteral("success"));
+    QTest::qWait(50);
+    QCOMPARE(receiver.answers.size(), 1);
+}
+
 // A hand-over that finds no manager in the registry still answers its caller.
 void TestServerAccess::handOverWithoutTheManager()
 {
@@ -975,6 +1180,79 @@ void TestServerAccess::fronts()
     QVERIFY(intranet.answers.first().arguments.at(0).toBool());
     QCOMPARE(hostsim::platformRequestCount(), 0);
     QCOMPARE(hostsim::countLogs("trigger checkAIAccess"), 0);
+    HostPluginManager::getInstance()->unRegisterPluginInstanceObject("ksartoentrylite");
+}
+
+// A caller's map that would expand beyond the bounded conversion's limits, to every method that turns one
+// into JSON: the caller is answered with a failure at once, and nothing is sent or shown.
+void TestServerAccess::unboundedParams_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<int>("refs");
+    QTest::addColumn<QString>("msg");
+    const QString tooDeep = QStringLiteral("params nest deeper than 64 levels");
+    const QString tooMany = QStringLiteral("params hold more than 100000 values");
+    for (const char *method : {"checkAIAccess", "checkAIServerAccess", "showAuthPrivilegeWebWidget",
+                               "server request", "can-use request"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1: deep chain").arg(method)))
+            << method << 2000 << 1 << tooDeep;
+        QTest::newRow(qPrintable(QStringLiteral("%1: shared levels").arg(method)))
+            << method << 2000 << 3 << tooDeep;
+        QTest::newRow(qPrintable(QStringLiteral("%1: shared levels within the depth").arg(method)))
+            << method << 40 << 3 << tooMany;
+    }
+}
+
+void TestServerAccess::unboundedParams()
+{
+    QFETCH(QString, method);
+    QFETCH(int, levels);
+    QFETCH(int, refs);
+    QFETCH(QString, msg);
+    m_manager.reset();
+    KSartoEntryMgr manager;
+    HostPluginManager::getInstance()->registerPluginInstanceObject("ksartoentrylite", &manager);
+    QVariantMap params = checkParams();
+    params.insert("nested", sharedLevels(levels, refs));
+    AnswerRecorder receiver;
+    const bool request = method.endsWith(QLatin1String("request"));
+    if (method == QLatin1String("server request")) {
+        KCheckAIServerRequest server;
+        QSignalSpy errors(&server, &KCheckAIServerRequest::sigCheckAIServerError);
+        server.sendAIServerRequest(QStringLiteral("rid"), params);
+        QVERIFY(errors.wait());
+        QCOMPARE(errors.first(), (QVariantList{msg, false}));
+    } else if (method == QLatin1String("can-use request")) {
+        PrivilegeAuthRequest canUse;
+        QSignalSpy errors(&canUse, &PrivilegeAuthRequest::sigPrivilegeAuthError);
+        canUse.sendPrivilegeRequest(QStringLiteral("rid"), params);
+        QVERIFY(errors.wait());
+        QCOMPARE(errors.first(), (QVariantList{-1, msg}));
+    } else if (method == QLatin1String("showAuthPrivilegeWebWidget")) {
+        QString requestId = QStringLiteral("unset");
+        QVERIFY(QMetaObject::invokeMethod(
+            &manager, "showAuthPrivilegeWebWidget", Q_RETURN_ARG(QString, requestId),
+            Q_ARG(QString, QStringLiteral("https://vas.zel.test/p")), Q_ARG(QVariantMap, params),
+            Q_ARG(QObject *, &receiver), Q_ARG(QString, kSlot)));
+        QCOMPARE(requestId, QString());
+        QTRY_COMPARE(receiver.answers.size(), 1);
+        QCOMPARE(receiver.answers.first().arguments, QVariantList{false});
+    } else {
+        QVERIFY(QMetaObject::invokeMethod(&manager, method.toLatin1().constData(), Q_ARG(QVariantMap, params),
+                                          Q_ARG(QObject *, &receiver), Q_ARG(QString, kSlot)));
+        receiver.callReturned();
+        QTRY_COMPARE(receiver.answers.size(), 1);
+        QVERIFY(receiver.answers.first().afterReturn);
+        QCOMPARE(receiver.answers.first().arguments.at(0).toBool(), false);
+        QCOMPARE(receiver.answers.first().arguments.at(1).toMap(),
+                 KUserCheckAIServer::makeCheckResult(0, msg, false, false, false));
+    }
+    QCOMPARE(hostsim::countLogs(msg), 1);
+    QTest::qWait(50);
+    QCOMPARE(receiver.answers.size(), request ? 0 : 1);
+    QVERIFY(!openDialog());
+    QCOMPARE(hostsim::platformRequestCount(), 0);
     HostPluginManager::getInstance()->unRegisterPluginInstanceObject("ksartoentrylite");
 }
 

@@ -7,10 +7,13 @@
 #include "hostsim/control/reset.h"
 #include "hostsim/control/settings.h"
 #include "module/kaddonmodule.h"
+#include "module/kboundedjson.h"
 #include "module/ksartoentryutil.h"
 #include "tests/support/hostsimtest.h"
+#include <QCborMap>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -27,6 +30,64 @@ void writeFile(const QString &path, const QByteArray &content)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
+}
+
+// levels maps in all (variant, JSON or CBOR ones), each holding refs references to the one below, built
+// bottom-up: small in memory however many values they expand to.
+template <typename Map> Map levelsOf(int levels, int refs, const Map &leaf)
+{
+    Map level = leaf;
+    for (int i = 1; i < levels; ++i) {
+        Map above;
+        for (int r = 0; r < refs; ++r)
+            above.insert(QString::number(r), level);
+        level = above;
+    }
+    return level;
+}
+
+QVariantMap mapLevels(int levels, int refs)
+{
+    return levelsOf(levels, refs, QVariantMap{{"leaf", 1}});
+}
+
+// The same levels as lists, JSON objects and CBOR maps, under one key of a map.
+QVariantMap listLevels(int levels, int refs)
+{
+    QVariantList level{1};
+    for (int i = 1; i < levels; ++i) {
+        QVariantList above;
+        for (int r = 0; r < refs; ++r)
+            above.append(QVariant(level));
+        level = above;
+    }
+    return {{"list", level}};
+}
+
+QVariantMap jsonLevels(int levels, int refs)
+{
+    return {{"json", levelsOf(levels, refs, QJsonObject{{"leaf", 1}})}};
+}
+
+QVariantMap cborLevels(int levels, int refs)
+{
+    return {{"cbor", QVariant::fromValue(levelsOf(levels, refs, QCborMap{{QStringLiteral("leaf"), 1}}))}};
+}
+
+QStringList strings(int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list.append(QStringLiteral("x"));
+    return list;
+}
+
+QVariantMap flatMap(int values)
+{
+    QVariantMap map;
+    for (int i = 0; i < values; ++i)
+        map.insert(QString::number(i), i);
+    return map;
 }
 } // namespace
 
@@ -52,6 +113,8 @@ private slots:
     void addonLibraryPath();
     void vrnsidSwitch();
     void stringConversions();
+    void boundedJson_data();
+    void boundedJson();
 };
 
 void TestUtil::init()
@@ -320,6 +383,47 @@ void TestUtil::stringConversions()
     const QString text = QStringLiteral("AI \u52a9\u624b \u00e9");
     QCOMPARE(KSartoEntryUtil::stdStringToQString(KSartoEntryUtil::qStringToStdString(text)), text);
     QCOMPARE(KSartoEntryUtil::qStringToStdString(text), std::string("AI \xe5\x8a\xa9\xe6\x89\x8b \xc3\xa9"));
+}
+
+void TestUtil::boundedJson_data()
+{
+    QTest::addColumn<QVariantMap>("map");
+    QTest::addColumn<QString>("error"); // empty: converted as Qt converts it
+    const QString tooDeep = QStringLiteral("params nest deeper than 64 levels");
+    const QString tooMany = QStringLiteral("params hold more than 100000 values");
+    QTest::newRow("ordinary params") << QVariantMap{{"s", "x"},
+                                                    {"n", 2},
+                                                    {"b", true},
+                                                    {"l", QVariantList{1, "two"}},
+                                                    {"sl", QStringList{"a", "b"}},
+                                                    {"m", QVariantMap{{"k", 1.5}}},
+                                                    {"h", QVariantHash{{"k", "v"}}}}
+                                     << "";
+    QTest::newRow("64 levels") << mapLevels(64, 1) << "";
+    QTest::newRow("65 levels") << mapLevels(65, 1) << tooDeep;
+    QTest::newRow("65 levels of lists") << listLevels(64, 1) << tooDeep;
+    QTest::newRow("64 levels of JSON objects") << jsonLevels(63, 1) << "";
+    QTest::newRow("65 levels of JSON objects") << jsonLevels(64, 1) << tooDeep;
+    QTest::newRow("100000 values") << flatMap(100000) << "";
+    QTest::newRow("100001 values") << flatMap(100001) << tooMany;
+    QTest::newRow("a string list's entries count") << QVariantMap{{"sl", strings(100000)}} << tooMany;
+    QTest::newRow("shared map levels") << mapLevels(40, 3) << tooMany;
+    QTest::newRow("shared list levels") << listLevels(40, 3) << tooMany;
+    QTest::newRow("shared JSON levels") << jsonLevels(40, 3) << tooMany;
+    QTest::newRow("shared CBOR levels") << cborLevels(40, 3) << tooMany;
+    QTest::newRow("2000 shared levels") << mapLevels(2000, 3) << tooDeep;
+}
+
+void TestUtil::boundedJson()
+{
+    QFETCH(QVariantMap, map);
+    QFETCH(QString, error);
+    const QJsonObject untouched{{"untouched", true}};
+    QJsonObject out = untouched;
+    QString text;
+    QCOMPARE(KBoundedJson::fromVariantMap(map, &out, &text), error.isEmpty());
+    QCOMPARE(text, error);
+    QCOMPARE(out, error.isEmpty() ? QJsonObject::fromVariantMap(map) : untouched);
 }
 
 HOSTSIM_TEST_MAIN(TestUtil)
