@@ -82,6 +82,23 @@ QVariantMap cotBroadcast(const QString &app, quint64 version, const QString &key
             {"value", value}};
 }
 
+// The word processor's switches A (intention c1) and B (c2), or only the first count of them.
+void registerKeys(KCotStatusManager &mgr, int count = 2)
+{
+    mgr.insertCotStatusMgrKeys("zel", "A", "c1");
+    if (count > 1)
+        mgr.insertCotStatusMgrKeys("zel", "B", "c2");
+}
+
+// A manager of another process of the bus, made there, with its keys registered.
+std::unique_ptr<KCotStatusManager> managerOf(int process, int keys = 2)
+{
+    hostsim::BusProcessScope scope(process);
+    auto mgr = std::make_unique<KCotStatusManager>();
+    registerKeys(*mgr, keys);
+    return mgr;
+}
+
 quint64 s_clockValue = 0;
 quint64 testClock()
 {
@@ -402,16 +419,9 @@ void TestCotStatus::topVersionKeepsTheSuiteInStep()
 {
     QFETCH(quint64, version);
     const int second = hostsim::addBusProcess();
-    std::unique_ptr<KCotStatusManager> remote;
-    {
-        hostsim::BusProcessScope scope(second);
-        remote = std::make_unique<KCotStatusManager>();
-        remote->insertCotStatusMgrKeys("zel", "A", "c1");
-        remote->insertCotStatusMgrKeys("zel", "B", "c2");
-    }
+    const std::unique_ptr<KCotStatusManager> remote = managerOf(second);
     KCotStatusManager local;
-    local.insertCotStatusMgrKeys("zel", "A", "c1");
-    local.insertCotStatusMgrKeys("zel", "B", "c2");
+    registerKeys(local);
     ChangeLog remoteLog(*remote);
 
     hostsim::injectBroadcast(0, cotBroadcast("zel", version, "B", true));
@@ -578,15 +588,9 @@ void TestCotStatus::withoutCloudService()
 void TestCotStatus::versionsNeverGoBack()
 {
     KCotStatusTestAccess::ClockScope clock(&testClock);
-    hostsim::addBusProcess();
-    std::unique_ptr<KCotStatusManager> other;
-    {
-        hostsim::BusProcessScope scope(1);
-        other = std::make_unique<KCotStatusManager>();
-        other->insertCotStatusMgrKeys("zel", "A", "c1");
-    }
+    const std::unique_ptr<KCotStatusManager> other = managerOf(hostsim::addBusProcess(), 1);
     KCotStatusManager mgr;
-    mgr.insertCotStatusMgrKeys("zel", "A", "c1");
+    registerKeys(mgr, 1);
     ChangeLog seen(*other);
 
     // The clock steps back, then stands still: every change still wins over the one before.
@@ -606,16 +610,9 @@ void TestCotStatus::versionsNeverGoBack()
 void TestCotStatus::twoProcessesConverge()
 {
     const int second = hostsim::addBusProcess();
-    std::unique_ptr<KCotStatusManager> remote;
-    {
-        hostsim::BusProcessScope scope(second);
-        remote = std::make_unique<KCotStatusManager>();
-        remote->insertCotStatusMgrKeys("zel", "A", "c1");
-        remote->insertCotStatusMgrKeys("zel", "B", "c2");
-    }
+    const std::unique_ptr<KCotStatusManager> remote = managerOf(second);
     KCotStatusManager local;
-    local.insertCotStatusMgrKeys("zel", "A", "c1");
-    local.insertCotStatusMgrKeys("zel", "B", "c2");
+    registerKeys(local);
     ChangeLog localLog(local);
     ChangeLog remoteLog(*remote);
 
@@ -636,15 +633,9 @@ void TestCotStatus::twoProcessesConverge()
 
 void TestCotStatus::heldAndDroppedBroadcasts()
 {
-    const int second = hostsim::addBusProcess();
-    std::unique_ptr<KCotStatusManager> remote;
-    {
-        hostsim::BusProcessScope scope(second);
-        remote = std::make_unique<KCotStatusManager>();
-        remote->insertCotStatusMgrKeys("zel", "A", "c1");
-    }
+    const std::unique_ptr<KCotStatusManager> remote = managerOf(hostsim::addBusProcess(), 1);
     KCotStatusManager local;
-    local.insertCotStatusMgrKeys("zel", "A", "c1");
+    registerKeys(local, 1);
     ChangeLog remoteLog(*remote);
 
     hostsim::setBroadcastMode(hostsim::BroadcastMode::Drop);
