@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -159,8 +160,10 @@ void KAppCotStatusManager::setCotStatus(const QString &key, bool on)
 
 void KAppCotStatusManager::updateVersion()
 {
-    // Never at or below a version the other processes may hold: the clock may step back or not move.
-    m_version = std::max(s_clock(), m_version + 1);
+    // Never at or below a version the other processes may hold: the clock may step back or not move. At
+    // the top it stays there rather than wrap to the clock.
+    const quint64 next = m_version == std::numeric_limits<quint64>::max() ? m_version : m_version + 1;
+    m_version = std::max(s_clock(), next);
     corvo::configstore::flushWrite(configKey(QStringLiteral("version")),
                                    QVariant::fromValue<quint64>(m_version), nullptr, QVariantMap(),
                                    corvo::configstore::WriteOptions());
@@ -181,12 +184,40 @@ void KAppCotStatusManager::broadcastCotStatus(const QStringList &changedKeys, bo
     proxy->invokeService(QStringLiteral("tarnIpcCall"), QGenericArgument("TarnIpcArg", &arg), 0, QString());
 }
 
+bool KAppCotStatusManager::isRemoteKeyAccepted(const QString &key) const
+{
+    // Not a switch: the store's version sits beside them.
+    if (key == QLatin1String("version"))
+        return false;
+    if (m_keyStatus.contains(key))
+        return true;
+    // Otherwise the form of a switch key: it becomes part of a configuration key, so ASCII letters, digits,
+    // '_' and '-' only: no separator, no dot.
+    if (key.isEmpty() || key.size() > kMaxRemoteKeyLength)
+        return false;
+    return std::all_of(key.cbegin(), key.cend(), [](QChar c) {
+        const ushort u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+               u == '-';
+    });
+}
+
 void KAppCotStatusManager::applyRemoteStatus(quint64 version, const QStringList &keys, bool value)
 {
     if (version <= m_version)
         return;
+    const quint64 now = s_clock();
+    if (version > kMaxRemoteVersionLead && version - kMaxRemoteVersionLead > now) {
+        SARTO_WARNING(QStringLiteral("broadcast version %1 is beyond any change, ignored").arg(version));
+        return;
+    }
     m_version = version;
     for (const QString &key : keys) {
+        if (!isRemoteKeyAccepted(key)) {
+            SARTO_WARNING(QStringLiteral("broadcast key \"%1\" is not a switch key, ignored")
+                              .arg(key.left(kMaxRemoteKeyLength)));
+            continue;
+        }
         auto entry = m_keyStatus.find(key);
         if (entry == m_keyStatus.end())
             entry = m_keyStatus.insert(key, false);
@@ -200,6 +231,15 @@ void KAppCotStatusManager::applyRemoteStatus(quint64 version, const QStringList 
 
 void KAppCotStatusManager::resetModels()
 {
+    for (auto it = m_keyStatus.begin(); it != m_keyStatus.end(); ++it) {
+        if (!isForcedOn(it.key()))
+            continue;
+        const bool stored = readKeyStatus(it.key());
+        if (stored != it.value())
+            m_enabledCount += stored ? 1 : -1;
+        it.value() = stored;
+    }
+    m_allForced = 0;
     m_registeredKeys.clear();
     m_intentionCodes.clear();
     m_keyIntentions.clear();
@@ -301,11 +341,10 @@ void KAppCotStatusManager::takeResult(const QString &taskId, const ksarto::KSart
     }
     m_parseAnswers.clear();
     m_parseAnsweredAll = false;
-    parsenAIAvailableModelsResult(taskId, result, getAll);
-    // An answer naming only other codes, or ending at an empty model, would leave this caller waiting.
-    const bool answered =
-        getAll ? m_parseAnsweredAll
-               : m_parseAnswers.contains(pending.intentionCode) || m_parseAnswers.contains(QString());
+    parsenAIAvailableModelsResult(taskId, result, getAll, pending.intentionCode);
+    // An answer naming only other codes, or ending at an empty model, would leave this caller waiting: a
+    // reply answers only the codes it names.
+    const bool answered = getAll ? m_parseAnsweredAll : m_parseAnswers.contains(pending.intentionCode);
     if (!answered) {
         SARTO_WARNING(QStringLiteral("reply of request %1 answered nothing asked").arg(taskId));
         answerFailed(getAll, pending.intentionCode);
@@ -338,7 +377,8 @@ void KAppCotStatusManager::answerFailed(bool getAll, const QString &intentionCod
 }
 
 void KAppCotStatusManager::parsenAIAvailableModelsResult(const QString &taskId,
-                                                         const ksarto::KSartoIpcResult &result, bool getAll)
+                                                         const ksarto::KSartoIpcResult &result, bool getAll,
+                                                         const QString &failureCode)
 {
     const QVariantMap &values = result.values;
     const int errorCode = values.value(QStringLiteral("error_code"), 0).toInt();
@@ -347,14 +387,14 @@ void KAppCotStatusManager::parsenAIAvailableModelsResult(const QString &taskId,
                         .arg(taskId)
                         .arg(errorCode)
                         .arg(values.value(QStringLiteral("error_message")).toString()));
-        answerFailed(getAll, QString());
+        answerFailed(getAll, failureCode);
         return;
     }
     QJsonParseError error;
     const QJsonDocument document =
         QJsonDocument::fromJson(values.value(QStringLiteral("data")).toString().toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
-        answerFailed(getAll, QString());
+        answerFailed(getAll, failureCode);
         return;
     }
 

@@ -23,6 +23,12 @@ public:
     // An available-models request unanswered this long is answered as a server error; longer than the
     // transport time-out handed to the assistant client, so that its own answer comes first.
     static constexpr int kAvailableModelsTimeoutMs = 3000;
+    // How far ahead of this process's clock a broadcast version may be: versions are clock times, raised
+    // by one only where the clock stands still or steps back, so one further ahead is not a real change
+    // (and would leave no room for the next). A year in 100-ns units.
+    static constexpr quint64 kMaxRemoteVersionLead = Q_UINT64_C(365) * 24 * 3600 * 10000000;
+    // The longest switch key a broadcast may bring.
+    static constexpr int kMaxRemoteKeyLength = 64;
 
     KAppCotStatusManager(const QString &appId, QObject *parent);
     ~KAppCotStatusManager() override;
@@ -35,7 +41,9 @@ public:
     void setCotStatus(const QString &key, bool on);
     void applyRemoteStatus(quint64 version, const QStringList &keys, bool value);
     void reloadStatus();
-    // Forgets the registrations and the model flags; switches, version and all-forced stay.
+    // Forgets what the signed-in user's registrations and server answers made: the registrations, the
+    // model flags and the forced states (a switch they forced on reads as stored again); the switches and
+    // the version stay.
     void resetModels();
     quint64 version() const { return m_version; }
 
@@ -44,9 +52,10 @@ public:
     QStringList intentionCodes() const { return m_intentionCodes; }
     void getAIAvailableModels(const QString &productName, const QStringList &intentionCodes, bool getAll);
     bool collectCotFunctionFlags(bool &anyReasoningModel, bool &anyModel) const;
-    // One answer of the AI server, applied to this store; callable on its own.
+    // One answer of the AI server, applied to this store; callable on its own. A failed answer names
+    // failureCode: the single code its request asked for.
     void parsenAIAvailableModelsResult(const QString &taskId, const ksarto::KSartoIpcResult &result,
-                                       bool getAll);
+                                       bool getAll, const QString &failureCode = QString());
 
     // Ends the assistant client's channel of this store, so that no reply of it comes in afterwards.
     void releaseRequestProxy();
@@ -75,6 +84,7 @@ private:
     bool readKeyStatus(const QString &key) const;
     void writeKeyStatus(const QString &key, bool on);
     void applyKeyStatus(const QString &key, bool on, QStringList &changedKeys);
+    bool isRemoteKeyAccepted(const QString &key) const;
     void updateVersion();
     void broadcastCotStatus(const QStringList &changedKeys, bool on);
     void takeResult(const QString &taskId, const ksarto::KSartoIpcResult &result, bool getAll);

@@ -145,6 +145,13 @@ void KCotStatusManager::resetAppModels(const QString &app)
         store->resetModels();
 }
 
+void KCotStatusManager::resetUserState(const QString &currentApp)
+{
+    appManager(currentApp, true);
+    for (KAppCotStatusManager *store : qAsConst(m_appManagers))
+        store->resetModels();
+}
+
 QVariantMap KCotStatusManager::parseLocalMsg(const QString &text)
 {
     QVariantMap map;

@@ -25,6 +25,9 @@ public:
                        std::pair<bool, bool> &modelFlags);
     void getGlobalCotSwitchVisibleAsync();
     void resetAppModels(const QString &app);
+    // A login change: every store forgets what the previous user's registrations and answers made, the
+    // current application's store made if there is none yet.
+    void resetUserState(const QString &currentApp);
     // Only the suite's own application ids get a store: pages choose the id, and every store is kept for
     // good and names configuration keys.
     KAppCotStatusManager *appManager(const QString &app, bool create);

@@ -256,6 +256,7 @@ void KPlugnLoadWidget::onRetryAnswered(VaneContentDlg *dlg, int result, const ch
         sartoLogPlain(QString::fromLatin1(kModuleName),
                       QStringLiteral("%1 : plugin load retry").arg(sartoQualifiedName(madeBy)));
         m_loader->loadByIgnoreFlowControl(HostPluginDependLoader::StartLoad);
+        emit sigLoadRestarted();
     } else {
         close();
     }

@@ -36,6 +36,8 @@ signals:
     void downloadSuccess();
     void cancelBtnClicked();
     void backwardBtnClicked();
+    // The user's retry started the loader's load again after a failure.
+    void sigLoadRestarted();
 
 protected slots:
     void onProgressUpdate(double fraction);

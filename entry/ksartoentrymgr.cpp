@@ -99,5 +99,5 @@ void KSartoEntryMgr::applyLoginState(bool throughSignal)
             loadDyxCfgData();
     }
     retriveAiTipsData();
-    m_cot->store->resetAppModels(KSartoEntryConfig::currentAppId());
+    m_cot->store->resetUserState(KSartoEntryConfig::currentAppId());
 }

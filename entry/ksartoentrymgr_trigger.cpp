@@ -201,9 +201,9 @@ void KSartoEntryMgr::onDependLoadEnded(HostPluginDependLoader *loader, bool succ
     // A released loader that still waits for its deferred delete.
     if (m_trigger->dependLoaders.value(key) != loader)
         return;
-    // After a failure its dialog may retry: until then the load counts as running.
-    if (success || !currentLoadDialog() || m_trigger->loadWidgetPlugin.compare(key, Qt::CaseInsensitive) != 0)
-        m_trigger->loadingPlugins.remove(key);
+    // A failed load runs no more: its dialog follows the loader while it may retry, and a retry marks the
+    // load as running again.
+    m_trigger->loadingPlugins.remove(key);
     if (success && key == QLatin1String(kTaskPanelSartoPlugin)) {
         for (const DownloadWaiter &waiter : std::exchange(m_trigger->downloadWaiters, {})) {
             if (!waiter.isAbandoned())
@@ -289,6 +289,11 @@ KPlugnLoadWidget *KSartoEntryMgr::createLoadDialog(HostPluginDependLoader *loade
     installTranslationOnce();
     auto *dialog = new KPlugnLoadWidget(parent, loader);
     connect(dialog, &QObject::destroyed, this, [this](QObject *gone) { clearLoadDialog(gone); });
+    const QString key = pluginName.toLower();
+    connect(dialog, &KPlugnLoadWidget::sigLoadRestarted, this, [this, key] {
+        if (m_trigger->dependLoaders.value(key))
+            m_trigger->loadingPlugins.insert(key);
+    });
     m_trigger->loadDialogs.removeAll(nullptr);
     m_trigger->loadDialogs.append(dialog);
     m_trigger->loadWidget = dialog;

@@ -50,7 +50,8 @@ int main(int argc, char **argv)
     if (args.size() != 3)
         return BadArguments;
     hostsim::setIntranet(args.at(2) == QLatin1String("intranet"));
-    if (!hostsim::connectBusLink(args.at(1), 10000))
+    // The test listens before it starts us: the link is there or never will be.
+    if (!hostsim::connectBusLink(args.at(1), -1))
         return NoLink;
     QLibrary library(SARTO_LIBRARY_PATH);
     if (!library.load())
@@ -67,7 +68,13 @@ int main(int argc, char **argv)
     QObject::connect(manager, SIGNAL(sigCotStatusChanged(QString, QString, bool)), &answer,
                      SLOT(onCotStatusChanged(QString, QString, bool)));
     hostsim::sendBusLinkNote(QStringLiteral("ready"));
-    QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(NoAnswer); });
+    // Nothing comes once the test has gone, however long it took to ask.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &app, [] {
+        if (hostsim::busLinkPeerCount() == 0)
+            QCoreApplication::exit(NoAnswer);
+    });
+    watch.start(50);
 
     int code = app.exec();
     hostsim::closeBusLink();

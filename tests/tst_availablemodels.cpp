@@ -371,14 +371,20 @@ void TestAvailableModels::standInModes_data()
 
     QTest::newRow("normal") << int(ksartoclientstub::ReplyNormal) << QByteArray() << false
                             << QStringList{"visible 1 c1 1 0"} << "c1=10";
+    // A failed reply names the code its request asked for.
     QTest::newRow("error code") << int(ksartoclientstub::ReplyErrorCode) << QByteArray() << false
-                                << QStringList{"visible 0  0 0"} << "";
+                                << QStringList{"visible 0 c1 0 0"} << "";
     QTest::newRow("data not JSON") << int(ksartoclientstub::ReplyDataNotJson) << QByteArray() << false
-                                   << QStringList{"visible 0  0 0"} << "";
+                                   << QStringList{"visible 0 c1 0 0"} << "";
     QTest::newRow("scripted data") << int(ksartoclientstub::ReplyScriptedData)
                                    << QByteArray(R"({"available_models": [{"intention_code": ["c1"],
                                        "has_non_reasoning_model": true}]})")
                                    << false << QStringList{"visible 1 c1 0 1"} << "c1=01";
+    // A reply answers only the codes it names: the empty one is not "c1".
+    QTest::newRow("reply naming the empty code")
+        << int(ksartoclientstub::ReplyScriptedData)
+        << QByteArray(R"({"available_models": [{"intention_code": [""], "has_reasoning_model": true}]})")
+        << false << QStringList{"visible 1  1 0", "visible 0 c1 0 0"} << "=10";
     QTest::newRow("held, released in time") << int(ksartoclientstub::ReplyHeld) << QByteArray() << true
                                             << QStringList{"visible 1 c1 1 0"} << "c1=10";
     QTest::newRow("dropped times out") << int(ksartoclientstub::ReplyDropped) << QByteArray() << false

@@ -7,6 +7,7 @@
 #include <QLibrary>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 
 class TestBusLink : public QObject
 {
@@ -25,10 +26,22 @@ struct Peer {
     {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
-            process.waitForFinished(5000);
+            process.waitForFinished(-1);
         }
     }
 };
+
+// Runs the event loop until done() holds or the peer has ended and the link has taken in all it sent,
+// however long this machine takes; CTest's time-out is what bounds a peer that hangs.
+bool waitOnPeer(const Peer &peer, const std::function<bool()> &done)
+{
+    while (!done()) {
+        if (peer.process.state() == QProcess::NotRunning && hostsim::busLinkPeerCount() == 0)
+            return done();
+        QTest::qWait(10);
+    }
+    return true;
+}
 
 QStringList changesOf(const QSignalSpy &spy)
 {
@@ -62,7 +75,7 @@ void TestBusLink::switchCrossesTwoProcesses()
     Peer peer;
     peer.process.setProcessChannelMode(QProcess::ForwardedChannels);
     peer.process.start(SARTO_BUSLINKPEER_PATH, {name, intranet ? "intranet" : "map"});
-    QVERIFY(peer.process.waitForStarted(10000));
+    QVERIFY(peer.process.waitForStarted(-1));
 
     QLibrary library(SARTO_LIBRARY_PATH);
     QVERIFY2(library.load(), qPrintable(library.errorString()));
@@ -75,24 +88,27 @@ void TestBusLink::switchCrossesTwoProcesses()
                                           Q_ARG(QString, QString::fromLatin1(key) + QLatin1String("-code"))));
     QSignalSpy changes(manager, SIGNAL(sigCotStatusChanged(QString, QString, bool)));
     // The peer's store must exist before the switch: a broadcast for an application without one is ignored.
-    QTRY_COMPARE_WITH_TIMEOUT(hostsim::busLinkNotes(), QStringList{"ready"}, 10000);
+    QVERIFY(waitOnPeer(peer, [] { return !hostsim::busLinkNotes().isEmpty(); }));
+    QCOMPARE(hostsim::busLinkNotes(), QStringList{"ready"});
 
     QVERIFY(QMetaObject::invokeMethod(manager, "setCotStatus", Q_ARG(QString, "zel"), Q_ARG(QString, "deep"),
                                       Q_ARG(bool, true)));
-    QTRY_COMPARE_WITH_TIMEOUT(hostsim::busLinkNotes(), (QStringList{"ready", "zel:deep=1 getCotStatus=1"}),
-                              10000);
+    QVERIFY(waitOnPeer(peer, [] { return hostsim::busLinkNotes().size() >= 2; }));
+    QCOMPARE(hostsim::busLinkNotes(), (QStringList{"ready", "zel:deep=1 getCotStatus=1"}));
     // The peer's own switch crossed back: with both keys on, "all" follows here as it did there.
-    QTRY_COMPARE_WITH_TIMEOUT(changesOf(changes), (QStringList{"zel:deep=1", "zel:summary=1", "zel:all=1"}),
-                              10000);
+    const QStringList crossed{"zel:deep=1", "zel:summary=1", "zel:all=1"};
+    QVERIFY(waitOnPeer(peer, [&changes, &crossed] { return changesOf(changes).size() >= crossed.size(); }));
+    QCOMPARE(changesOf(changes), crossed);
     bool summary = false;
     QVERIFY(QMetaObject::invokeMethod(manager, "getCotStatus", Q_RETURN_ARG(bool, summary),
                                       Q_ARG(QString, "zel"), Q_ARG(QString, "summary")));
     QVERIFY(summary);
 
-    QTRY_COMPARE_WITH_TIMEOUT(peer.process.state(), QProcess::NotRunning, 10000);
+    waitOnPeer(peer, [] { return false; });
+    QCOMPARE(peer.process.state(), QProcess::NotRunning);
     QCOMPARE(peer.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(peer.process.exitCode(), 0);
-    QTRY_COMPARE(hostsim::busLinkPeerCount(), 0);
+    QCOMPARE(hostsim::busLinkPeerCount(), 0);
     hostsim::closeBusLink();
     QVERIFY(library.unload());
 }

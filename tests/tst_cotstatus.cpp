@@ -15,7 +15,9 @@
 #include "tests/support/cotstatustestaccess.h"
 #include "tests/support/hostsimtest.h"
 #include "tests/support/ksartoentrymgrtestaccess.h"
+#include <QDateTime>
 #include <QJsonDocument>
+#include <limits>
 #include <memory>
 
 using hostsim::Service;
@@ -80,6 +82,23 @@ QVariantMap cotBroadcast(const QString &app, quint64 version, const QString &key
             {"value", value}};
 }
 
+// The word processor's switches A (intention c1) and B (c2), or only the first count of them.
+void registerKeys(KCotStatusManager &mgr, int count = 2)
+{
+    mgr.insertCotStatusMgrKeys("zel", "A", "c1");
+    if (count > 1)
+        mgr.insertCotStatusMgrKeys("zel", "B", "c2");
+}
+
+// A manager of another process of the bus, made there, with its keys registered.
+std::unique_ptr<KCotStatusManager> managerOf(int process, int keys = 2)
+{
+    hostsim::BusProcessScope scope(process);
+    auto mgr = std::make_unique<KCotStatusManager>();
+    registerKeys(*mgr, keys);
+    return mgr;
+}
+
 quint64 s_clockValue = 0;
 quint64 testClock()
 {
@@ -99,6 +118,11 @@ private slots:
     void setCotStatus();
     void broadcast_data();
     void broadcast();
+    void broadcastKeys_data();
+    void broadcastKeys();
+    void topVersionKeepsTheSuiteInStep_data();
+    void topVersionKeepsTheSuiteInStep();
+    void storedTopVersionDoesNotWrap();
     void parseLocalMsg_data();
     void parseLocalMsg();
     void linkedKeys_data();
@@ -115,7 +139,8 @@ private slots:
 
     void managerMakesTheStoreAndRelays();
     void managerForwardsByName();
-    void managerLoginChangeResetsCurrentApp();
+    void managerLoginChangeResetsEveryStore_data();
+    void managerLoginChangeResetsEveryStore();
     void managerDeletesTheStoreAndLetsGo();
 };
 
@@ -239,7 +264,12 @@ void TestCotStatus::broadcast_data()
     QTest::addColumn<quint64>("versionAfter");
 
     const QStringList none;
-    QTest::newRow("not a map") << false << QVariant("action=update_cot_status") << none << quint64(100);
+    // A hash converts to a map, yet is not what the cloud service sends.
+    QVariantHash hash;
+    const QVariantMap asMap = cotBroadcast("zel", 200, "A", true);
+    for (auto it = asMap.cbegin(); it != asMap.cend(); ++it)
+        hash.insert(it.key(), it.value());
+    QTest::newRow("not a map") << false << QVariant(hash) << none << quint64(100);
     QVariantMap other = cotBroadcast("zel", 200, "A", true);
     other["action"] = "other";
     QTest::newRow("another action") << false << QVariant(other) << none << quint64(100);
@@ -251,8 +281,17 @@ void TestCotStatus::broadcast_data()
                                    << QStringList{"zel:A=1"} << quint64(101);
     QTest::newRow("unknown key added, same value no signal")
         << false << QVariant(cotBroadcast("zel", 101, "new,B", false)) << none << quint64(101);
-    QTest::newRow("a,,b keeps the empty key") << false << QVariant(cotBroadcast("zel", 101, "a,,b", true))
-                                              << QStringList{"zel:a=1", "zel:=1", "zel:b=1"} << quint64(101);
+    QTest::newRow("a,,b drops the empty key") << false << QVariant(cotBroadcast("zel", 101, "a,,b", true))
+                                              << QStringList{"zel:a=1", "zel:b=1"} << quint64(101);
+    const quint64 top = std::numeric_limits<quint64>::max();
+    QTest::newRow("top version refused")
+        << false << QVariant(cotBroadcast("zel", top, "A", true)) << none << quint64(100);
+    QTest::newRow("version beyond the lead refused")
+        << false << QVariant(cotBroadcast("zel", top - 1, "A", true)) << none << quint64(100);
+    const quint64 ahead = quint64(QDateTime::currentMSecsSinceEpoch()) * 10000u +
+                          KAppCotStatusManager::kMaxRemoteVersionLead / 2;
+    QTest::newRow("version ahead within the lead")
+        << false << QVariant(cotBroadcast("zel", ahead, "A", true)) << QStringList{"zel:A=1"} << ahead;
     QTest::newRow("empty keys text names no key")
         << false << QVariant(cotBroadcast("zel", 101, "", true)) << none << quint64(101);
     QTest::newRow("intranet text")
@@ -301,6 +340,110 @@ void TestCotStatus::broadcast()
     QVERIFY(updateCalls().isEmpty());
     const QMap<QString, bool> status = Access::keyStatus(*s);
     QCOMPARE(Access::enabledCount(*s), int(std::count(status.cbegin(), status.cend(), true)));
+}
+
+void TestCotStatus::broadcastKeys_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("accepted"); // switched on, in key order
+    QTest::addColumn<int>("refused");
+
+    QTest::newRow("climbs out of the prefix") << "../../../evil,B" << QStringList{"B"} << 1;
+    QTest::newRow("a path") << "x/y" << QStringList() << 1;
+    QTest::newRow("dot segments") << "..,." << QStringList() << 2;
+    QTest::newRow("the version's own key") << "version" << QStringList() << 1;
+    QTest::newRow("empty between commas") << "a,,b" << QStringList{"a", "b"} << 1;
+    QTest::newRow("too long") << QString(KAppCotStatusManager::kMaxRemoteKeyLength + 1, 'k') << QStringList()
+                              << 1;
+    QTest::newRow("longest of the switch form")
+        << QString(KAppCotStatusManager::kMaxRemoteKeyLength, 'k')
+        << QStringList{QString(KAppCotStatusManager::kMaxRemoteKeyLength, 'k')} << 0;
+    QTest::newRow("switch form") << "new_key-2" << QStringList{"new_key-2"} << 0;
+    QTest::newRow("a registered key of another form") << "my key" << QStringList{"my key"} << 0;
+    QTest::newRow("not ASCII") << QString::fromUtf8("ключ") << QStringList() << 1;
+}
+
+// A broadcast's keys join the switches only when they are the store's own or have a switch key's form; the
+// next local switch of "all" writes and sends on only those.
+void TestCotStatus::broadcastKeys()
+{
+    QFETCH(QString, keys);
+    QFETCH(QStringList, accepted);
+    QFETCH(int, refused);
+
+    store("zel", "version", QVariant::fromValue<quint64>(100));
+    KCotStatusManager mgr;
+    mgr.insertCotStatusMgrKeys("zel", "B", "c2");
+    mgr.insertCotStatusMgrKeys("zel", "my key", "c3");
+    KAppCotStatusManager *s = mgr.appManager("zel", false);
+    ChangeLog log(mgr);
+
+    mgr.onBroadCastEx(cotBroadcast("zel", 101, keys, true));
+
+    QStringList changes;
+    for (const QString &key : accepted)
+        changes << "zel:" + key + "=1";
+    QCOMPARE(log.changes, changes);
+    int warnings = 0;
+    for (const hostsim::LogLine &line : hostsim::logLines())
+        warnings += line.level == "warning" && line.text.contains("is not a switch key, ignored");
+    QCOMPARE(warnings, refused);
+
+    hostsim::clearCloudServiceCalls();
+    const int writes = hostsim::configStoreWriteCount();
+    mgr.setCotStatus("zel", "all", false);
+    const QList<hostsim::CloudServiceCall> calls = updateCalls();
+    QCOMPARE(calls.size(), 1);
+    QStringList sent =
+        QString::fromUtf8(calls.first().argMap.value("changedKeys")).split(',', Qt::SkipEmptyParts);
+    std::sort(sent.begin(), sent.end());
+    QStringList expected = accepted;
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(sent, expected);
+    // The switched keys and the version, nothing else.
+    QCOMPARE(hostsim::configStoreWriteCount(), writes + accepted.size() + 1);
+    for (const QString &key : keys.split(','))
+        QCOMPARE(stored("zel", key).isValid(), accepted.contains(key) || key == "version");
+    QCOMPARE(stored("zel", "version").toULongLong(), s->version());
+}
+
+void TestCotStatus::topVersionKeepsTheSuiteInStep_data()
+{
+    QTest::addColumn<quint64>("version");
+    QTest::newRow("the top") << std::numeric_limits<quint64>::max();
+    QTest::newRow("one below the top") << std::numeric_limits<quint64>::max() - 1;
+}
+
+// A broadcast that reached every process with a version no change could exceed: later changes still cross.
+void TestCotStatus::topVersionKeepsTheSuiteInStep()
+{
+    QFETCH(quint64, version);
+    const int second = hostsim::addBusProcess();
+    const std::unique_ptr<KCotStatusManager> remote = managerOf(second);
+    KCotStatusManager local;
+    registerKeys(local);
+    ChangeLog remoteLog(*remote);
+
+    hostsim::injectBroadcast(0, cotBroadcast("zel", version, "B", true));
+    hostsim::injectBroadcast(second, cotBroadcast("zel", version, "B", true));
+    QCoreApplication::sendPostedEvents();
+    local.setCotStatus("zel", "A", true);
+    local.setCotStatus("zel", "A", false);
+
+    QTRY_COMPARE(remoteLog.changes, (QStringList{"zel:A=1", "zel:A=0"}));
+    QCOMPARE(remote->appManager("zel", false)->version(), local.appManager("zel", false)->version());
+    QVERIFY(!local.getCotStatus("zel", "B"));
+}
+
+void TestCotStatus::storedTopVersionDoesNotWrap()
+{
+    const quint64 top = std::numeric_limits<quint64>::max();
+    store("zel", "version", QVariant::fromValue<quint64>(top));
+    KCotStatusManager mgr;
+    mgr.insertCotStatusMgrKeys("zel", "A", "c1");
+    mgr.setCotStatus("zel", "A", true);
+    QCOMPARE(mgr.appManager("zel", false)->version(), top);
+    QCOMPARE(stored("zel", "version").toULongLong(), top);
 }
 
 void TestCotStatus::parseLocalMsg_data()
@@ -400,12 +543,13 @@ void TestCotStatus::resetAppModels()
     mgr.insertCotStatusMgrKeys("zel", "A", "c1");
     mgr.insertCotStatusMgrKeys("zel", "B", "c1");
     KAppCotStatusManager *s = mgr.appManager("zel", false);
+    // c1 has only reasoning models: A (its key) and "all" are forced on, B (without an intention) is
+    // switched on and written.
     answerModels(*s, R"({"available_models": [{"intention_code": ["c1"], "has_reasoning_model": true,
         "has_non_reasoning_model": false}]})",
                  true);
     QCOMPARE(Access::allForced(*s), 1);
     const quint64 version = s->version();
-    const QMap<QString, bool> status = Access::keyStatus(*s);
 
     mgr.resetAppModels("zel");
 
@@ -413,9 +557,15 @@ void TestCotStatus::resetAppModels()
     QVERIFY(s->intentionCodes().isEmpty());
     QVERIFY(Access::keyIntentions(*s).isEmpty());
     QVERIFY(Access::modelFlags(*s).isEmpty());
-    QCOMPARE(Access::keyStatus(*s), status);
     QCOMPARE(s->version(), version);
-    QCOMPARE(Access::allForced(*s), 1);
+    // What the answer forced on reads as stored again; the rest stays.
+    QCOMPARE(Access::allForced(*s), 0);
+    const QMap<QString, bool> expected{{"all", false}, {"A", true}, {"B", true}};
+    QCOMPARE(Access::keyStatus(*s), expected);
+    QCOMPARE(Access::enabledCount(*s), 2);
+    ChangeLog log(mgr);
+    mgr.setCotStatus("zel", "all", false);
+    QCOMPARE(log.changes, (QStringList{"zel:A=0", "zel:B=0"}));
 }
 
 void TestCotStatus::withoutCloudService()
@@ -438,15 +588,9 @@ void TestCotStatus::withoutCloudService()
 void TestCotStatus::versionsNeverGoBack()
 {
     KCotStatusTestAccess::ClockScope clock(&testClock);
-    hostsim::addBusProcess();
-    std::unique_ptr<KCotStatusManager> other;
-    {
-        hostsim::BusProcessScope scope(1);
-        other = std::make_unique<KCotStatusManager>();
-        other->insertCotStatusMgrKeys("zel", "A", "c1");
-    }
+    const std::unique_ptr<KCotStatusManager> other = managerOf(hostsim::addBusProcess(), 1);
     KCotStatusManager mgr;
-    mgr.insertCotStatusMgrKeys("zel", "A", "c1");
+    registerKeys(mgr, 1);
     ChangeLog seen(*other);
 
     // The clock steps back, then stands still: every change still wins over the one before.
@@ -466,16 +610,9 @@ void TestCotStatus::versionsNeverGoBack()
 void TestCotStatus::twoProcessesConverge()
 {
     const int second = hostsim::addBusProcess();
-    std::unique_ptr<KCotStatusManager> remote;
-    {
-        hostsim::BusProcessScope scope(second);
-        remote = std::make_unique<KCotStatusManager>();
-        remote->insertCotStatusMgrKeys("zel", "A", "c1");
-        remote->insertCotStatusMgrKeys("zel", "B", "c2");
-    }
+    const std::unique_ptr<KCotStatusManager> remote = managerOf(second);
     KCotStatusManager local;
-    local.insertCotStatusMgrKeys("zel", "A", "c1");
-    local.insertCotStatusMgrKeys("zel", "B", "c2");
+    registerKeys(local);
     ChangeLog localLog(local);
     ChangeLog remoteLog(*remote);
 
@@ -496,15 +633,9 @@ void TestCotStatus::twoProcessesConverge()
 
 void TestCotStatus::heldAndDroppedBroadcasts()
 {
-    const int second = hostsim::addBusProcess();
-    std::unique_ptr<KCotStatusManager> remote;
-    {
-        hostsim::BusProcessScope scope(second);
-        remote = std::make_unique<KCotStatusManager>();
-        remote->insertCotStatusMgrKeys("zel", "A", "c1");
-    }
+    const std::unique_ptr<KCotStatusManager> remote = managerOf(hostsim::addBusProcess(), 1);
     KCotStatusManager local;
-    local.insertCotStatusMgrKeys("zel", "A", "c1");
+    registerKeys(local, 1);
     ChangeLog remoteLog(*remote);
 
     hostsim::setBroadcastMode(hostsim::BroadcastMode::Drop);
@@ -623,18 +754,41 @@ void TestCotStatus::managerForwardsByName()
     QCOMPARE(seen, (QStringList{"visible 1 c1 0 0", "has 1 0"}));
 }
 
-void TestCotStatus::managerLoginChangeResetsCurrentApp()
+void TestCotStatus::managerLoginChangeResetsEveryStore_data()
 {
+    QTest::addColumn<QString>("app");
+    QTest::newRow("the current application's store") << "qor";
+    QTest::newRow("another application's store") << "zel";
+}
+
+// The next user sees nothing of what the previous user's answer made: no model flags, no forced switch.
+void TestCotStatus::managerLoginChangeResetsEveryStore()
+{
+    QFETCH(QString, app);
     hostsim::setAppId("qor");
+    hostsim::signIn("u1", "s1");
     KSartoEntryMgr mgr;
     KCotStatusManager *statusStore = KSartoEntryMgrTestAccess::cotStatus(mgr);
     // The constructor's own login pass made the current application's store.
     QVERIFY(statusStore->appManager("qor", false));
-    mgr.insertCotStatusMgrKeys("qor", "A", "c1");
-    mgr.insertCotStatusMgrKeys("zel", "A", "c1");
+    mgr.insertCotStatusMgrKeys(app, "A", "c1");
+    KAppCotStatusManager *s = statusStore->appManager(app, false);
+    answerModels(*s, R"({"available_models": [{"intention_code": ["c1"], "has_reasoning_model": true,
+        "has_non_reasoning_model": false}]})",
+                 true);
+    QVERIFY(mgr.getCotStatus(app, "all"));
+    std::pair<bool, bool> flags(false, false);
+    QVERIFY(statusStore->getCotVisible(app, "p", "c1", flags));
+
     hostsim::signIn("u2", "s2");
-    QTRY_VERIFY(statusStore->appManager("qor", false)->intentionCodes().isEmpty());
-    QCOMPARE(statusStore->appManager("zel", false)->intentionCodes(), QStringList{"c1"});
+
+    QTRY_VERIFY(s->intentionCodes().isEmpty());
+    QVERIFY(Access::modelFlags(*s).isEmpty());
+    QCOMPARE(Access::allForced(*s), 0);
+    QVERIFY(!mgr.getCotStatus(app, "all"));
+    QVERIFY(!mgr.getCotStatus(app, "A"));
+    // Asked afresh for the new user.
+    QVERIFY(!statusStore->getCotVisible(app, "p", "c1", flags));
 }
 
 void TestCotStatus::managerDeletesTheStoreAndLetsGo()

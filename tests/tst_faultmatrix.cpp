@@ -221,6 +221,9 @@ private slots:
     void serverCheckOverlap_data();
     void serverCheckOverlap();
 
+    void cotSignInChange_data();
+    void cotSignInChange();
+
 private:
     // The row's queue asks once, answered to receiver: "can-use", "server check" or "revocation".
     void askQueue(const QString &queue, const QString &id, AnswerRecorder *receiver);
@@ -1250,7 +1253,7 @@ void TestFaultMatrix::cotQuestions_data()
     QTest::addColumn<QString>("question"); // "visible" or "global"
     QTest::addColumn<int>("mode");         // the client's reply, or -1 for a sign-in change while held
     QTest::addColumn<QByteArray>("data");  // the scripted answer's "data"; "%1" is the row's code
-    QTest::addColumn<QString>("answer");   // "ok", "failed", or "failed-unnamed": the failure without a code
+    QTest::addColumn<QString>("answer");   // "ok" or "failed"
 
     using namespace ksartoclientstub;
     const QByteArray none;
@@ -1263,13 +1266,10 @@ void TestFaultMatrix::cotQuestions_data()
         const bool visible = q == QLatin1String("visible");
         QTest::newRow(qPrintable(q + ": answered")) << q << int(ReplyNormal) << none << "ok";
         QTest::newRow(qPrintable(q + ": dropped")) << q << int(ReplyDropped) << none << "failed";
-        QTest::newRow(qPrintable(q + ": error code"))
-            << q << int(ReplyErrorCode) << none << (visible ? "failed-unnamed" : "failed");
-        QTest::newRow(qPrintable(q + ": data not JSON"))
-            << q << int(ReplyDataNotJson) << none << (visible ? "failed-unnamed" : "failed");
+        QTest::newRow(qPrintable(q + ": error code")) << q << int(ReplyErrorCode) << none << "failed";
+        QTest::newRow(qPrintable(q + ": data not JSON")) << q << int(ReplyDataNotJson) << none << "failed";
         QTest::newRow(qPrintable(q + ": cut data"))
-            << q << int(ReplyScriptedData) << QByteArray(R"({"available_models":[{"intention)")
-            << (visible ? "failed-unnamed" : "failed");
+            << q << int(ReplyScriptedData) << QByteArray(R"({"available_models":[{"intention)") << "failed";
         QTest::newRow(qPrintable(q + ": another code only"))
             << q << int(ReplyScriptedData) << otherCode << (visible ? "failed" : "ok");
         QTest::newRow(qPrintable(q + ": empty model first"))
@@ -1309,25 +1309,23 @@ void TestFaultMatrix::cotQuestions()
         signInOther();
         QCOMPARE(client().releaseHeld(), 1);
     }
-    const int namedAnswers = answer == QLatin1String("failed-unnamed") ? 0 : 1;
     if (visible) {
-        QTRY_COMPARE_WITH_TIMEOUT(m_cot.visible.value(code) + m_cot.visible.value(QString()) - unnamed, 1,
-                                  5000);
-        if (namedAnswers)
-            QCOMPARE(m_cot.visibleOk.value(code), answer == QLatin1String("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_cot.visible.value(code), 1, 5000);
+        QCOMPARE(m_cot.visibleOk.value(code), answer == QLatin1String("ok"));
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(m_cot.has, has + 1, 5000);
     }
     QTest::qWait(100);
-    QCOMPARE(m_cot.visible.value(code), visible ? namedAnswers : 0);
-    QCOMPARE(m_cot.visible.value(QString()) - unnamed, visible ? 1 - namedAnswers : 0);
+    // Each caller's answer names its own code.
+    QCOMPARE(m_cot.visible.value(code), visible ? 1 : 0);
+    QCOMPARE(m_cot.visible.value(QString()), unnamed);
     QCOMPARE(m_cot.has, visible ? has : has + 1);
     // Flags of a failed or foreign answer are not kept: the next question asks again.
     if (answer != QLatin1String("ok") && visible) {
         client().setReplyMode(ksartoclientstub::ReplyNormal);
         askCotVisible(code);
         QCOMPARE(client().requestCount(), requests + 2);
-        QTRY_COMPARE(m_cot.visible.value(code), namedAnswers + 1);
+        QTRY_COMPARE(m_cot.visible.value(code), 2);
     }
     hostsim::notifyLoginChanged();
 }
@@ -1808,8 +1806,9 @@ void TestFaultMatrix::pageCotVisible_data()
     using namespace ksartoclientstub;
     QTest::newRow("answered") << int(ReplyNormal) << "" << true;
     QTest::newRow("dropped") << int(ReplyDropped) << "" << true;
-    QTest::newRow("error code") << int(ReplyErrorCode) << "" << false;
-    QTest::newRow("data not JSON") << int(ReplyDataNotJson) << "" << false;
+    // A failed reply answers the page with the code it asked for.
+    QTest::newRow("error code") << int(ReplyErrorCode) << "" << true;
+    QTest::newRow("data not JSON") << int(ReplyDataNotJson) << "" << true;
     QTest::newRow("sign-in change") << int(ReplyHeld) << "sign-in change" << true;
     QTest::newRow("page closed") << int(ReplyHeld) << "page closed" << true;
 }
@@ -2387,6 +2386,61 @@ void TestFaultMatrix::serverCheckOverlap()
         QCOMPARE(hostsim::banNotices().size(), notices + 1);
     }
     QCOMPARE(platformRequestsTo(kAuth), 2);
+}
+
+// ---- The reasoning-display stores across a sign-in change.
+
+void TestFaultMatrix::cotSignInChange_data()
+{
+    QTest::addColumn<QString>("app");
+    QTest::newRow("the current application's store") << "zel";
+    QTest::newRow("another application's store") << "tix";
+}
+
+// What one user's answers made in a store (its model flags, every switch forced on) is not the next user's:
+// after a real sign-in change the store asks afresh and the switches are free again.
+void TestFaultMatrix::cotSignInChange()
+{
+    QFETCH(QString, app);
+    const QString code = QStringLiteral("signin-code-%1").arg(app);
+    client().setModelFlags(code.toUtf8().constData(), true, false);
+    hostsim::notifyLoginChanged();
+    QVERIFY(QMetaObject::invokeMethod(m_mgr, "insertCotStatusMgrKeys", Q_ARG(QString, app),
+                                      Q_ARG(QString, "key-" + code), Q_ARG(QString, code)));
+    auto ask = [this, &app, &code] {
+        QVERIFY(QMetaObject::invokeMethod(m_mgr, "getCotVisible", Q_ARG(QString, app),
+                                          Q_ARG(QString, "zel-zel-pc"), Q_ARG(QString, code)));
+    };
+    auto status = [this, &app](const char *key) {
+        bool on = false;
+        QMetaObject::invokeMethod(m_mgr, "getCotStatus", Q_RETURN_ARG(bool, on), Q_ARG(QString, app),
+                                  Q_ARG(QString, QString::fromLatin1(key)));
+        return on;
+    };
+    // The first question asks for every registered code too: its only code has only reasoning models, so
+    // every switch is forced on.
+    int requests = client().requestCount();
+    ask();
+    QCOMPARE(client().requestCount(), requests + 2);
+    QTRY_COMPARE(m_cot.visible.value(code), 1);
+    QTRY_COMPARE(client().answeredCount(), requests + 2);
+    QTRY_VERIFY(status("all"));
+    ask();
+    QCOMPARE(m_cot.visible.value(code), 2);
+    QCOMPARE(client().requestCount(), requests + 2);
+
+    signInOther();
+
+    QVERIFY(QMetaObject::invokeMethod(m_mgr, "setCotStatus", Q_ARG(QString, app), Q_ARG(QString, "all"),
+                                      Q_ARG(bool, false)));
+    QVERIFY(!status("all"));
+    QVERIFY(!status(qPrintable("key-" + code)));
+    requests = client().requestCount();
+    ask();
+    QCOMPARE(m_cot.visible.value(code), 2);
+    QCOMPARE(client().requestCount(), requests + 1);
+    QTRY_COMPARE(m_cot.visible.value(code), 3);
+    QVERIFY(m_cot.visibleOk.value(code));
 }
 
 HOSTSIM_TEST_MAIN(TestFaultMatrix)

@@ -156,6 +156,8 @@ private slots:
     void downloadRaisesTriggerDialog();
     void triggerReplacesDownloadDialog();
     void translationInstalledOnce();
+    void loadersGoWhenNothingFollows_data();
+    void loadersGoWhenNothingFollows();
 
 private:
     std::unique_ptr<KSartoEntryMgr> m_mgr;
@@ -719,6 +721,74 @@ void TestTrigger::translationInstalledOnce()
     QCOMPARE(hostsim::translationInstalls(), QStringList{"ksartoentrylite"});
     m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(kFoo, "summarise"));
     QCOMPARE(hostsim::translationInstallCount(), 1);
+}
+
+void TestTrigger::loadersGoWhenNothingFollows_data()
+{
+    QTest::addColumn<QString>("course");     // of every load but the last trigger's
+    QTest::addColumn<bool>("underDialog");   // it ends while its own dialog is still on screen
+    QTest::addColumn<bool>("stillFollowed"); // its load runs on when the next trigger comes
+    QTest::newRow("loaded after its dialog went") << "loaded" << false << false;
+    QTest::newRow("failed after its dialog went") << "failed" << false << false;
+    QTest::newRow("failed under its dialog") << "failed" << true << false;
+    QTest::newRow("retried under its dialog") << "retried" << true << true;
+    QTest::newRow("still loading") << "loading" << false << true;
+}
+
+// Many triggers, each naming its own plug-in: a loader goes once its load has ended and no dialog and no
+// waiter follows it; the last trigger's dialog follows its own.
+void TestTrigger::loadersGoWhenNothingFollows()
+{
+    QFETCH(QString, course);
+    QFETCH(bool, underDialog);
+    QFETCH(bool, stillFollowed);
+    const int count = 60;
+    QStringList plugins;
+    for (int i = 0; i < count; ++i) {
+        plugins << QStringLiteral("kplugin%1sarto").arg(i);
+        manualLoader(plugins.last());
+    }
+    const QStringList earlier = plugins.mid(0, count - 1);
+    auto liveTotal = [&plugins] {
+        int live = 0;
+        for (const QString &p : plugins)
+            live += hostsim::liveLoaders(p);
+        return live;
+    };
+    auto end = [&course](const QString &plugin) {
+        if (course == QLatin1String("loaded"))
+            hostsim::emitLoaderSuccess(plugin);
+        else if (course != QLatin1String("loading"))
+            hostsim::emitLoaderFailed(plugin);
+    };
+    const bool retry = course == QLatin1String("retried");
+    hostsim::setContentDlgExecHook([retry](VaneContentDlg *) { return retry ? 1 : 0; });
+
+    for (const QString &p : plugins) {
+        m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(p, "summarise"));
+        if (underDialog && p != plugins.last())
+            end(p);
+    }
+    if (!underDialog) {
+        for (const QString &p : earlier)
+            end(p);
+    }
+
+    // The replaced dialogs are gone, and what they let go of with them.
+    QTRY_COMPARE(allDialogs().size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(liveTotal(), stillFollowed ? count : 1);
+    QCOMPARE(hostsim::liveLoaders(plugins.last()), 1);
+    QCOMPARE(visibleDialogs().size(), 1);
+    if (stillFollowed) {
+        // Their loads end now, followed by nobody.
+        for (const QString &p : earlier)
+            hostsim::emitLoaderSuccess(p);
+        QTRY_COMPARE(liveTotal(), 1);
+    }
+    hostsim::emitLoaderSuccess(plugins.last());
+    QTRY_COMPARE(liveTotal(), 0);
+    QTRY_VERIFY(allDialogs().isEmpty());
 }
 
 HOSTSIM_TEST_MAIN(TestTrigger)
