@@ -136,7 +136,7 @@ void setUpBrand()
 {
     if (qEnvironmentVariableIntValue("SARTO_BENCH_NO_BRAND"))
         return;
-    const QString folder = hostsim::homeDir() + QStringLiteral("/bench-brand");
+    const QString folder = hostsim::homeDir() + QStringLiteral("/bench-logos");
     QDir().mkpath(folder);
     QVariantMap values{{QStringLiteral("name"), QStringLiteral("Muse")},
                        {QStringLiteral("desc"), QStringLiteral("writing help")}};
@@ -152,12 +152,16 @@ void setUpBrand()
     for (const auto &logo : logos) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(logo.file);
         if (!QFile::exists(path)) {
-            // Compressed image data is close to random bytes; an SVG is text.
+            // Compressed image data is close to random bytes; an SVG is text. Each starts as its format
+            // does, or the manager would skip it.
+            const bool svg = QLatin1String(logo.file).endsWith(QLatin1String(".svg"));
             QByteArray bytes(logo.kilobytes * 1024, 'a');
             for (char &c : bytes)
-                c = QLatin1String(logo.file).endsWith(QLatin1String(".svg"))
-                        ? char('a' + QRandomGenerator::global()->bounded(26))
+                c = svg ? char('a' + QRandomGenerator::global()->bounded(26))
                         : char(QRandomGenerator::global()->bounded(256));
+            const QByteArray head = svg ? QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\">")
+                                        : QByteArray("\x89PNG\r\n\x1a\n");
+            bytes.replace(0, head.size(), head);
             QFile out(path);
             if (out.open(QIODevice::WriteOnly))
                 out.write(bytes);

@@ -156,6 +156,12 @@ private:
     void watchOnlineConfig();
     void loadAiBrandConfig();
     void saveAiBrandConfig();
+    // Reads the logo the map names under key for its data URL, made when the map is first read.
+    void takeLogo(const QString &key);
+    // The brand map with every data URL made.
+    const QVariantMap &completeBrandMap();
+    // Announces the map; its data URLs are made only when someone receives it.
+    void announceBrandMap();
     // The online configuration manager on the intranet edition, else null.
     KOrvanOnlineCfgMgr *onlineCfgMgr() const;
     // ---- Fronts (ksartoentrymgr_fronts.cpp)

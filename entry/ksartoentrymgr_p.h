@@ -4,6 +4,7 @@
 // private operations through KSartoEntryMgrTestAccess (tests/support/ksartoentrymgrtestaccess.h), its one
 // friend, which is also where a test's look at this state belongs.
 #include "kaddonpresence.h"
+#include "ksartobrand.h"
 #include "module/kanswerchannel.h"
 #include <QHash>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <utility>
 #include <vector>
 
 class HostPluginDependLoader;
@@ -90,6 +92,8 @@ struct KSartoEntryMgrFronts {
 // Brand configuration and icon downloads.
 struct KSartoEntryMgrBrand {
     QVariantMap brandMap;
+    // Logos read for the map, by their data-URL key: encoded into it on first use, as few loads are read.
+    std::vector<std::pair<QString, KSartoBrand::LogoFile>> pendingLogos;
     KSartoDownloadTaskMgr *downloads = nullptr; // a child, made by watchOnlineConfig
 };
 
