@@ -131,6 +131,9 @@ private:
     void decideEntryVisible(const QString &entryId, bool visible, bool forceSendSig, bool needLogin);
     void turnOffUndecidedEntries(const QStringList &clearedVisibleIds);
     bool isPluginCfgOrAvailable(const QString &entryId, const QString &plugin);
+    // The entry id's application prefix and the application name, lower-cased.
+    const QString &loweredAppPrefix(const QString &entryId);
+    const QString &loweredAppName();
     bool isEntryHiddenByHost(const QString &entryId) const;
     void loadEntryVisibleFromCache();
     void hideCachedEntries();

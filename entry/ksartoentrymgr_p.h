@@ -48,6 +48,11 @@ struct KSartoEntryMgrEntries {
     bool aiTipsSwitchOn = true;
     QStringList intranetAIEntryList;
     KAddonPresence addonPresence;
+    // Lower-cased once, not for every entry: the application name as last read, and the few application
+    // prefixes of the entry ids (original, lower-cased).
+    QString appName;
+    QString appNameLower;
+    std::vector<std::pair<QString, QString>> loweredPrefixes;
 };
 
 // Assistant trigger and plug-in loading.
