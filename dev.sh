@@ -193,7 +193,7 @@ bench)
                 --benchmark_enable_random_interleaving=false \
                 --benchmark_out="$dir/case.json" --benchmark_out_format=json >"$dir/output.txt" 2>&1 ||
                 { echo "dev.sh: $program $name failed under callgrind (see $dir/output.txt)"; continue; }
-            total="$(cat "$dir"/callgrind.out.* | awk '/^(summary|totals):/ { s += $2 } END { printf "%.0f", s }')"
+            total="$(cat "$dir"/callgrind.out.* | awk '/^totals:/ { s += $2 } END { printf "%.0f", s }')"
             iterations="$(grep -o '"iterations": [0-9]*' "$dir/case.json" | head -1 | grep -o '[0-9]*$')"
             ((total > 0 && ${iterations:-0} > 0)) || continue
             rows+=("{\"run_name\": \"$name\", \"run_type\": \"iteration\", \"repetition_index\": 0, \"iterations\": $iterations, \"real_time\": $((total / iterations)), \"cpu_time\": 0, \"time_unit\": \"s\"}")

@@ -3,6 +3,7 @@
 // the same server, in the same run. The checks also report the longest gap between ticks of a 1 ms precise
 // timer while they run: the GUI thread must stay responsive. Run with repetitions; no timed test.
 #include "access/ksartoentryaitips.h"
+#include "bench/benchcount.h"
 #include "host/hostapplication.h"
 #include "hostsim/control/logger.h"
 #include "hostsim/control/platformserver.h"
@@ -91,10 +92,14 @@ void BM_QueuedChecks(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         auto probe = std::make_unique<TickProbe>(maxGapMs);
-        for (int i = 0; i < kChecks; ++i)
-            tips.checkAIAccess(checkParams(), &counter, QStringLiteral("onAnswer"));
-        while (counter.answers < kChecks)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        {
+            // The server's threads are counted too, on both sides.
+            const BenchCounted counted;
+            for (int i = 0; i < kChecks; ++i)
+                tips.checkAIAccess(checkParams(), &counter, QStringLiteral("onAnswer"));
+            while (counter.answers < kChecks)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
         probe.reset();
         if (counter.successes != kChecks)
@@ -129,6 +134,7 @@ void BM_PlainPosts(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         const TickProbe probe(maxGapMs);
+        const BenchCounted counted;
         for (int i = 0; i < kChecks; ++i) {
             QNetworkReply *reply = manager.post(request, sent.body);
             QEventLoop loop;
