@@ -87,7 +87,8 @@ usage: ./dev.sh <command> [arguments]
   demo [demo options]   installs what is missing, builds into build/, runs the demo host (--help for its options)
   test [ctest options]  layer and format checks, then every test in the normal and the sanitizer build
   build                 installs what is missing, builds into build/
-  bench [bench args]    release build in build-bench/, runs the benchmarks, prints each ratio beside its goal
+  bench [--instructions] [bench args]   release build in build-bench/, runs the benchmarks, prints each
+                        ratio beside its goal (--instructions: one run of each case under callgrind)
   fuzz [--seconds N] [--runs N] [--jobs N] [target...]   builds the libFuzzer targets with clang and runs them
   format                clang-format over the sources
   help                  this list
@@ -172,9 +173,18 @@ fuzz)
     ((failed == 0)) || { echo "dev.sh: findings or failed runs; see build-fuzz/logs/ and build-fuzz/findings/"; exit 1; }
     ;;
 bench)
-    # ./dev.sh bench [benchmark args]: a release build in build-bench/, every bench/bench_*.cpp program in one
-    # run (the args go to each), then each ratio beside its goal, read from the programs' JSON output in
-    # build-bench/results/. hostsim's logger counts lines without keeping them.
+    # ./dev.sh bench [--instructions] [benchmark args]: a release build in build-bench/, every
+    # bench/bench_*.cpp program in one run (the args go to each), then each ratio beside its goal, read from
+    # the programs' JSON output in build-bench/results/. hostsim's logger counts lines without keeping them.
+    # --instructions runs each case once more, alone, for one iteration under callgrind (collection on only
+    # where the case times, in the program and in the processes it starts) and prints the same ratios of
+    # instructions per iteration, from build-bench/results/instructions/.
+    instructions=0
+    if [[ "${1:-}" == "--instructions" ]]; then
+        instructions=1
+        shift
+        command -v valgrind >/dev/null || { echo "dev.sh: --instructions needs valgrind" >&2; exit 2; }
+    fi
     need_packages build
     out="$ROOT/build-bench"
     cmake -S "$ROOT" -B "$out" -DCMAKE_BUILD_TYPE=Release -DSARTO_BUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
@@ -190,6 +200,34 @@ bench)
     done
     echo
     "$out/bin/sarto_benchreport" "$out/results"
+    ((instructions)) || exit 0
+    counts="$out/results/instructions"
+    mkdir -p "$counts"
+    for program in "${programs[@]}"; do
+        echo "dev.sh: counting the instructions of $program"
+        rows=()
+        while read -r name; do
+            [[ -z "$name" ]] && continue
+            dir="$counts/$program/${name//\//_}"
+            mkdir -p "$dir"
+            # A tiny minimum time: one iteration, unless the case fixes its own count. Fewer access checks:
+            # the ratio is per request, and each runs about fifty times slower under callgrind.
+            BENCH_CHECKS=100 HOSTSIM_LOG_COUNT_ONLY=1 QT_QPA_PLATFORM=offscreen \
+                valgrind --tool=callgrind --collect-atstart=no --trace-children=yes \
+                --callgrind-out-file="$dir/callgrind.out.%p" "$out/bin/$program" \
+                --benchmark_filter="^${name}\$" --benchmark_min_time=0.000001 --benchmark_repetitions=1 \
+                --benchmark_enable_random_interleaving=false \
+                --benchmark_out="$dir/case.json" --benchmark_out_format=json >"$dir/output.txt" 2>&1 ||
+                { echo "dev.sh: $program $name failed under callgrind (see $dir/output.txt)"; continue; }
+            total="$(cat "$dir"/callgrind.out.* | awk '/^totals:/ { s += $2 } END { printf "%.0f", s }')"
+            iterations="$(grep -o '"iterations": [0-9]*' "$dir/case.json" | head -1 | grep -o '[0-9]*$')"
+            ((total > 0 && ${iterations:-0} > 0)) || continue
+            rows+=("{\"run_name\": \"$name\", \"run_type\": \"iteration\", \"repetition_index\": 0, \"iterations\": $iterations, \"real_time\": $((total / iterations)), \"cpu_time\": 0, \"time_unit\": \"s\"}")
+        done < <(HOSTSIM_LOG_COUNT_ONLY=1 QT_QPA_PLATFORM=offscreen "$out/bin/$program" --benchmark_list_tests "$@")
+        { echo '{"benchmarks": ['; (IFS=,; echo "${rows[*]}"); echo ']}'; } >"$counts/$program.json"
+    done
+    echo
+    "$out/bin/sarto_benchreport" --instructions "$counts"
     ;;
 build)
     need_packages build

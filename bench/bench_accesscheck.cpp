@@ -3,6 +3,7 @@
 // the same server, in the same run. The checks also report the longest gap between ticks of a 1 ms precise
 // timer while they run: the GUI thread must stay responsive. Run with repetitions; no timed test.
 #include "access/ksartoentryaitips.h"
+#include "bench/benchcount.h"
 #include "host/hostapplication.h"
 #include "hostsim/control/logger.h"
 #include "hostsim/control/platformserver.h"
@@ -15,6 +16,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -56,6 +60,28 @@ void startServer()
         hostsim::PlatformAnswer::reply(200, R"({"result":"ok","msg":"","data":{"ai_available":true}})"));
 }
 
+// A 1 ms precise timer that keeps the longest gap between its ticks. It runs beside both cases, so that
+// its own cost is on both sides of the CPU-time ratio.
+class TickProbe
+{
+public:
+    explicit TickProbe(double &maxGapMs)
+    {
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        m_ticker.setInterval(1);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this, &maxGapMs] {
+            maxGapMs = std::max(maxGapMs, m_sinceTick.nsecsElapsed() / 1e6);
+            m_sinceTick.restart();
+        });
+        m_sinceTick.start();
+        m_ticker.start();
+    }
+
+private:
+    QElapsedTimer m_sinceTick;
+    QTimer m_ticker;
+};
+
 void BM_QueuedChecks(benchmark::State &state)
 {
     startServer();
@@ -63,24 +89,19 @@ void BM_QueuedChecks(benchmark::State &state)
     for (auto _ : state) {
         KSartoEntryAiTips tips;
         Counter counter;
-        QElapsedTimer sinceTick;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        ticker.setInterval(1);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            maxGapMs = std::max(maxGapMs, sinceTick.nsecsElapsed() / 1e6);
-            sinceTick.restart();
-        });
         QElapsedTimer clock;
         clock.start();
-        sinceTick.start();
-        ticker.start();
-        for (int i = 0; i < kChecks; ++i)
-            tips.checkAIAccess(checkParams(), &counter, QStringLiteral("onAnswer"));
-        while (counter.answers < kChecks)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        auto probe = std::make_unique<TickProbe>(maxGapMs);
+        {
+            // The server's threads are counted too, on both sides.
+            const BenchCounted counted;
+            for (int i = 0; i < kChecks; ++i)
+                tips.checkAIAccess(checkParams(), &counter, QStringLiteral("onAnswer"));
+            while (counter.answers < kChecks)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        ticker.stop();
+        probe.reset();
         if (counter.successes != kChecks)
             state.SkipWithError("a check was not answered available");
         hostsim::clearLogs();
@@ -108,9 +129,12 @@ void BM_PlainPosts(benchmark::State &state)
             request.setRawHeader(header.first, header.second);
     }
     QNetworkAccessManager manager;
+    double maxGapMs = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
+        const TickProbe probe(maxGapMs);
+        const BenchCounted counted;
         for (int i = 0; i < kChecks; ++i) {
             QNetworkReply *reply = manager.post(request, sent.body);
             QEventLoop loop;
@@ -126,15 +150,24 @@ void BM_PlainPosts(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_QueuedChecks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_PlainPosts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_QueuedChecks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlainPosts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     HostApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Three repetitions unless asked otherwise.
+    std::vector<char *> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=3";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    if (!given)
+        args.push_back(repetitions.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     hostsim::reset();

@@ -4,6 +4,7 @@
 // with the entry count; decision logs off. Run with repetitions (the defaults below) and random
 // interleaving; the table at the end gives the minimum, median and maximum of each ratio over the
 // repetitions, each numerator paired with the denominator of its own repetition.
+#include "bench/benchcount.h"
 #include "entry/ksartoentrymgr.h"
 #include "host/hostapplication.h"
 #include "host/hostbizconfig.h"
@@ -136,7 +137,7 @@ void setUpBrand()
 {
     if (qEnvironmentVariableIntValue("SARTO_BENCH_NO_BRAND"))
         return;
-    const QString folder = hostsim::homeDir() + QStringLiteral("/bench-brand");
+    const QString folder = hostsim::homeDir() + QStringLiteral("/bench-logos");
     QDir().mkpath(folder);
     QVariantMap values{{QStringLiteral("name"), QStringLiteral("Muse")},
                        {QStringLiteral("desc"), QStringLiteral("writing help")}};
@@ -152,12 +153,16 @@ void setUpBrand()
     for (const auto &logo : logos) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(logo.file);
         if (!QFile::exists(path)) {
-            // Compressed image data is close to random bytes; an SVG is text.
+            // Compressed image data is close to random bytes; an SVG is text. Each starts as its format
+            // does, or the manager would skip it.
+            const bool svg = QLatin1String(logo.file).endsWith(QLatin1String(".svg"));
             QByteArray bytes(logo.kilobytes * 1024, 'a');
             for (char &c : bytes)
-                c = QLatin1String(logo.file).endsWith(QLatin1String(".svg"))
-                        ? char('a' + QRandomGenerator::global()->bounded(26))
+                c = svg ? char('a' + QRandomGenerator::global()->bounded(26))
                         : char(QRandomGenerator::global()->bounded(256));
+            const QByteArray head = svg ? QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\">")
+                                        : QByteArray("\x89PNG\r\n\x1a\n");
+            bytes.replace(0, head.size(), head);
             QFile out(path);
             if (out.open(QIODevice::WriteOnly))
                 out.write(bytes);
@@ -222,7 +227,11 @@ void BM_FirstLoad(benchmark::State &state)
         clearCache();
         hostsim::clearLogs();
         const Clock::time_point start = Clock::now();
-        std::unique_ptr<KSartoEntryMgr> m = mgr::make();
+        std::unique_ptr<KSartoEntryMgr> m;
+        {
+            const BenchCounted counted;
+            m = mgr::make();
+        }
         state.SetIterationTime(secondsSince(start));
     }
     hostsim::clearLogs();
@@ -235,7 +244,10 @@ void BM_Reload(benchmark::State &state)
     mgr::reload(*s.steady);
     int n = 0;
     for (auto _ : state) {
-        mgr::reload(*s.steady);
+        {
+            const BenchCounted counted;
+            mgr::reload(*s.steady);
+        }
         if (++n % 16 == 0)
             hostsim::clearLogs();
     }
@@ -247,6 +259,7 @@ void BM_LoadParse(benchmark::State &state)
 {
     const QStringList texts = setupFor(int(state.range(0))).loadTexts;
     for (auto _ : state) {
+        const BenchCounted counted;
         for (const QString &text : texts)
             parse(text);
     }
@@ -257,8 +270,10 @@ void BM_CacheReplay(benchmark::State &state)
 {
     Setup &s = setupFor(int(state.range(0)));
     hostsim::setSettingValue(QStringLiteral("plugins"), cacheKey(), s.cacheText);
-    for (auto _ : state)
+    for (auto _ : state) {
+        const BenchCounted counted;
         mgr::replay(*s.steady);
+    }
     hostsim::clearLogs();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -266,27 +281,43 @@ void BM_CacheReplay(benchmark::State &state)
 void BM_CacheParse(benchmark::State &state)
 {
     const QString text = setupFor(int(state.range(0))).cacheText;
-    for (auto _ : state)
+    for (auto _ : state) {
+        const BenchCounted counted;
         parse(text);
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The demo's entry configuration, for the load with the demo's set-up.
+QJsonObject demoEntryConfig()
+{
+    QFile file(QStringLiteral(SARTO_DEMO_ENTRY_CONFIG));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
 
 // Load, resolve, construct (the add-in builds its manager at load), timed; the unload is not. Run in a
 // fresh process, as at a host's start-up: OpenSSL is never unmapped once loaded (it is marked
-// NODELETE), so a second load in one process would not pay for it. The centre is not yet initialised and
-// the cache empty, so the add-in's manager only registers and waits.
-double loadOnce(const QString &path)
+// NODELETE), so a second load in one process would not pay for it. By default the centre is not yet
+// initialised and the cache empty, so the add-in's manager only registers and waits; with the demo's
+// set-up the centre is up with the demo's entries, so the first configuration load runs inside the load.
+double loadOnce(const QString &path, bool demoSetup)
 {
-    hostsim::loadDyxcombJson(makeConfig(50).toJson());
+    hostsim::loadDyxcombJson(demoSetup ? demoEntryConfig() : makeConfig(50).toJson());
     hostsim::setFeature(QStringLiteral("Dyxcomb"), true);
     hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, kUser);
-    hostsim::setDyxcombInitFinished(kEntryGroup, false);
-    setUpBrand();
+    hostsim::setDyxcombInitFinished(kEntryGroup, demoSetup, false);
+    if (!demoSetup)
+        setUpBrand();
     QLibrary library(path);
     const Clock::time_point start = Clock::now();
-    const bool loaded = library.load();
-    auto get = loaded ? reinterpret_cast<QObject *(*)()>(library.resolve("getSartoEntryObject")) : nullptr;
-    QObject *object = get ? get() : nullptr;
+    QObject *object = nullptr;
+    {
+        const BenchCounted counted;
+        const bool loaded = library.load();
+        auto get =
+            loaded ? reinterpret_cast<QObject *(*)()>(library.resolve("getSartoEntryObject")) : nullptr;
+        object = get ? get() : nullptr;
+    }
     const double seconds = secondsSince(start);
     if (!object) {
         std::fprintf(stderr, "%s\n", qPrintable(library.errorString()));
@@ -342,6 +373,7 @@ double loadGapOnce(const QString &path)
 }
 
 const char *const kLoadOnceFlag = "--load-once";
+const char *const kLoadOnceDemoFlag = "--load-once-demo";
 const char *const kLoadGapFlag = "--load-gap";
 
 // This program run again with flag and path: the figure it prints, or 0 when it failed.
@@ -355,10 +387,10 @@ double inChild(const char *flag, const QString &path)
     return finished && child.exitCode() == 0 && figure > 0 ? figure : 0;
 }
 
-void libraryLoad(benchmark::State &state, const QString &path)
+void libraryLoad(benchmark::State &state, const QString &path, const char *flag = kLoadOnceFlag)
 {
     for (auto _ : state) {
-        const double seconds = inChild(kLoadOnceFlag, path);
+        const double seconds = inChild(flag, path);
         if (seconds <= 0) {
             state.SkipWithError("the loading process failed");
             break;
@@ -381,6 +413,11 @@ void BM_LibraryLoad(benchmark::State &state)
 void BM_EmptyAddinLoad(benchmark::State &state)
 {
     libraryLoad(state, QStringLiteral(SARTO_EMPTY_ADDIN_PATH));
+}
+
+void BM_LibraryLoadDemo(benchmark::State &state)
+{
+    libraryLoad(state, addinPath(), kLoadOnceDemoFlag);
 }
 
 // In a fresh process for the same reason as the load itself.
@@ -409,6 +446,7 @@ BENCHMARK(BM_CacheReplay) SARTO_SIZES;
 BENCHMARK(BM_CacheParse) SARTO_SIZES;
 BENCHMARK(BM_LibraryLoad)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_EmptyAddinLoad)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_LibraryLoadDemo)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_LibraryLoadGap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 namespace
@@ -478,8 +516,9 @@ int main(int argc, char **argv)
         hostsim::reset();
         return ms > 0 ? 0 : 1;
     }
-    if (argc == 3 && std::string(argv[1]) == kLoadOnceFlag) {
-        const double seconds = loadOnce(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && (std::string(argv[1]) == kLoadOnceFlag || std::string(argv[1]) == kLoadOnceDemoFlag)) {
+        const double seconds =
+            loadOnce(QString::fromLocal8Bit(argv[2]), std::string(argv[1]) == kLoadOnceDemoFlag);
         std::printf("%.9f\n", seconds);
         hostsim::reset();
         return seconds > 0 ? 0 : 1;
@@ -506,6 +545,7 @@ int main(int argc, char **argv)
         reporter.printRatio("cache replay / cache parse", "BM_CacheReplay", "BM_CacheParse", arg);
     }
     reporter.printRatio("library load / empty add-in", "BM_LibraryLoad", "BM_EmptyAddinLoad", "");
+    reporter.printRatio("demo set-up load / empty add-in", "BM_LibraryLoadDemo", "BM_EmptyAddinLoad", "");
     for (const auto &[n, s] : setups()) {
         int parsed = 0;
         for (const QString &text : s.loadTexts)

@@ -2,6 +2,7 @@
 // extension object's invoke against QMetaObject::invokeMethod on the manager, and getInteranetDeepseekConfig
 // against getIntranetDeepseekConfig(int&). One real manager with loaded entries; the core's strict mode off.
 // The argument block is made outside the loop, the result released inside it.
+#include "bench/benchcount.h"
 #include "entry/ksartoentrymgr.h"
 #include "host/hostapplication.h"
 #include "host/hostjsapiutil.h"
@@ -59,6 +60,7 @@ void BM_PageGetEntryVisible(benchmark::State &state)
     JsArgs jsArgs{std::int64_t(args.size()), args.data()};
     const std::int64_t id = hostsim::jsMemberId(QStringLiteral("getEntryVisible"));
     for (auto _ : state) {
+        const BenchCounted counted;
         KJSVariant result, error;
         benchmark::DoNotOptimize(p.object->invoke(&kPage, id, &jsArgs, &result, nullptr, &error));
         result.clear();
@@ -70,6 +72,7 @@ void BM_DirectGetEntryVisible(benchmark::State &state)
 {
     Page &p = page();
     for (auto _ : state) {
+        const BenchCounted counted;
         bool visible = false;
         QMetaObject::invokeMethod(p.manager.get(), "getEntryVisible", Q_RETURN_ARG(bool, visible),
                                   Q_ARG(QString, kEntry));
@@ -84,6 +87,7 @@ void BM_PageDeepseekConfig(benchmark::State &state)
     JsArgs none{0, nullptr};
     const std::int64_t id = hostsim::jsMemberId(QStringLiteral("getInteranetDeepseekConfig"));
     for (auto _ : state) {
+        const BenchCounted counted;
         KJSVariant result, error;
         benchmark::DoNotOptimize(p.object->invoke(&kPage, id, &none, &result, nullptr, &error));
         result.clear();
@@ -95,6 +99,7 @@ void BM_DirectDeepseekConfig(benchmark::State &state)
 {
     Page &p = page();
     for (auto _ : state) {
+        const BenchCounted counted;
         int displayType = 2;
         QMetaObject::invokeMethod(p.manager.get(), "getIntranetDeepseekConfig", Q_ARG(int &, displayType));
         benchmark::DoNotOptimize(displayType);
@@ -128,7 +133,23 @@ int main(int argc, char **argv)
     HostApplication app(argc, argv);
     hostsim::reset();
     oleauto::setStrict(false);
-    benchmark::Initialize(&argc, argv);
+    // Repetitions, interleaved, unless asked otherwise: the report gives each ratio's spread.
+    std::vector<char *> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    const auto given = [&](const char *flag) {
+        for (int i = 1; i < argc; ++i) {
+            if (std::string(argv[i]).rfind(flag, 0) == 0)
+                return true;
+        }
+        return false;
+    };
+    if (!given("--benchmark_repetitions"))
+        args.push_back(repetitions.data());
+    if (!given("--benchmark_enable_random_interleaving"))
+        args.push_back(interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");

@@ -17,6 +17,8 @@ namespace
 struct Runs {
     // (function, argument) -> repetition -> seconds per iteration
     QMap<QPair<QString, QString>, QMap<int, double>> seconds;
+    // the same for the benchmark thread's CPU time
+    QMap<QPair<QString, QString>, QMap<int, double>> cpuSeconds;
     // (function, counter) -> values of every repetition
     QMap<QPair<QString, QString>, std::vector<double>> counters;
 };
@@ -66,8 +68,9 @@ bool readRuns(const QString &path, Runs &runs)
         parts.value(1).toLongLong(&numeric);
         const QString arg = numeric ? parts.value(1) : QString();
         const int rep = run.value(QLatin1String("repetition_index")).toInt();
-        runs.seconds[{function, arg}][rep] = run.value(QLatin1String("real_time")).toDouble() *
-                                             unitSeconds(run.value(QLatin1String("time_unit")).toString());
+        const double unit = unitSeconds(run.value(QLatin1String("time_unit")).toString());
+        runs.seconds[{function, arg}][rep] = run.value(QLatin1String("real_time")).toDouble() * unit;
+        runs.cpuSeconds[{function, arg}][rep] = run.value(QLatin1String("cpu_time")).toDouble() * unit;
         for (auto it = run.begin(); it != run.end(); ++it) {
             if (it.value().isDouble() && !known.contains(it.key()))
                 runs.counters[{function, it.key()}].push_back(it.value().toDouble());
@@ -95,12 +98,14 @@ Spread spreadOf(std::vector<double> values)
     return s;
 }
 
-Spread ratio(const Runs &runs, const QString &num, const QString &den, const QString &arg = QString())
+using Figures = QMap<QPair<QString, QString>, QMap<int, double>>;
+
+Spread ratioOf(const Figures &figures, const QString &num, const QString &den, const QString &arg)
 {
-    const auto n = runs.seconds.constFind({num, arg});
-    const auto d = runs.seconds.constFind({den, arg});
+    const auto n = figures.constFind({num, arg});
+    const auto d = figures.constFind({den, arg});
     std::vector<double> ratios;
-    if (n != runs.seconds.cend() && d != runs.seconds.cend()) {
+    if (n != figures.cend() && d != figures.cend()) {
         for (auto it = n->cbegin(); it != n->cend(); ++it) {
             const auto other = d->constFind(it.key());
             if (other != d->cend() && *other > 0)
@@ -108,6 +113,11 @@ Spread ratio(const Runs &runs, const QString &num, const QString &den, const QSt
         }
     }
     return spreadOf(ratios);
+}
+
+Spread ratio(const Runs &runs, const QString &num, const QString &den, const QString &arg = QString())
+{
+    return ratioOf(runs.seconds, num, den, arg);
 }
 
 // goal: the median must be at most (or, strict, under) this; 0 for none.
@@ -139,14 +149,24 @@ void printHeader(const char *what)
                 "goal");
 }
 
+// An instruction-count folder holds one iteration per case: its ratios are of instructions, and times of
+// threads other than the counted ones mean nothing there.
+bool s_instructions = false;
+
+QByteArray title(const char *what)
+{
+    return s_instructions ? QByteArray(what) + " (callgrind instructions, one iteration per case)"
+                          : QByteArray(what);
+}
+
 void entryLoad(const QDir &dir)
 {
     Runs runs;
     if (!readRuns(dir.filePath(QStringLiteral("bench_entryload.json")), runs)) {
-        printNotBuilt("P1 configuration and library load", "bench_entryload");
+        printNotBuilt(title("P0 library load, P1 configuration load").constData(), "bench_entryload");
         return;
     }
-    printHeader("P1 configuration and library load");
+    printHeader(title("P0 library load, P1 configuration load").constData());
     const QStringList sizes{QStringLiteral("50"), QStringLiteral("500"), QStringLiteral("5000"),
                             QStringLiteral("50000")};
     const struct {
@@ -174,9 +194,11 @@ void entryLoad(const QDir &dir)
         printRow(qPrintable(QStringLiteral("%1, 5000 vs 500").arg(QLatin1String(row.num).mid(3))), {}, growth,
                  row.goalAt500 > 0 ? 1.5 : 0);
     }
-    printRow("library load / empty add-in", {}, ratio(runs, "BM_LibraryLoad", "BM_EmptyAddinLoad"), 4);
+    printRow("P0 library load / empty add-in", {}, ratio(runs, "BM_LibraryLoad", "BM_EmptyAddinLoad"), 4);
+    printRow("P0 demo set-up load / empty add-in", {}, ratio(runs, "BM_LibraryLoadDemo", "BM_EmptyAddinLoad"),
+             4);
     const auto gap = runs.counters.constFind({QStringLiteral("BM_LibraryLoadGap"), "max_tick_gap_ms"});
-    if (gap != runs.counters.cend())
+    if (gap != runs.counters.cend() && !s_instructions)
         printRow("P4 longest timer gap, library load (ms)", {}, spreadOf(*gap), 16, true);
 }
 
@@ -184,10 +206,10 @@ void pageCall(const QDir &dir)
 {
     Runs runs;
     if (!readRuns(dir.filePath(QStringLiteral("bench_pagehandle.json")), runs)) {
-        printNotBuilt("P2 page call", "bench_pagehandle");
+        printNotBuilt(title("P2 page call").constData(), "bench_pagehandle");
         return;
     }
-    printHeader("P2 page call");
+    printHeader(title("P2 page call").constData());
     // Each BM_Page<Call> against BM_Direct<Call>, the same manager method invoked by name.
     bool any = false;
     for (auto it = runs.seconds.cbegin(); it != runs.seconds.cend(); ++it) {
@@ -207,12 +229,18 @@ void accessCheck(const QDir &dir)
 {
     Runs runs;
     if (!readRuns(dir.filePath(QStringLiteral("bench_accesscheck.json")), runs)) {
-        printNotBuilt("P3 access checks, P4 timer gap during them", "bench_accesscheck");
+        printNotBuilt(title("P3 access checks, P4 timer gap during them").constData(), "bench_accesscheck");
         return;
     }
-    printHeader("P3 access checks, P4 timer gap during them");
-    printRow("1000 queued checks / 1000 plain POSTs", {}, ratio(runs, "BM_QueuedChecks", "BM_PlainPosts"),
-             1.2);
+    printHeader(title("P3 access checks, P4 timer gap during them").constData());
+    printRow("queued checks / plain POSTs", {}, ratio(runs, "BM_QueuedChecks", "BM_PlainPosts"),
+             s_instructions ? 0 : 1.2);
+    if (s_instructions)
+        return;
+    // The GUI thread's CPU time: the server's threads are not in it.
+    printRow("queued checks / plain POSTs, CPU time", {},
+             ratioOf(runs.cpuSeconds, QStringLiteral("BM_QueuedChecks"), QStringLiteral("BM_PlainPosts"), {}),
+             2);
     const auto gap = runs.counters.constFind({QStringLiteral("BM_QueuedChecks"), "max_tick_gap_ms"});
     printRow("P4 longest timer gap, checks (ms)", {}, gap == runs.counters.cend() ? Spread() : spreadOf(*gap),
              16, true);
@@ -222,11 +250,12 @@ void accessCheck(const QDir &dir)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder of Google Benchmark JSON files>\n", argv[0]);
+    s_instructions = argc == 3 && QByteArray(argv[1]) == "--instructions";
+    if (argc != 2 && !s_instructions) {
+        std::fprintf(stderr, "usage: %s [--instructions] <folder of Google Benchmark JSON files>\n", argv[0]);
         return 2;
     }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    const QDir dir(QString::fromLocal8Bit(argv[argc - 1]));
     entryLoad(dir);
     pageCall(dir);
     accessCheck(dir);

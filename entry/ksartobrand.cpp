@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cctype>
+#include <utility>
 
 namespace
 {
@@ -30,6 +32,29 @@ QString fileType(const QString &url)
     while (end < url.size() && url.at(end).unicode() < 128 && url.at(end).isLetterOrNumber())
         ++end;
     return url.mid(at + 5, end - at - 5);
+}
+
+// The signatures of the image formats a page shows, and SVG text: a tag first (after an optional byte-order
+// mark and blanks) and an svg element near the start. Cheap enough for every logo; decoding is not.
+bool looksLikeImage(const QByteArray &bytes)
+{
+    static const QByteArray signatures[] = {QByteArray("\x89PNG\r\n\x1a\n"),
+                                            QByteArray("\xff\xd8\xff"),
+                                            QByteArray("GIF87a"),
+                                            QByteArray("GIF89a"),
+                                            QByteArray("BM"),
+                                            QByteArray("\0\0\1\0", 4)};
+    for (const QByteArray &signature : signatures) {
+        if (bytes.startsWith(signature))
+            return true;
+    }
+    if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return true;
+    int at = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes.at(at))))
+        ++at;
+    constexpr int kSvgHeadBytes = 4096;
+    return at < bytes.size() && bytes.at(at) == '<' && bytes.left(kSvgHeadBytes).indexOf("<svg", at) >= 0;
 }
 } // namespace
 
@@ -70,25 +95,45 @@ bool KSartoBrand::parseBizBrandConfig(const QString &text, QVariantMap &brand)
     return parseToMap(data.value(QStringLiteral("values")).toString(), brand);
 }
 
-QString KSartoBrand::imageFileToDataUrl(const QString &path)
+KSartoBrand::LogoRead KSartoBrand::readLogoFile(const QString &path, LogoFile &logo)
 {
     // A directory, a device or a pipe named by the configuration would read without end or block.
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
-        return QString();
+        return LogoRead::NoFile;
+    if (info.size() > kMaxLogoFileBytes)
+        return LogoRead::TooLarge;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QString suffix = info.suffix();
-    if (suffix == QLatin1String("svg"))
-        suffix = QStringLiteral("svg+xml");
-    // A logo runs to tens of kilobytes, read at start-up on the GUI thread: one sized string, no second copy.
-    const QByteArray base64 = file.readAll().toBase64();
-    const QString prefix = QStringLiteral("data:image/%1;base64,").arg(suffix);
+        return LogoRead::NoFile;
+    // The file may have grown since it was measured.
+    QByteArray bytes = file.read(kMaxLogoFileBytes + 1);
+    if (bytes.size() > kMaxLogoFileBytes)
+        return LogoRead::TooLarge;
+    if (!looksLikeImage(bytes))
+        return LogoRead::NotImage;
+    logo.bytes = std::move(bytes);
+    logo.subtype = info.suffix();
+    if (logo.subtype == QLatin1String("svg"))
+        logo.subtype = QStringLiteral("svg+xml");
+    return LogoRead::Ok;
+}
+
+QString KSartoBrand::logoDataUrl(const LogoFile &logo)
+{
+    // One sized string, no second copy: the logos are encoded on the GUI thread.
+    const QByteArray base64 = logo.bytes.toBase64();
+    const QString prefix = QStringLiteral("data:image/%1;base64,").arg(logo.subtype);
     QString url;
     url.reserve(prefix.size() + base64.size());
     url.append(prefix).append(QLatin1String(base64));
     return url;
+}
+
+QString KSartoBrand::imageFileToDataUrl(const QString &path)
+{
+    LogoFile logo;
+    return readLogoFile(path, logo) == LogoRead::Ok ? logoDataUrl(logo) : QString();
 }
 
 QString KSartoBrand::brandIconPath(const QString &name, const QString &url)

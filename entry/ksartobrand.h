@@ -23,7 +23,22 @@ bool parseIntranetBrandConfig(const QString &text, QVariantMap &inner);
 // The business configuration's text: "data"."values" parsed. False when that parse fails.
 bool parseBizBrandConfig(const QString &text, QVariantMap &brand);
 
-// "data:image/<suffix>;base64,<bytes>", or empty for what is not a readable regular file.
+// A logo file above this is not made a data URL: far above any logo, and it would be read and encoded
+// on the GUI thread.
+constexpr qint64 kMaxLogoFileBytes = 1024 * 1024;
+
+// A logo file as read: its bytes and the media subtype its suffix names.
+struct LogoFile {
+    QByteArray bytes;
+    QString subtype;
+};
+enum class LogoRead { Ok, NoFile, TooLarge, NotImage };
+// Reads a logo file: NoFile for what is not a readable regular file, TooLarge above the limit, NotImage
+// for content that does not start as an image does.
+LogoRead readLogoFile(const QString &path, LogoFile &logo);
+// "data:image/<subtype>;base64,<bytes>".
+QString logoDataUrl(const LogoFile &logo);
+// The two above in one: empty for a file that gives no data URL.
 QString imageFileToDataUrl(const QString &path);
 // Where a logo's download is saved; empty when the URL gives no file type.
 QString brandIconPath(const QString &name, const QString &url);

@@ -346,8 +346,10 @@ QMap<QString, int> KSartoEntryConfig::dyxChildIds()
 
 QStringList KSartoEntryConfig::knownAppIds()
 {
-    return {QStringLiteral("zel"), QStringLiteral("qor"), QStringLiteral("tix"), QStringLiteral("rhe"),
-            QStringLiteral("zeloffice")};
+    // Asked on every page call and entry query: built once.
+    static const QStringList ids{QStringLiteral("zel"), QStringLiteral("qor"), QStringLiteral("tix"),
+                                 QStringLiteral("rhe"), QStringLiteral("zeloffice")};
+    return ids;
 }
 
 QString KSartoEntryConfig::currentAppId()

@@ -131,6 +131,9 @@ private:
     void decideEntryVisible(const QString &entryId, bool visible, bool forceSendSig, bool needLogin);
     void turnOffUndecidedEntries(const QStringList &clearedVisibleIds);
     bool isPluginCfgOrAvailable(const QString &entryId, const QString &plugin);
+    // The entry id's application prefix and the application name, lower-cased.
+    const QString &loweredAppPrefix(const QString &entryId);
+    const QString &loweredAppName();
     bool isEntryHiddenByHost(const QString &entryId) const;
     void loadEntryVisibleFromCache();
     void hideCachedEntries();
@@ -156,6 +159,12 @@ private:
     void watchOnlineConfig();
     void loadAiBrandConfig();
     void saveAiBrandConfig();
+    // Reads the logo the map names under key for its data URL, made when the map is first read.
+    void takeLogo(const QString &key);
+    // The brand map with every data URL made.
+    const QVariantMap &completeBrandMap();
+    // Announces the map; its data URLs are made only when someone receives it.
+    void announceBrandMap();
     // The online configuration manager on the intranet edition, else null.
     KOrvanOnlineCfgMgr *onlineCfgMgr() const;
     // ---- Fronts (ksartoentrymgr_fronts.cpp)

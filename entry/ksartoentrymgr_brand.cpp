@@ -11,6 +11,9 @@
 #include "ksartobrand.h"
 #include "ksartodownloadtaskmgr.h"
 #include "ksartoentrymgr_p.h"
+#include "module/ksartoentrylog.h"
+#include <QFile>
+#include <QMetaMethod>
 
 KOrvanOnlineCfgMgr *KSartoEntryMgr::onlineCfgMgr() const
 {
@@ -41,6 +44,7 @@ void KSartoEntryMgr::loadAiBrandConfig()
 {
     QVariantMap &brand = m_brand->brandMap;
     brand.clear();
+    m_brand->pendingLogos.clear();
 
     if (KOrvanOnlineCfgMgr *online = onlineCfgMgr()) {
         const QString text = online->configValue(QStringLiteral("ai"));
@@ -56,8 +60,14 @@ void KSartoEntryMgr::loadAiBrandConfig()
             const QString url = origin + inner.value(key).toString();
             const QString name = KSartoBrand::logoName(key);
             const QString path = KSartoBrand::brandIconPath(name, url);
-            m_brand->downloads->addDownloadTask(url, path);
             brand.insert(name, path);
+            if (path.isEmpty()) {
+                SARTO_WARNING(QStringLiteral("logo [%1] skipped: its url gives no file name").arg(name));
+                continue;
+            }
+            // What an earlier round left there must not stand in for a download that fails this time.
+            QFile::remove(path);
+            m_brand->downloads->addDownloadTask(url, path);
         }
         // Announced by onDownloadTaskFinished once the downloads have ended.
         return;
@@ -69,12 +79,9 @@ void KSartoEntryMgr::loadAiBrandConfig()
     if (text.isEmpty() || !KSartoBrand::parseBizBrandConfig(text, parsed))
         return;
     brand = parsed;
-    for (const QString &key : KSartoBrand::bizLogoKeys()) {
-        const QString dataUrl = KSartoBrand::imageFileToDataUrl(brand.value(key).toString());
-        if (!dataUrl.isEmpty())
-            brand.insert(KSartoBrand::dataUrlKey(key), dataUrl);
-    }
-    emit sigAiBrandCfgMapChanged(brand);
+    for (const QString &key : KSartoBrand::bizLogoKeys())
+        takeLogo(key);
+    announceBrandMap();
 }
 
 void KSartoEntryMgr::saveAiBrandConfig()
@@ -88,22 +95,52 @@ void KSartoEntryMgr::onOnlineCfgChanged()
 {
     loadAiBrandConfig();
     saveAiBrandConfig();
-    emit sigAiBrandCfgMapChanged(m_brand->brandMap);
+    announceBrandMap();
 }
 
 void KSartoEntryMgr::onDownloadTaskFinished()
 {
-    QVariantMap &brand = m_brand->brandMap;
-    for (const QString &key : KSartoBrand::intranetLogoKeys()) {
-        const QString name = KSartoBrand::logoName(key);
-        const QString dataUrl = KSartoBrand::imageFileToDataUrl(brand.value(name).toString());
-        if (!dataUrl.isEmpty())
-            brand.insert(KSartoBrand::dataUrlKey(name), dataUrl);
+    for (const QString &key : KSartoBrand::intranetLogoKeys())
+        takeLogo(KSartoBrand::logoName(key));
+    announceBrandMap();
+}
+
+void KSartoEntryMgr::takeLogo(const QString &key)
+{
+    const QString path = m_brand->brandMap.value(key).toString();
+    KSartoBrand::LogoFile logo;
+    switch (KSartoBrand::readLogoFile(path, logo)) {
+    case KSartoBrand::LogoRead::Ok:
+        m_brand->pendingLogos.emplace_back(KSartoBrand::dataUrlKey(key), std::move(logo));
+        break;
+    case KSartoBrand::LogoRead::TooLarge:
+        SARTO_WARNING(QStringLiteral("logo [%1] skipped: %2 is larger than %3 bytes")
+                          .arg(key, path)
+                          .arg(KSartoBrand::kMaxLogoFileBytes));
+        break;
+    case KSartoBrand::LogoRead::NotImage:
+        SARTO_WARNING(QStringLiteral("logo [%1] skipped: %2 is not an image").arg(key, path));
+        break;
+    case KSartoBrand::LogoRead::NoFile:
+        break;
     }
-    emit sigAiBrandCfgMapChanged(brand);
+}
+
+const QVariantMap &KSartoEntryMgr::completeBrandMap()
+{
+    for (const auto &pending : m_brand->pendingLogos)
+        m_brand->brandMap.insert(pending.first, KSartoBrand::logoDataUrl(pending.second));
+    m_brand->pendingLogos.clear();
+    return m_brand->brandMap;
+}
+
+void KSartoEntryMgr::announceBrandMap()
+{
+    static const QMetaMethod changed = QMetaMethod::fromSignal(&KSartoEntryMgr::sigAiBrandCfgMapChanged);
+    emit sigAiBrandCfgMapChanged(isSignalConnected(changed) ? completeBrandMap() : m_brand->brandMap);
 }
 
 QVariantMap KSartoEntryMgr::getAIBrandCfgMap()
 {
-    return m_brand->brandMap;
+    return completeBrandMap();
 }

@@ -350,9 +350,8 @@ bool KSartoEntryMgr::isPluginCfgOrAvailable(const QString &entryId, const QStrin
         SARTO_INFO(QStringLiteral("HostPluginManager fail to load"));
         return false;
     }
-    const QString entryApp = entryId.left(entryId.indexOf(QLatin1Char('_'))).toLower();
-    if (HostApplication::instance() &&
-        entryApp.compare(QCoreApplication::applicationName().toLower(), Qt::CaseInsensitive) != 0) {
+    const QString &entryApp = loweredAppPrefix(entryId);
+    if (HostApplication::instance() && entryApp.compare(loweredAppName(), Qt::CaseInsensitive) != 0) {
         const bool configed = ambrel::pluginconfig::isPluginConfiged(plugin, entryApp);
         if (!configed)
             SARTO_SWITCHED_INFO(QStringLiteral("%1 %2 cross host plugin is not config").arg(entryId, plugin));
@@ -362,6 +361,32 @@ bool KSartoEntryMgr::isPluginCfgOrAvailable(const QString &entryId, const QStrin
     if (!exists)
         SARTO_SWITCHED_INFO(QStringLiteral("%1 %2 plugin is not config").arg(entryId, plugin));
     return exists;
+}
+
+const QString &KSartoEntryMgr::loweredAppPrefix(const QString &entryId)
+{
+    // A handful of applications name the entries; a hostile list of prefixes is lowered each time.
+    constexpr size_t kMaxPrefixes = 16;
+    const QStringRef prefix = entryId.leftRef(entryId.indexOf(QLatin1Char('_')));
+    auto &known = m_entries->loweredPrefixes;
+    for (const auto &entry : known) {
+        if (entry.first == prefix)
+            return entry.second;
+    }
+    if (known.size() == kMaxPrefixes)
+        known.pop_back();
+    known.emplace_back(prefix.toString(), prefix.toString().toLower());
+    return known.back().second;
+}
+
+const QString &KSartoEntryMgr::loweredAppName()
+{
+    const QString name = QCoreApplication::applicationName();
+    if (m_entries->appNameLower.isNull() || name != m_entries->appName) {
+        m_entries->appName = name;
+        m_entries->appNameLower = name.toLower();
+    }
+    return m_entries->appNameLower;
 }
 
 bool KSartoEntryMgr::isEntryHiddenByHost(const QString &entryId) const

@@ -4,6 +4,7 @@
 // private operations through KSartoEntryMgrTestAccess (tests/support/ksartoentrymgrtestaccess.h), its one
 // friend, which is also where a test's look at this state belongs.
 #include "kaddonpresence.h"
+#include "ksartobrand.h"
 #include "module/kanswerchannel.h"
 #include <QHash>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <utility>
 #include <vector>
 
 class HostPluginDependLoader;
@@ -46,6 +48,11 @@ struct KSartoEntryMgrEntries {
     bool aiTipsSwitchOn = true;
     QStringList intranetAIEntryList;
     KAddonPresence addonPresence;
+    // Lower-cased once, not for every entry: the application name as last read, and the few application
+    // prefixes of the entry ids (original, lower-cased).
+    QString appName;
+    QString appNameLower;
+    std::vector<std::pair<QString, QString>> loweredPrefixes;
 };
 
 // Assistant trigger and plug-in loading.
@@ -90,6 +97,8 @@ struct KSartoEntryMgrFronts {
 // Brand configuration and icon downloads.
 struct KSartoEntryMgrBrand {
     QVariantMap brandMap;
+    // Logos read for the map, by their data-URL key: encoded into it on first use, as few loads are read.
+    std::vector<std::pair<QString, KSartoBrand::LogoFile>> pendingLogos;
     KSartoDownloadTaskMgr *downloads = nullptr; // a child, made by watchOnlineConfig
 };
 

@@ -29,9 +29,6 @@ public:
     // later answer calls into a closed page. Safe after the handle itself has gone.
     static void pageObjectGone(IJSExtentionObject *object);
 
-    // {"action": "notifySartoEntryState", "param": {"enable", "visible"}}; empty without a manager.
-    QJsonObject entryStateJson(const QString &entryId);
-
     // Registered as plain functions.
     static std::int32_t getEntryVisible(IJSExtentionObject *, const JsCallContext *, JsArgs *, KJSVariant *,
                                         KJSVariant *);

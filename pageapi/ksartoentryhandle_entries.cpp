@@ -7,6 +7,7 @@
 #include "ipc/wire/nimbekwiretypes.h"
 #include "kpageargs.h"
 #include "module/ksartoentrylog.h"
+#include <QMetaMethod>
 #include <QWidget>
 
 using KPageArgs::compactJson;
@@ -34,20 +35,58 @@ void registerWidgetPointerType()
                                     QMetaType::TypeFlags(QtPrivate::QMetaTypeTypeFlags<QWidget *>::Flags));
     Q_UNUSED(id)
 }
-} // namespace
 
-QJsonObject KSartoEntryHandle::entryStateJson(const QString &entryId)
+// A manager method found once per meta-object, not by name on every call: pages call on every change.
+class ManagerMethod
 {
-    QObject *manager = entryManager();
-    if (!manager)
-        return QJsonObject();
+public:
+    explicit ManagerMethod(const char *signature) : signature(signature) {}
+
+    const QMetaMethod &of(const QObject *manager)
+    {
+        const QMetaObject *current = manager->metaObject();
+        if (current != meta) {
+            meta = current;
+            method = current->method(current->indexOfMethod(signature));
+        }
+        return method;
+    }
+
+private:
+    const char *signature; // normalised
+    const QMetaObject *meta = nullptr;
+    QMetaMethod method;
+};
+
+// The manager's flag for the entry, false when the call fails.
+bool managerEntryVisible(QObject *manager, const QString &entryId)
+{
+    static ManagerMethod getEntryVisible("getEntryVisible(QString)");
     bool visible = false;
-    if (!QMetaObject::invokeMethod(manager, "getEntryVisible", Qt::DirectConnection,
-                                   Q_RETURN_ARG(bool, visible), Q_ARG(QString, entryId)))
+    if (!getEntryVisible.of(manager).invoke(manager, Qt::DirectConnection, Q_RETURN_ARG(bool, visible),
+                                            Q_ARG(QString, entryId)))
         visible = false;
-    const QJsonObject param{{"enable", manager->property("isEntryEnabled").toBool()}, {"visible", visible}};
-    return QJsonObject{{"action", "notifySartoEntryState"}, {"param", param}};
+    return visible;
 }
+
+// The entry state's JSON text as the host's writer writes it (compact, members in key order), from its
+// fixed parts.
+QString entryStateText(QObject *manager, const QString &entryId)
+{
+    if (!manager)
+        return QStringLiteral("{}");
+    const bool visible = managerEntryVisible(manager, entryId);
+    const bool enabled = manager->property("isEntryEnabled").toBool();
+    QString text;
+    text.reserve(80);
+    text.append(QLatin1String("{\"action\":\"notifySartoEntryState\",\"param\":{\"enable\":"))
+        .append(enabled ? QLatin1String("true") : QLatin1String("false"))
+        .append(QLatin1String(",\"visible\":"))
+        .append(visible ? QLatin1String("true") : QLatin1String("false"))
+        .append(QLatin1String("}}"));
+    return text;
+}
+} // namespace
 
 std::int32_t KSartoEntryHandle::getEntryVisible(IJSExtentionObject *object, const JsCallContext *,
                                                 JsArgs *args, KJSVariant *result, KJSVariant *error)
@@ -64,10 +103,11 @@ std::int32_t KSartoEntryHandle::getEntryVisible(IJSExtentionObject *object, cons
     BSTR text = member.bstrValue();
     const QString entryId = text ? QString::fromUtf16(text, int(SysStringLen(text))) : QString();
     KSartoEntryHandle &handle = instance();
-    if (QObject *manager = entryManager())
+    QObject *manager = entryManager();
+    if (manager)
         handle.connectManager(manager, SIGNAL(sigEntryVisibleChanged(QString, bool)),
                               SLOT(onAIEntryVisibleChanged(QString, bool)));
-    setReturn(result, kTrue, QString(), HostJsonHelper::convertQJsonToString(handle.entryStateJson(entryId)));
+    setReturn(result, kTrue, QString(), entryStateText(manager, entryId));
     return 0;
 }
 
@@ -159,11 +199,14 @@ std::int32_t KSartoEntryHandle::getInteranetDeepseekConfig(IJSExtentionObject *,
     QObject *manager = entryManager();
     if (!manager)
         return 1;
+    static ManagerMethod getIntranetDeepseekConfig("getIntranetDeepseekConfig(int&)");
     int displayType = 2;
-    if (!QMetaObject::invokeMethod(manager, "getIntranetDeepseekConfig", Qt::DirectConnection,
-                                   Q_ARG(int &, displayType)))
+    if (!getIntranetDeepseekConfig.of(manager).invoke(manager, Qt::DirectConnection,
+                                                      Q_ARG(int &, displayType)))
         return 1;
-    setReturn(result, kTrue, QString(), compactJson({{"displayType", displayType}}));
+    // {"displayType":<n>}, as the JSON writer writes an integer.
+    setReturn(result, kTrue, QString(),
+              QLatin1String("{\"displayType\":") + QString::number(displayType) + QLatin1Char('}'));
     return 0;
 }
 

@@ -16,6 +16,8 @@
 #include "hostsim/control/web.h"
 #include "tests/support/hostsimtest.h"
 #include "tests/support/ksartoentrymgrtestaccess.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -73,6 +75,12 @@ hostsim::DownloadScript held()
     hostsim::DownloadScript s = bytes("late");
     s.outcome = hostsim::DownloadScript::Held;
     return s;
+}
+
+// Downloaded icon bytes: a logo is made a data URL only when it starts as an image does.
+QByteArray pngBytes(const QByteArray &tail)
+{
+    return QByteArray("\x89PNG\r\n\x1a\n") + tail;
 }
 
 QString iconUrl(int id, const QString &type = QStringLiteral("png"))
@@ -148,6 +156,11 @@ private slots:
     void secondReportIsDropped();
     void unloadMidDownload();
 
+    void logoFileSkipped_data();
+    void logoFileSkipped();
+    void failedDownloadGivesNoStaleLogo();
+    void urlWithoutFileNameIsNotDownloaded();
+
 private:
     void setUpIntranet(const QVariantMap &inner);
 
@@ -181,7 +194,17 @@ void TestBrand::imageFileToDataUrl_data()
     QTest::newRow("svg") << "icon.svg" << svg << dataUrl(QStringLiteral("svg+xml"), svg);
     QTest::newRow("SVG keeps its case") << "icon.SVG" << svg << dataUrl(QStringLiteral("SVG"), svg);
     QTest::newRow("png") << "icon.png" << png << dataUrl(QStringLiteral("png"), png);
-    QTest::newRow("empty file") << "empty.png" << QByteArray("") << QStringLiteral("data:image/png;base64,");
+    const QByteArray jpeg("\xff\xd8\xff\xe0 jfif");
+    const QByteArray svgWithProlog = "\xef\xbb\xbf <?xml version=\"1.0\"?>\n<!-- mark -->\n<svg/>";
+    QTest::newRow("jpeg") << "icon.jpg" << jpeg << dataUrl(QStringLiteral("jpg"), jpeg);
+    QTest::newRow("svg after a prolog")
+        << "icon.svg" << svgWithProlog << dataUrl(QStringLiteral("svg+xml"), svgWithProlog);
+    QTest::newRow("empty file is no image") << "empty.png" << QByteArray("") << QString();
+    QTest::newRow("text is no image") << "text.png" << QByteArray("not a picture") << QString();
+    QTest::newRow("markup without svg is no image") << "page.svg" << QByteArray("<html></html>") << QString();
+    const QByteArray atLimit = png + QByteArray(int(KSartoBrand::kMaxLogoFileBytes) - png.size(), 'p');
+    QTest::newRow("at the size limit") << "limit.png" << atLimit << dataUrl(QStringLiteral("png"), atLimit);
+    QTest::newRow("above the size limit") << "large.png" << (atLimit + 'p') << QString();
     QTest::newRow("missing file") << "missing.png" << QByteArray() << QString();
     QTest::newRow("directory") << "folder.png" << QByteArray() << QString();
     QTest::newRow("fifo") << "pipe.png" << QByteArray() << QString();
@@ -305,7 +328,7 @@ void TestBrand::bizLoad()
     QFETCH(int, expectedAnnouncements);
     QFETCH(QString, expectedName);
 
-    const QByteArray png = "png-bytes";
+    const QByteArray png = pngBytes("png-bytes");
     const QByteArray svg = "<svg/>";
     QFile logo(m_home->filePath(QStringLiteral("logo.png")));
     QVERIFY(logo.open(QIODevice::WriteOnly) && logo.write(png) == png.size());
@@ -363,7 +386,7 @@ void TestBrand::intranetConstructionDownloads()
     setUpIntranet(intranetBrand());
     for (int id = 1; id <= 4; ++id)
         hostsim::scriptDownload(iconUrl(id, id == 2 ? QStringLiteral("svg") : QStringLiteral("png")),
-                                bytes("icon", 10 * id));
+                                bytes(id == 2 ? QByteArray("<svg/>") : pngBytes("icon"), 10 * id));
 
     KSartoEntryMgr mgr;
     QSignalSpy spy(&mgr, &KSartoEntryMgr::sigAiBrandCfgMapChanged);
@@ -394,29 +417,30 @@ void TestBrand::intranetConstructionDownloads()
     const QVariantMap brand = spy.at(0).at(0).toMap();
     QCOMPARE(brand.size(), 10);
     QCOMPARE(brand.value(QStringLiteral("mark_logo_data")).toString(),
-             dataUrl(QStringLiteral("svg+xml"), "icon"));
+             dataUrl(QStringLiteral("svg+xml"), "<svg/>"));
     QCOMPARE(mgr.getAIBrandCfgMap(), brand);
 }
 
 void TestBrand::intranetOutcomes()
 {
     setUpIntranet(intranetBrand());
-    hostsim::scriptDownload(iconUrl(1), bytes("one"));
+    hostsim::scriptDownload(iconUrl(1), bytes(pngBytes("one")));
     hostsim::scriptDownload(iconUrl(2, QStringLiteral("svg")), failure(QStringLiteral("connection reset")));
-    hostsim::scriptDownload(iconUrl(3), bytes("three", 20));
-    hostsim::scriptDownload(iconUrl(4), bytes("four"));
+    hostsim::scriptDownload(iconUrl(3), bytes(pngBytes("three"), 20));
+    hostsim::scriptDownload(iconUrl(4), bytes(pngBytes("four")));
 
     KSartoEntryMgr mgr;
     QSignalSpy spy(&mgr, &KSartoEntryMgr::sigAiBrandCfgMapChanged);
     QVERIFY(spy.wait());
     const QVariantMap brand = spy.at(0).at(0).toMap();
-    QCOMPARE(brand.value(QStringLiteral("logo_data")).toString(), dataUrl(QStringLiteral("png"), "one"));
+    QCOMPARE(brand.value(QStringLiteral("logo_data")).toString(),
+             dataUrl(QStringLiteral("png"), pngBytes("one")));
     QVERIFY(!brand.contains(QStringLiteral("mark_logo_data")));
     QVERIFY(brand.contains(QStringLiteral("mark_logo")));
     QCOMPARE(brand.value(QStringLiteral("sub_logo_data")).toString(),
-             dataUrl(QStringLiteral("png"), "three"));
+             dataUrl(QStringLiteral("png"), pngBytes("three")));
     QCOMPARE(brand.value(QStringLiteral("mobile_logo_data")).toString(),
-             dataUrl(QStringLiteral("png"), "four"));
+             dataUrl(QStringLiteral("png"), pngBytes("four")));
 
     bool plainLine = false;
     for (const hostsim::LogLine &line : hostsim::logLines())
@@ -462,7 +486,7 @@ void TestBrand::intranetChangeAnnouncesPathsThenData()
     setUpIntranet(intranetBrand(QStringLiteral("Lyra")));
     for (int id = 1; id <= 4; ++id)
         hostsim::scriptDownload(iconUrl(id, id == 2 ? QStringLiteral("svg") : QStringLiteral("png")),
-                                bytes("new"));
+                                bytes(pngBytes("new")));
     hostsim::emitOnlineCfgUpdate();
     QCOMPARE(spy.size(), 1);
     const QVariantMap first = spy.at(0).at(0).toMap();
@@ -589,6 +613,102 @@ void TestBrand::unloadMidDownload()
     QCoreApplication::processEvents();
     QVERIFY(!QFile::exists(m_home->path() +
                            QStringLiteral("/zel/addons/data/win-x64ksartoentrylite/icons/logo.png")));
+}
+
+namespace
+{
+int warningsContaining(const QString &text)
+{
+    int count = 0;
+    for (const hostsim::LogLine &line : hostsim::logLines())
+        count += line.level == QLatin1String("warning") && line.text.contains(text);
+    return count;
+}
+} // namespace
+
+void TestBrand::logoFileSkipped_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("warning"); // empty: the logo is taken
+
+    const QByteArray atLimit = pngBytes(QByteArray(int(KSartoBrand::kMaxLogoFileBytes) - 8, 'p'));
+    QTest::newRow("at the size limit") << atLimit << QString();
+    QTest::newRow("above the size limit")
+        << (atLimit + 'p') << QStringLiteral("is larger than 1048576 bytes");
+    QTest::newRow("not an image") << QByteArray("#!/bin/sh\n") << QStringLiteral("is not an image");
+}
+
+void TestBrand::logoFileSkipped()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, warning);
+
+    const QString path = m_home->filePath(QStringLiteral("logo.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+    const QVariantMap values{{QStringLiteral("name"), QStringLiteral("Muse")},
+                             {QStringLiteral("logo"), path}};
+    hostsim::setBizConfigValue(
+        kSection,
+        jsonText({{QStringLiteral("data"), QVariantMap{{QStringLiteral("values"), jsonText(values)}}}}));
+
+    KSartoEntryMgr mgr;
+    const QVariantMap brand = mgr.getAIBrandCfgMap();
+    QCOMPARE(brand.contains(QStringLiteral("logo_data")), warning.isEmpty());
+    QCOMPARE(brand.value(QStringLiteral("logo")).toString(), path);
+    if (warning.isEmpty())
+        QCOMPARE(warningsContaining(QStringLiteral("logo [logo]")), 0);
+    else
+        QCOMPARE(warningsContaining(QStringLiteral("logo [logo] skipped: %1 %2").arg(path, warning)), 1);
+}
+
+void TestBrand::failedDownloadGivesNoStaleLogo()
+{
+    // An earlier round left every icon behind.
+    const QVariantMap paths = intranetIconPaths(m_home->path());
+    for (const QVariant &path : paths) {
+        QVERIFY(QDir().mkpath(QFileInfo(path.toString()).absolutePath()));
+        QFile file(path.toString());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pngBytes("old")) > 0);
+    }
+    setUpIntranet(intranetBrand());
+    hostsim::scriptDownload(iconUrl(1), failure(QStringLiteral("connection reset")));
+    hostsim::scriptDownload(iconUrl(2, QStringLiteral("svg")), bytes("<svg/>"));
+    hostsim::scriptDownload(iconUrl(3), bytes(pngBytes("new")));
+    hostsim::scriptDownload(iconUrl(4), failure(QStringLiteral("timed out")));
+
+    KSartoEntryMgr mgr;
+    QSignalSpy spy(&mgr, &KSartoEntryMgr::sigAiBrandCfgMapChanged);
+    QVERIFY(spy.wait());
+    const QVariantMap brand = spy.at(0).at(0).toMap();
+    QVERIFY(!brand.contains(QStringLiteral("logo_data")));
+    QVERIFY(!brand.contains(QStringLiteral("mobile_logo_data")));
+    QCOMPARE(brand.value(QStringLiteral("mark_logo_data")).toString(),
+             dataUrl(QStringLiteral("svg+xml"), "<svg/>"));
+    QCOMPARE(brand.value(QStringLiteral("sub_logo_data")).toString(),
+             dataUrl(QStringLiteral("png"), pngBytes("new")));
+    // The stale files are removed before each download.
+    QVERIFY(!QFile::exists(paths.value(QStringLiteral("logo")).toString()));
+    QVERIFY(!QFile::exists(paths.value(QStringLiteral("mobile_logo")).toString()));
+}
+
+void TestBrand::urlWithoutFileNameIsNotDownloaded()
+{
+    QVariantMap inner = intranetBrand();
+    inner.insert(QStringLiteral("subLogo"), QStringLiteral("/brand/icon?id=3"));
+    setUpIntranet(inner);
+
+    KSartoEntryMgr mgr;
+    const QList<hostsim::DownloadRequest> requests = hostsim::downloadRequests();
+    QCOMPARE(requests.size(), 3);
+    for (const hostsim::DownloadRequest &request : requests) {
+        QVERIFY(!request.savePath.isEmpty());
+        QVERIFY(!request.url.contains(QLatin1String("id=3")));
+    }
+    QCOMPARE(warningsContaining(QStringLiteral("logo [sub_logo] skipped: its url gives no file name")), 1);
+    QCOMPARE(mgr.getAIBrandCfgMap().value(QStringLiteral("sub_logo")).toString(), QString());
+    QTRY_COMPARE(downloadsOf(mgr)->pendingCount(), 0);
 }
 
 HOSTSIM_TEST_MAIN(TestBrand)

@@ -617,14 +617,14 @@ void TestLibrary::unloadMidBrandDownload()
     {
         LoadedAddin addin;
         QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
-        // The two logos the configuration leaves out are asked of the bare origin.
-        QCOMPARE(hostsim::runDownloadUrls().size(), 4);
+        // The two logos the configuration leaves out give no file name: they are not downloaded.
+        QCOMPARE(hostsim::runDownloadUrls().size(), 2);
         QVERIFY(addin.library.unload());
     }
     hostsim::releaseHeldDownloads();
     hostsim::emitOnlineCfgUpdate();
     QCoreApplication::processEvents();
-    QCOMPARE(hostsim::downloadRequests().size(), 4);
+    QCOMPARE(hostsim::downloadRequests().size(), 2);
     const QList<hostsim::RegistryWrite> writes = hostsim::registryWrites();
     QCOMPARE(writes.size(), 2);
     QCOMPARE(writes.at(0).value.toString(), QStringLiteral("Muse"));

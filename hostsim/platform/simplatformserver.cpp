@@ -65,6 +65,11 @@ public:
         const ssize_t n = ::recv(m_c.fd, ptr, size, 0);
         if (n > 0)
             m_c.unread.append(ptr, int(n));
+        // Qt writes a request's head and body apart and holds the body until the head is acknowledged;
+        // a delayed acknowledgement here would make every request wait for the kernel's ACK timer (40 ms).
+        // The kernel leaves quick-ACK mode again on its own, so it is asked for after every read.
+        const int one = 1;
+        ::setsockopt(m_c.fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof(one));
         return n;
     }
     ssize_t write(const char *ptr, size_t size) override
