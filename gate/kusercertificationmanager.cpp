@@ -13,8 +13,10 @@
 #include <QCoreApplication>
 #include <QSet>
 #include <QUrl>
+#include <algorithm>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -78,7 +80,8 @@ void KUserCertificationManager::release()
                 delete dialog;
             }
         }
-        delete m_protocolToast.data();
+        for (const QPointer<QWidget> &toast : std::exchange(m_protocolToasts, {}))
+            delete toast.data();
     }
     m_protocolCallbacks.clear();
     m_certificationCallbacks.clear();
@@ -277,6 +280,14 @@ void KUserCertificationManager::serveProtocolWidget(KProtocolWidget *dialog)
     });
     connect(dialog, &KProtocolWidget::sigErrorToastCreated, this,
             &KUserCertificationManager::keepProtocolToast);
+}
+
+void KUserCertificationManager::keepProtocolToast(QWidget *toast)
+{
+    m_protocolToasts.erase(std::remove_if(m_protocolToasts.begin(), m_protocolToasts.end(),
+                                          [](const QPointer<QWidget> &kept) { return kept.isNull(); }),
+                           m_protocolToasts.end());
+    m_protocolToasts.append(toast);
 }
 
 void KUserCertificationManager::showUserCertificationWidgetImpl(QWidget *parent, QString source)

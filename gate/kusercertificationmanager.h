@@ -3,6 +3,7 @@
 // first and always refreshes the cache with a fresh query; keeps the latest agreement id of each name. Owns
 // the tasks of its queries. Opens or raises the agreement and real-name dialogs and answers the callers
 // waiting for them when the dialog chain ends.
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -34,8 +35,8 @@ public:
 
     static KUserCertificationManager *instance();
     ~KUserCertificationManager() override;
-    // Ends what the gate started (tasks, dialogs, the toast), dropping their callers uncalled. Run at unload,
-    // or when the application goes first.
+    // Ends what the gate started (tasks, dialogs, the toasts), dropping their callers uncalled. Run at
+    // unload, or when the application goes first.
     void release();
 
     void queryProtocol(const QStringList &names, ProtocolCallback callback);
@@ -45,7 +46,7 @@ public:
     // The real-name dialog on its own, refused like the agreement dialog.
     bool showUserCertificationWidget(QWidget *parent, const QString &source, ResultCallback callback);
     // Gives an agreement dialog what it asks of the gate: the known ids, its certification queries, and the
-    // keeping of its error toast. Each dialog the gate opens is served so.
+    // keeping of its error toasts. Each dialog the gate opens is served so.
     void serveProtocolWidget(KProtocolWidget *dialog);
 
     // Opens the verification dialog for an http or https page, or raises the open one (true). Any other
@@ -72,8 +73,8 @@ private slots:
 private:
     KUserCertificationManager();
     bool refuseSignedOut(const ResultCallback &callback);
-    // The agreement dialog's error toast outlives the dialog; the gate deletes it if it is open at unload.
-    void keepProtocolToast(QWidget *toast) { m_protocolToast = toast; }
+    // Every agreement dialog's error toast outlives its dialog; the gate deletes those still open at unload.
+    void keepProtocolToast(QWidget *toast);
     using ShowImpl = void (KUserCertificationManager::*)(QWidget *, QString);
     // The agreement and the real-name dialog: refused, raised where open, or made.
     bool showGateDialog(std::vector<ResultCallback> *callbacks, ShowImpl impl, QWidget *parent,
@@ -85,7 +86,7 @@ private:
     QPointer<KAuthPrivilegeWebWidget> m_authPrivilegeWidget;
     std::vector<ResultCallback> m_protocolCallbacks;
     std::vector<ResultCallback> m_certificationCallbacks;
-    QPointer<QWidget> m_protocolToast;
+    QList<QPointer<QWidget>> m_protocolToasts;
     bool m_closing = false;
     // The callbacks waiting for the open verification dialog; its destruction answers them.
     std::shared_ptr<std::vector<ResultCallback>> m_authPrivilegeCallbacks;
