@@ -243,6 +243,8 @@ void KUserCertificationManager::showProtocolWidgetImpl(QWidget *parent, QString 
     // A closed dialog only waits for its deferred delete: it is nobody's dialog any more.
     if (m_protocolWidget && m_protocolWidget->isClosed())
         m_protocolWidget = nullptr;
+    if (m_userCertificationWidget && m_userCertificationWidget->isClosed())
+        m_userCertificationWidget = nullptr;
     if (m_userCertificationWidget) {
         m_userCertificationWidget->showAndRaise();
         return;
@@ -293,6 +295,8 @@ void KUserCertificationManager::keepProtocolToast(QWidget *toast)
 void KUserCertificationManager::showUserCertificationWidgetImpl(QWidget *parent, QString source)
 {
     SARTO_INFO(QString());
+    if (m_userCertificationWidget && m_userCertificationWidget->isClosed())
+        m_userCertificationWidget = nullptr;
     if (!m_userCertificationWidget) {
         KSartoEntryContext::instance()->initResources();
         auto *dialog = new KUserCertificationWidget(parent, source);

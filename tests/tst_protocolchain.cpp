@@ -128,6 +128,8 @@ private slots:
     void openRealNameDialogIsRaised();
     void certificationParent_data();
     void certificationParent();
+    void parentTakesTheDialog_data();
+    void parentTakesTheDialog();
 };
 
 void TestProtocolChain::init()
@@ -407,6 +409,61 @@ void TestProtocolChain::certificationParent()
     QCOMPARE(hostsim::countLogs("source: chain_src, slotName: onResult"), 1);
     realNameDialogs().first()->findChild<VaneCloseButton *>()->click();
     QTRY_COMPARE(log, (QStringList{"a:0"}));
+}
+
+void TestProtocolChain::parentTakesTheDialog_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("agreement dialog on the caller's window") << "agreement";
+    QTest::newRow("real-name dialog after the hand-over") << "hand-over";
+    QTest::newRow("real-name dialog on a modal host dialog") << "real-name";
+}
+
+// The host's window goes and takes the gate's dialog with it, without a close: the chain ends all the same.
+void TestProtocolChain::parentTakesTheDialog()
+{
+    QFETCH(QString, dialog);
+    kit().setCertification(gatetest::kUser, R"({"certification":0})");
+    KSartoEntryMgr mgr;
+    QSignalSpy finish(&mgr, &KSartoEntryMgr::sigCertificationFinish);
+    QStringList log;
+    Receiver a("a", &log);
+    auto *window = new QDialog(hostsim::mainWindowWidget());
+    if (dialog == QLatin1String("real-name")) {
+        window->setModal(true);
+        window->show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), window);
+        showCertification(&mgr, &a);
+    } else {
+        window->show();
+        showProtocol(&mgr, &a, "onResult", window, 1);
+        if (dialog == QLatin1String("hand-over")) {
+            confirm(dialogs().first());
+            QTRY_COMPARE(realNameDialogs().size(), 1);
+            QTRY_VERIFY(topLevels<KProtocolWidget>().isEmpty());
+        }
+    }
+    QList<QWidget *> open;
+    for (QWidget *shown : visibleTopLevels())
+        if (qobject_cast<KProtocolWidget *>(shown) || qobject_cast<KUserCertificationWidget *>(shown))
+            open.append(shown);
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(open.first()->parentWidget(), window);
+    const QPointer<QWidget> gone = open.first();
+    QVERIFY(log.isEmpty());
+
+    delete window;
+    QVERIFY(gone.isNull());
+    QTRY_COMPARE(log, (QStringList{"a:0"}));
+    QCOMPARE(finish.count(), 1);
+    QCOMPARE(finish.at(0).at(0).toBool(), false);
+    // The gone dialog is nobody's: the next request opens its own, whose end answers its caller alone.
+    Receiver b("b", &log);
+    showProtocol(&mgr, &b);
+    QCOMPARE(dialogs().size(), 1);
+    closeDialog(dialogs().first());
+    QTRY_COMPARE(log, (QStringList{"a:0", "b:0"}));
+    QCOMPARE(finish.count(), 2);
 }
 
 HOSTSIM_TEST_MAIN(TestProtocolChain)
