@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <QWidget>
+class QTimer;
 class KAIProtocolTask;
 class KAuthPrivilegeWebWidget;
 class KProtocolWidget;
@@ -72,21 +73,32 @@ private slots:
 
 private:
     KUserCertificationManager();
+    // A caller of the agreement or real-name dialog, with the user it asked for.
+    struct Waiting {
+        QString userId;
+        ResultCallback callback;
+    };
+
     bool refuseSignedOut(const ResultCallback &callback);
     // Every agreement dialog's error toast outlives its dialog; the gate deletes those still open at unload.
     void keepProtocolToast(QWidget *toast);
+    // Callers waiting for another user's chain are answered false once the signed-in user has changed.
+    void followLoginChanges();
+    void answerOtherUsers();
     using ShowImpl = void (KUserCertificationManager::*)(QWidget *, QString);
     // The agreement and the real-name dialog: refused, raised where open, or made.
-    bool showGateDialog(std::vector<ResultCallback> *callbacks, ShowImpl impl, QWidget *parent,
+    bool showGateDialog(std::vector<Waiting> *callbacks, ShowImpl impl, QWidget *parent,
                         const QString &source, ResultCallback callback);
 
     QPointer<KUserCertificationWidget> m_userCertificationWidget;
     QPointer<KProtocolWidget> m_protocolWidget;
     QMap<QString, QString> m_protocolNameToId;
     QPointer<KAuthPrivilegeWebWidget> m_authPrivilegeWidget;
-    std::vector<ResultCallback> m_protocolCallbacks;
-    std::vector<ResultCallback> m_certificationCallbacks;
+    std::vector<Waiting> m_protocolCallbacks;
+    std::vector<Waiting> m_certificationCallbacks;
     QList<QPointer<QWidget>> m_protocolToasts;
+    // Started by the account SDK's login change, which reaches only a named slot.
+    QPointer<QTimer> m_loginChange;
     bool m_closing = false;
     // The callbacks waiting for the open verification dialog; its destruction answers them.
     std::shared_ptr<std::vector<ResultCallback>> m_authPrivilegeCallbacks;
