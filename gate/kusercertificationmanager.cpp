@@ -9,12 +9,15 @@
 #include "kgatecache.h"
 #include "module/ksartoentrycontext.h"
 #include "module/ksartoentrylog.h"
+#include "module/ksartoentryutil.h"
 #include "platform/winuser.h"
 #include <QCoreApplication>
 #include <QSet>
+#include <QTimer>
 #include <QUrl>
-#include <iterator>
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -78,7 +81,8 @@ void KUserCertificationManager::release()
                 delete dialog;
             }
         }
-        delete m_protocolToast.data();
+        for (const QPointer<QWidget> &toast : std::exchange(m_protocolToasts, {}))
+            delete toast.data();
     }
     m_protocolCallbacks.clear();
     m_certificationCallbacks.clear();
@@ -207,13 +211,14 @@ bool KUserCertificationManager::refuseSignedOut(const ResultCallback &callback)
     return true;
 }
 
-bool KUserCertificationManager::showGateDialog(std::vector<ResultCallback> *callbacks, ShowImpl impl,
+bool KUserCertificationManager::showGateDialog(std::vector<Waiting> *callbacks, ShowImpl impl,
                                                QWidget *parent, const QString &source,
                                                ResultCallback callback)
 {
     if (refuseSignedOut(callback))
         return false;
-    callbacks->push_back(std::move(callback));
+    followLoginChanges();
+    callbacks->push_back({KSartoEntryUtil::currentUserId(), std::move(callback)});
     if (!raiseGateWindow())
         (this->*impl)(parent, source);
     return true;
@@ -240,6 +245,8 @@ void KUserCertificationManager::showProtocolWidgetImpl(QWidget *parent, QString 
     // A closed dialog only waits for its deferred delete: it is nobody's dialog any more.
     if (m_protocolWidget && m_protocolWidget->isClosed())
         m_protocolWidget = nullptr;
+    if (m_userCertificationWidget && m_userCertificationWidget->isClosed())
+        m_userCertificationWidget = nullptr;
     if (m_userCertificationWidget) {
         m_userCertificationWidget->showAndRaise();
         return;
@@ -279,9 +286,19 @@ void KUserCertificationManager::serveProtocolWidget(KProtocolWidget *dialog)
             &KUserCertificationManager::keepProtocolToast);
 }
 
+void KUserCertificationManager::keepProtocolToast(QWidget *toast)
+{
+    m_protocolToasts.erase(std::remove_if(m_protocolToasts.begin(), m_protocolToasts.end(),
+                                          [](const QPointer<QWidget> &kept) { return kept.isNull(); }),
+                           m_protocolToasts.end());
+    m_protocolToasts.append(toast);
+}
+
 void KUserCertificationManager::showUserCertificationWidgetImpl(QWidget *parent, QString source)
 {
     SARTO_INFO(QString());
+    if (m_userCertificationWidget && m_userCertificationWidget->isClosed())
+        m_userCertificationWidget = nullptr;
     if (!m_userCertificationWidget) {
         KSartoEntryContext::instance()->initResources();
         auto *dialog = new KUserCertificationWidget(parent, source);
@@ -301,14 +318,55 @@ void KUserCertificationManager::broadcastCertificationInfo(bool isFinish)
 {
     SARTO_INFO(QStringLiteral("isFinish: %1").arg(int(isFinish)));
     // Taken out first: a request made while the callbacks run waits for the next end of a chain.
-    std::vector<ResultCallback> callbacks;
-    callbacks.swap(m_protocolCallbacks);
-    callbacks.insert(callbacks.end(), std::make_move_iterator(m_certificationCallbacks.begin()),
-                     std::make_move_iterator(m_certificationCallbacks.end()));
+    std::vector<Waiting> callbacks = std::exchange(m_protocolCallbacks, {});
+    for (Waiting &waiting : m_certificationCallbacks)
+        callbacks.push_back(std::move(waiting));
     m_certificationCallbacks.clear();
-    for (const ResultCallback &callback : callbacks) {
+    // A chain answers only the callers of the user it ran for; the others' user has gone.
+    const QString user = KSartoEntryUtil::currentUserId();
+    for (const Waiting &waiting : callbacks) {
+        if (waiting.callback)
+            waiting.callback(isFinish && waiting.userId == user);
+    }
+}
+
+void KUserCertificationManager::followLoginChanges()
+{
+    if (m_loginChange)
+        return;
+    HostApplication *app = HostApplication::instance();
+    HostAccountSdk *sdk = app ? app->getAccountSDK() : nullptr;
+    if (!sdk)
+        return;
+    // The gate's own meta-object is fixed; a zero-delay timer takes the notice, and the queue is looked at
+    // from the event loop, once the dialogs have closed for the change.
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(0);
+    connect(timer, &QTimer::timeout, this, &KUserCertificationManager::answerOtherUsers);
+    if (sdk->connectToLoginInfoChanged(QStringLiteral("plugin_ksartoentrylite"), timer, SLOT(start())))
+        m_loginChange = timer;
+    else
+        delete timer;
+}
+
+void KUserCertificationManager::answerOtherUsers()
+{
+    const QString user = KSartoEntryUtil::currentUserId();
+    std::vector<ResultCallback> stale;
+    for (std::vector<Waiting> *queue : {&m_protocolCallbacks, &m_certificationCallbacks}) {
+        const auto others = std::stable_partition(queue->begin(), queue->end(),
+                                                  [&user](const Waiting &w) { return w.userId == user; });
+        for (auto it = others; it != queue->end(); ++it)
+            stale.push_back(std::move(it->callback));
+        queue->erase(others, queue->end());
+    }
+    if (stale.empty())
+        return;
+    SARTO_INFO(QStringLiteral("the signed-in user changed, callers answered: %1").arg(stale.size()));
+    for (const ResultCallback &callback : stale) {
         if (callback)
-            callback(isFinish);
+            callback(false);
     }
 }
 

@@ -3,6 +3,7 @@
 // first and always refreshes the cache with a fresh query; keeps the latest agreement id of each name. Owns
 // the tasks of its queries. Opens or raises the agreement and real-name dialogs and answers the callers
 // waiting for them when the dialog chain ends.
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <QWidget>
+class QTimer;
 class KAIProtocolTask;
 class KAuthPrivilegeWebWidget;
 class KProtocolWidget;
@@ -34,8 +36,8 @@ public:
 
     static KUserCertificationManager *instance();
     ~KUserCertificationManager() override;
-    // Ends what the gate started (tasks, dialogs, the toast), dropping their callers uncalled. Run at unload,
-    // or when the application goes first.
+    // Ends what the gate started (tasks, dialogs, the toasts), dropping their callers uncalled. Run at
+    // unload, or when the application goes first.
     void release();
 
     void queryProtocol(const QStringList &names, ProtocolCallback callback);
@@ -45,7 +47,7 @@ public:
     // The real-name dialog on its own, refused like the agreement dialog.
     bool showUserCertificationWidget(QWidget *parent, const QString &source, ResultCallback callback);
     // Gives an agreement dialog what it asks of the gate: the known ids, its certification queries, and the
-    // keeping of its error toast. Each dialog the gate opens is served so.
+    // keeping of its error toasts. Each dialog the gate opens is served so.
     void serveProtocolWidget(KProtocolWidget *dialog);
 
     // Opens the verification dialog for an http or https page, or raises the open one (true). Any other
@@ -71,21 +73,32 @@ private slots:
 
 private:
     KUserCertificationManager();
+    // A caller of the agreement or real-name dialog, with the user it asked for.
+    struct Waiting {
+        QString userId;
+        ResultCallback callback;
+    };
+
     bool refuseSignedOut(const ResultCallback &callback);
-    // The agreement dialog's error toast outlives the dialog; the gate deletes it if it is open at unload.
-    void keepProtocolToast(QWidget *toast) { m_protocolToast = toast; }
+    // Every agreement dialog's error toast outlives its dialog; the gate deletes those still open at unload.
+    void keepProtocolToast(QWidget *toast);
+    // Callers waiting for another user's chain are answered false once the signed-in user has changed.
+    void followLoginChanges();
+    void answerOtherUsers();
     using ShowImpl = void (KUserCertificationManager::*)(QWidget *, QString);
     // The agreement and the real-name dialog: refused, raised where open, or made.
-    bool showGateDialog(std::vector<ResultCallback> *callbacks, ShowImpl impl, QWidget *parent,
+    bool showGateDialog(std::vector<Waiting> *callbacks, ShowImpl impl, QWidget *parent,
                         const QString &source, ResultCallback callback);
 
     QPointer<KUserCertificationWidget> m_userCertificationWidget;
     QPointer<KProtocolWidget> m_protocolWidget;
     QMap<QString, QString> m_protocolNameToId;
     QPointer<KAuthPrivilegeWebWidget> m_authPrivilegeWidget;
-    std::vector<ResultCallback> m_protocolCallbacks;
-    std::vector<ResultCallback> m_certificationCallbacks;
-    QPointer<QWidget> m_protocolToast;
+    std::vector<Waiting> m_protocolCallbacks;
+    std::vector<Waiting> m_certificationCallbacks;
+    QList<QPointer<QWidget>> m_protocolToasts;
+    // Started by the account SDK's login change, which reaches only a named slot.
+    QPointer<QTimer> m_loginChange;
     bool m_closing = false;
     // The callbacks waiting for the open verification dialog; its destruction answers them.
     std::shared_ptr<std::vector<ResultCallback>> m_authPrivilegeCallbacks;

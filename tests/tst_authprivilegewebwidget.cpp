@@ -147,7 +147,7 @@ void TestAuthPrivilegeWebWidget::pageViewSetUp()
     const CefViewParams params = hostsim::cefViewParams(view);
     QCOMPARE(params.name, QStringLiteral("authprivilegewidget"));
     QVERIFY(params.url.startsWith(kPage + QLatin1Char('&')));
-    QCOMPARE(hostsim::cefViewDragAreas(view), QList<QRect>{QRect(0, 0, 960, 60)});
+    QCOMPARE(hostsim::cefViewDragAreas(view), QList<QRect>{QRect(0, 0, 960, 120)});
     QCOMPARE(hostsim::cefViewBackgroundColor(view), QColor(Qt::white));
     QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
     QVERIFY(!hostsim::isDefaultCloseBtnVisible(dialog));

@@ -11,8 +11,8 @@
 #include "host/uikit/vaneprogressringgroup.h"
 #include "hostsim/control/reset.h"
 #include "hostsim/control/uikit.h"
+#include "tests/support/eventlog.h"
 #include "tests/support/hostsimtest.h"
-#include <QElapsedTimer>
 #include <QLayout>
 #include <QPointer>
 #include <QTimer>
@@ -22,18 +22,6 @@ namespace
 {
 
 const QString kShadowClass = QStringLiteral("Sarto_KUserCertificationWidget");
-
-struct EventCounter : QObject {
-    QEvent::Type type;
-    int count = 0;
-    explicit EventCounter(QEvent::Type t) : type(t) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == type)
-            ++count;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 std::unique_ptr<QWidget> frameless(const QRect &geometry, Qt::WindowFlags extra = Qt::WindowFlags())
 {
@@ -85,6 +73,7 @@ private slots:
     void shadowFollowsItsTarget_data();
     void shadowFollowsItsTarget();
     void shadowHandsTheFocusToItsTarget();
+    void shadowRisesUnderItsActivatedTarget();
     void shadowWithoutTarget();
     void shadowCopiesStayOnTop_data();
     void shadowCopiesStayOnTop();
@@ -199,6 +188,25 @@ void TestCertificationOverlays::shadowHandsTheFocusToItsTarget()
     QVERIFY(!shadow->isActiveWindow());
 }
 
+void TestCertificationOverlays::shadowRisesUnderItsActivatedTarget()
+{
+    auto other = frameless(QRect(0, 0, 50, 50));
+    auto target = frameless(QRect(100, 100, 300, 200));
+    auto *shadow = new KCertificationShadowWidget(target.get(), kShadowClass);
+    target->show();
+    QTRY_VERIFY(target->isActiveWindow());
+    other->show();
+    other->activateWindow();
+    QTRY_VERIFY(other->isActiveWindow());
+    EventLog raises(QEvent::ZOrderChange);
+    raises.watch(shadow, QStringLiteral("shadow"));
+    raises.watch(target.get(), QStringLiteral("target"));
+    target->activateWindow();
+    QTRY_VERIFY(target->isActiveWindow());
+    // Both come to the front, the dialog above its shadow.
+    QCOMPARE(raises.entries, (QStringList{"shadow", "target"}));
+}
+
 void TestCertificationOverlays::shadowWithoutTarget()
 {
     auto other = frameless(QRect(100, 100, 300, 200));
@@ -277,21 +285,41 @@ void TestCertificationOverlays::toastTextAndShape()
 
 void TestCertificationOverlays::toastClosesTwoSecondsAfterConstruction()
 {
-    QElapsedTimer clock;
-    clock.start();
     QPointer<KCertificationToastWidget> toast = new KCertificationToastWidget;
     auto *timer = toast->findChild<QTimer *>();
+    // Running from construction on, before any show.
     QVERIFY(timer && timer->isActive() && timer->isSingleShot());
     QCOMPARE(timer->interval(), 2000);
     toast->show();
-    // Hidden and shown again a second later: the close still comes two seconds after construction.
-    QTimer::singleShot(1000, toast.data(), [toast] {
+
+    // Told by order, not by elapsed time: timers that are due fire in the order of their time-outs, however
+    // late the loop comes to them. A second on, the toast is shown again; a close two seconds from then
+    // would come after the marker, which a coarse timer of two seconds from construction (5 %) never does.
+    auto precise = [](int interval) {
+        auto timer = std::make_unique<QTimer>();
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setSingleShot(true);
+        timer->setInterval(interval);
+        return timer;
+    };
+    const auto again = precise(1000);
+    const auto marker = precise(2200);
+    bool openWhenShownAgain = false;
+    bool closedBeforeTheMarker = false;
+    connect(again.get(), &QTimer::timeout, toast.data(), [&openWhenShownAgain, toast] {
+        openWhenShownAgain = toast->isVisible();
         toast->hide();
         toast->show();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 5000);
-    QVERIFY2(clock.elapsed() < 2900, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(clock.elapsed() >= 1900);
+    connect(marker.get(), &QTimer::timeout, this,
+            [&closedBeforeTheMarker, toast] { closedBeforeTheMarker = !toast || !toast->isVisible(); });
+    QSignalSpy markerFired(marker.get(), &QTimer::timeout);
+    again->start();
+    marker->start();
+    QVERIFY(markerFired.wait(30000));
+    QVERIFY(openWhenShownAgain);
+    QVERIFY(closedBeforeTheMarker);
+    QTRY_VERIFY(toast.isNull());
 }
 
 void TestCertificationOverlays::toastCloseButton()
@@ -312,13 +340,13 @@ void TestCertificationOverlays::bringToFrontRaisesOnce()
     other->activateWindow();
     QTRY_VERIFY(other->isActiveWindow());
     const Qt::WindowFlags flags = target->windowFlags();
-    EventCounter hides(QEvent::Hide);
-    target->installEventFilter(&hides);
+    EventLog hides(QEvent::Hide);
+    hides.watch(target.get(), QStringLiteral("target"));
     bringToFront(target.get());
     QTRY_VERIFY(target->isActiveWindow());
     QVERIFY(target->isVisible());
     QCOMPARE(target->windowFlags(), flags);
-    QCOMPARE(hides.count, 0);
+    QVERIFY(hides.entries.isEmpty());
 }
 
 HOSTSIM_TEST_MAIN(TestCertificationOverlays)

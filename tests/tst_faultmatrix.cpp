@@ -224,6 +224,9 @@ private slots:
     void cotSignInChange_data();
     void cotSignInChange();
 
+    void gateChainsSignInChange_data();
+    void gateChainsSignInChange();
+
 private:
     // The row's queue asks once, answered to receiver: "can-use", "server check" or "revocation".
     void askQueue(const QString &queue, const QString &id, AnswerRecorder *receiver);
@@ -257,6 +260,10 @@ private:
     // The kit drops the gate's first question for the trigger that start makes: the watchdog stops the
     // reminder.
     void triggerKitSilent(const std::function<void()> &start);
+    // The agreement dialog (the kit's replies held) or the real-name dialog (its page load held) for the
+    // receiver, as a host opens them; confirming the agreement dialog sends its agree request.
+    void showGateDialog(const QString &dialog, QObject *receiver);
+    static void confirmAgreement(QWidget *dialog);
     // A real sign-in change: the account SDK's user and its notice.
     void signInOther()
     {
@@ -1332,6 +1339,36 @@ void TestFaultMatrix::cotQuestions()
 
 // ---- The agreement and real-name dialogs, closed while their request or page is in flight.
 
+void TestFaultMatrix::showGateDialog(const QString &dialog, QObject *receiver)
+{
+    QString requestId;
+    if (dialog == QLatin1String("KProtocolWidget")) {
+        kit().setReplyMode(nimbekstub::ReplyHeld);
+        QVERIFY(QMetaObject::invokeMethod(
+            m_mgr, "showProtocolWidget", Q_RETURN_ARG(QString, requestId), Q_ARG(QWidget *, nullptr),
+            Q_ARG(QString, "matrix"), Q_ARG(QObject *, receiver), Q_ARG(QString, kSlot), Q_ARG(bool, false)));
+    } else {
+        hostsim::setDomainUrl(QStringLiteral("account"), QStringLiteral("https://account.zel.test"));
+        hostsim::setAccountUrl(QStringLiteral("https://account.zel.test"));
+        hostsim::setWebDefaultLoadReply({hostsim::WebLoadTiming::Held, QString(), 200});
+        QVERIFY(QMetaObject::invokeMethod(m_mgr, "showCertificationWidget", Q_RETURN_ARG(QString, requestId),
+                                          Q_ARG(QString, "matrix"), Q_ARG(QObject *, receiver),
+                                          Q_ARG(QString, kSlot)));
+    }
+    QVERIFY(!requestId.isEmpty());
+}
+
+void TestFaultMatrix::confirmAgreement(QWidget *dialog)
+{
+    const int calls = kit().callCount();
+    dialog->findChild<QCheckBox *>()->setChecked(true);
+    for (VaneButton *button : dialog->findChildren<VaneButton *>())
+        if (hostsim::themeClass(button) == QLatin1String("KProtocolWidget_ConfirmBtn"))
+            button->click();
+    // The agree request is with the kit, held.
+    QVERIFY(kit().callCount() > calls);
+}
+
 void TestFaultMatrix::dialogsClosedMidFlow_data()
 {
     QTest::addColumn<QString>("dialog");
@@ -1347,32 +1384,12 @@ void TestFaultMatrix::dialogsClosedMidFlow()
     QFETCH(QString, dialog);
     QFETCH(bool, deleteReceiver);
     auto receiver = std::make_unique<AnswerRecorder>();
-    QString requestId;
-    if (dialog == QLatin1String("KProtocolWidget")) {
-        kit().setReplyMode(nimbekstub::ReplyHeld);
-        QVERIFY(QMetaObject::invokeMethod(m_mgr, "showProtocolWidget", Q_RETURN_ARG(QString, requestId),
-                                          Q_ARG(QWidget *, nullptr), Q_ARG(QString, "matrix"),
-                                          Q_ARG(QObject *, receiver.get()), Q_ARG(QString, kSlot),
-                                          Q_ARG(bool, false)));
-    } else {
-        hostsim::setDomainUrl(QStringLiteral("account"), QStringLiteral("https://account.zel.test"));
-        hostsim::setAccountUrl(QStringLiteral("https://account.zel.test"));
-        hostsim::setWebDefaultLoadReply({hostsim::WebLoadTiming::Held, QString(), 200});
-        QVERIFY(QMetaObject::invokeMethod(m_mgr, "showCertificationWidget", Q_RETURN_ARG(QString, requestId),
-                                          Q_ARG(QString, "matrix"), Q_ARG(QObject *, receiver.get()),
-                                          Q_ARG(QString, kSlot)));
-    }
+    showGateDialog(dialog, receiver.get());
     const QList<QWidget *> found = topLevels(dialog.toLatin1().constData());
     QCOMPARE(found.size(), 1);
     QPointer<QWidget> widget = found.first();
     if (dialog == QLatin1String("KProtocolWidget")) {
-        const int calls = kit().callCount();
-        widget->findChild<QCheckBox *>()->setChecked(true);
-        for (VaneButton *button : widget->findChildren<VaneButton *>())
-            if (hostsim::themeClass(button) == QLatin1String("KProtocolWidget_ConfirmBtn"))
-                button->click();
-        // The agree request is with the kit, held.
-        QVERIFY(kit().callCount() > calls);
+        confirmAgreement(widget);
     } else {
         QCOMPARE(hostsim::webContainers().size(), 1);
     }
@@ -2441,6 +2458,73 @@ void TestFaultMatrix::cotSignInChange()
     QCOMPARE(client().requestCount(), requests + 1);
     QTRY_COMPARE(m_cot.visible.value(code), 3);
     QVERIFY(m_cot.visibleOk.value(code));
+}
+
+// ---- The gate's dialog chains across a sign-in change: each caller answered false once, by its own user's
+// chain, and the new user's chain answers only its own caller.
+
+void TestFaultMatrix::gateChainsSignInChange_data()
+{
+    QTest::addColumn<QString>("waitsFor");
+    QTest::addColumn<bool>("deleteReceiver");
+    QTest::newRow("agreement dialog open") << "agreement" << false;
+    QTest::newRow("agreement dialog, agree request held") << "agree held" << false;
+    QTest::newRow("agreement dialog, receiver deleted") << "agreement" << true;
+    QTest::newRow("real-name dialog, page load held") << "real name" << false;
+    QTest::newRow("another process's gate window") << "foreign window" << false;
+}
+
+void TestFaultMatrix::gateChainsSignInChange()
+{
+    QFETCH(QString, waitsFor);
+    QFETCH(bool, deleteReceiver);
+    QSignalSpy finish(m_mgr, SIGNAL(sigCertificationFinish(bool)));
+    auto receiver = std::make_unique<AnswerRecorder>();
+    std::unique_ptr<QWidget> foreign;
+    if (waitsFor == QLatin1String("foreign window")) {
+        foreign = std::make_unique<QWidget>();
+        foreign->setProperty("winClassName", QStringLiteral("__#_USER_PROTOCOL_CERTIFICATION_WND_#__"));
+        foreign->winId();
+        foreign->show();
+    }
+    const bool realName = waitsFor == QLatin1String("real name");
+    showGateDialog(realName ? "KUserCertificationWidget" : "KProtocolWidget", receiver.get());
+    const QList<QWidget *> dialogs =
+        visibleTopLevels(realName ? "KUserCertificationWidget" : "KProtocolWidget");
+    QCOMPARE(dialogs.size(), foreign ? 0 : 1);
+    if (waitsFor == QLatin1String("agree held"))
+        confirmAgreement(dialogs.first());
+    if (deleteReceiver)
+        receiver.reset();
+
+    signInOther();
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    kit().releaseHeld();
+    QTRY_COMPARE(finish.count(), 1);
+    QCOMPARE(finish.first().value(0).toBool(), false);
+    if (receiver) {
+        QTRY_COMPARE(receiver->answers.size(), 1);
+        QCOMPARE(receiver->answers.first().arguments, QVariantList{false});
+    }
+    QVERIFY(visibleTopLevels("KProtocolWidget").isEmpty());
+    QVERIFY(visibleTopLevels("KUserCertificationWidget").isEmpty());
+    foreign.reset();
+    if (realName)
+        hostsim::pointDomainAtPlatform(QStringLiteral("account"));
+
+    // The new user's own chain ends with its own caller's answer alone.
+    AnswerRecorder next;
+    showGateDialog("KProtocolWidget", &next);
+    const QList<QWidget *> nextDialogs = visibleTopLevels("KProtocolWidget");
+    QCOMPARE(nextDialogs.size(), 1);
+    nextDialogs.first()->close();
+    QTRY_COMPARE(next.answers.size(), 1);
+    QCOMPARE(next.answers.first().arguments, QVariantList{false});
+    QTest::qWait(100);
+    QCOMPARE(finish.count(), 2);
+    if (receiver)
+        QCOMPARE(receiver->answers.size(), 1);
+    QVERIFY(gateCacheEmpty(kOtherUser));
 }
 
 HOSTSIM_TEST_MAIN(TestFaultMatrix)

@@ -8,6 +8,7 @@
 #include "hostsim/control/configstore.h"
 #include "hostsim/control/logger.h"
 #include "hostsim/control/web.h"
+#include "tests/support/eventlog.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
 #include "tests/support/loglines.h"
@@ -368,8 +369,12 @@ void TestGateManager::verificationDialogOpensOnce()
     QVERIFY(!hasLog(QStringLiteral("func: KUserCertificationManager::showAuthPrivilegeWebWidget, warning: "
                                    "has exist authPrivilegeWidget return")));
 
+    EventLog raises(QEvent::ZOrderChange);
+    raises.watch(dialog, QStringLiteral("dialog"));
     QVERIFY(manager->showAuthPrivilegeWebWidget(&host, kVerificationPage, {}, recordInto(results)));
     QCOMPARE(manager->authPrivilegeWidget(), dialog);
+    // The open dialog is brought to the front once.
+    QCOMPARE(raises.entries, QStringList{"dialog"});
     QVERIFY(hasLog(QStringLiteral("func: KUserCertificationManager::showAuthPrivilegeWebWidget, warning: "
                                   "has exist authPrivilegeWidget return")));
     QCOMPARE(topLevels<KAuthPrivilegeWebWidget>().size(), 1);

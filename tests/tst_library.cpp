@@ -99,6 +99,19 @@ int translatorCount()
     return qApp->findChildren<QTranslator *>().size();
 }
 
+// Ticks the agreement dialog's box and confirms; the certification query then fails at once, which shows the
+// dialog's error toast.
+void confirmWithFailedCertification(QWidget *dialog)
+{
+    dialog->findChild<QCheckBox *>()->setChecked(true);
+    for (VaneButton *button : dialog->findChildren<VaneButton *>()) {
+        if (hostsim::themeClass(button) == QLatin1String("KProtocolWidget_ConfirmBtn"))
+            button->click();
+    }
+    QVERIFY(QMetaObject::invokeMethod(dialog, "onUserCertificationInfoComplete", Q_ARG(int, 0), Q_ARG(int, 7),
+                                      Q_ARG(bool, false), Q_ARG(Json::Value, Json::Value())));
+}
+
 } // namespace
 
 // The add-in loaded as a host loads it.
@@ -153,6 +166,7 @@ private slots:
     void reloadAtAnotherAddress();
     void unloadMidBrandDownload();
     void pinnedLibraryEndsWithTheApplication();
+    void unloadWithTwoErrorToasts();
 
 private:
     static void scriptManualLoads();
@@ -502,15 +516,8 @@ void TestLibrary::unloadWithTheAgreementDialogOpen()
     const QList<QPointer<QWidget>> dialogs = windowsOf("KProtocolWidget");
     QCOMPARE(dialogs.size(), 1);
     QCOMPARE(dialogs.first()->parentWidget(), &hostWindow);
-    QWidget *dialog = dialogs.first();
-    dialog->findChild<QCheckBox *>()->setChecked(true);
-    for (VaneButton *button : dialog->findChildren<VaneButton *>()) {
-        if (hostsim::themeClass(button) == QLatin1String("KProtocolWidget_ConfirmBtn"))
-            button->click();
-    }
-    // The certification query fails at once: the dialog waits for its agree answer and shows the toast.
-    QVERIFY(QMetaObject::invokeMethod(dialog, "onUserCertificationInfoComplete", Q_ARG(int, 0), Q_ARG(int, 7),
-                                      Q_ARG(bool, false), Q_ARG(Json::Value, Json::Value())));
+    // The dialog waits for its agree answer and shows the toast.
+    confirmWithFailedCertification(dialogs.first());
     const QList<QPointer<QWidget>> toasts = windowsOf("KCertificationToastWidget");
     QCOMPARE(toasts.size(), 1);
 
@@ -913,6 +920,53 @@ void TestLibrary::pinnedLibraryEndsWithTheApplication()
     // The page goes; the library stays pinned, with both windows on screen.
     hostsim::closeJsObjects();
     QCOMPARE(hostsim::jsViolations(), QStringList());
+}
+
+// Two agreement dialogs in a row, each with its own error toast, which outlives its dialog: the unload takes
+// both toasts, not only the last one, so that no toast's close timer runs after the image has gone.
+void TestLibrary::unloadWithTwoErrorToasts()
+{
+    gatetest::resetHostAndKit();
+    gatetest::kit().setReplyMode(nimbekstub::ReplyHeld);
+    AnswerRecorder receiver;
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QList<QPointer<QWidget>> toasts;
+    for (int round = 0; round < 2; ++round) {
+        QString requestId;
+        QVERIFY(QMetaObject::invokeMethod(addin.manager, "showProtocolWidget",
+                                          Q_RETURN_ARG(QString, requestId), Q_ARG(QWidget *, nullptr),
+                                          Q_ARG(QString, "lib"), Q_ARG(QObject *, &receiver),
+                                          Q_ARG(QString, "onAnswer"), Q_ARG(bool, false)));
+        const QList<QWidget *> shown = visibleTopLevels("KProtocolWidget");
+        QCOMPARE(shown.size(), 1);
+        QPointer<QWidget> dialog = shown.first();
+        confirmWithFailedCertification(dialog);
+        QList<QPointer<QWidget>> open = windowsOf("KCertificationToastWidget");
+        QCOMPARE(open.size(), round + 1);
+        for (const QPointer<QWidget> &earlier : qAsConst(toasts))
+            open.removeAll(earlier);
+        QCOMPARE(open.size(), 1);
+        const QPointer<QWidget> toast = open.first();
+        // Open for as long as the test runs, however slowly: its close timer would end it after two seconds.
+        auto *closeTimer = toast->findChild<QTimer *>();
+        QVERIFY(closeTimer && closeTimer->isActive());
+        closeTimer->stop();
+        toasts.append(toast);
+        dialog->close();
+        QTRY_VERIFY(dialog.isNull());
+    }
+    QTRY_COMPARE(receiver.answers.size(), 2);
+
+    const QList<Range> image = libraryRanges();
+    QVERIFY(addin.library.unload());
+    QVERIFY(reserve(image));
+    QVERIFY(toasts.at(0).isNull());
+    QVERIFY(toasts.at(1).isNull());
+    QCOMPARE(gatetest::kit().releaseHeld(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.answers.size(), 2);
 }
 
 HOSTSIM_TEST_MAIN(TestLibrary)

@@ -9,6 +9,7 @@
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecheckbox.h"
 #include "host/uikit/vaneclosebutton.h"
+#include "hostsim/control/account.h"
 #include "hostsim/control/application.h"
 #include "hostsim/control/domains.h"
 #include "hostsim/control/logger.h"
@@ -19,6 +20,7 @@
 #include "tests/support/toplevels.h"
 #include <QDialog>
 #include <QPointer>
+#include <memory>
 
 using gatetest::kit;
 
@@ -128,6 +130,10 @@ private slots:
     void openRealNameDialogIsRaised();
     void certificationParent_data();
     void certificationParent();
+    void parentTakesTheDialog_data();
+    void parentTakesTheDialog();
+    void callerOfAnotherUser_data();
+    void callerOfAnotherUser();
 };
 
 void TestProtocolChain::init()
@@ -407,6 +413,110 @@ void TestProtocolChain::certificationParent()
     QCOMPARE(hostsim::countLogs("source: chain_src, slotName: onResult"), 1);
     realNameDialogs().first()->findChild<VaneCloseButton *>()->click();
     QTRY_COMPARE(log, (QStringList{"a:0"}));
+}
+
+void TestProtocolChain::parentTakesTheDialog_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("agreement dialog on the caller's window") << "agreement";
+    QTest::newRow("real-name dialog after the hand-over") << "hand-over";
+    QTest::newRow("real-name dialog on a modal host dialog") << "real-name";
+}
+
+// The host's window goes and takes the gate's dialog with it, without a close: the chain ends all the same.
+void TestProtocolChain::parentTakesTheDialog()
+{
+    QFETCH(QString, dialog);
+    kit().setCertification(gatetest::kUser, R"({"certification":0})");
+    KSartoEntryMgr mgr;
+    QSignalSpy finish(&mgr, &KSartoEntryMgr::sigCertificationFinish);
+    QStringList log;
+    Receiver a("a", &log);
+    auto *window = new QDialog(hostsim::mainWindowWidget());
+    if (dialog == QLatin1String("real-name")) {
+        window->setModal(true);
+        window->show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), window);
+        showCertification(&mgr, &a);
+    } else {
+        window->show();
+        showProtocol(&mgr, &a, "onResult", window, 1);
+        if (dialog == QLatin1String("hand-over")) {
+            confirm(dialogs().first());
+            QTRY_COMPARE(realNameDialogs().size(), 1);
+            QTRY_VERIFY(topLevels<KProtocolWidget>().isEmpty());
+        }
+    }
+    QList<QWidget *> open;
+    for (QWidget *shown : visibleTopLevels())
+        if (qobject_cast<KProtocolWidget *>(shown) || qobject_cast<KUserCertificationWidget *>(shown))
+            open.append(shown);
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(open.first()->parentWidget(), window);
+    const QPointer<QWidget> gone = open.first();
+    QVERIFY(log.isEmpty());
+
+    delete window;
+    QVERIFY(gone.isNull());
+    QTRY_COMPARE(log, (QStringList{"a:0"}));
+    QCOMPARE(finish.count(), 1);
+    QCOMPARE(finish.at(0).at(0).toBool(), false);
+    // The gone dialog is nobody's: the next request opens its own, whose end answers its caller alone.
+    Receiver b("b", &log);
+    showProtocol(&mgr, &b);
+    QCOMPARE(dialogs().size(), 1);
+    closeDialog(dialogs().first());
+    QTRY_COMPARE(log, (QStringList{"a:0", "b:0"}));
+    QCOMPARE(finish.count(), 2);
+}
+
+void TestProtocolChain::callerOfAnotherUser_data()
+{
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("the sign-in's notice") << true;
+    QTest::newRow("the notice comes late") << false;
+}
+
+// A caller waits behind another process's gate window, whose chain this process never sees end; another
+// user signs in. The caller is answered false, and the new user's chain answers only its own caller.
+void TestProtocolChain::callerOfAnotherUser()
+{
+    QFETCH(bool, notice);
+    const char *const other = "u-5005";
+    const QString otherSession = QStringLiteral("sid-other-secret");
+    kit().setCertification(gatetest::kUser, R"({"certification":1})");
+    kit().setCertification(other, R"({"certification":1})");
+    KSartoEntryMgr mgr;
+    QSignalSpy finish(&mgr, &KSartoEntryMgr::sigCertificationFinish);
+    QStringList log;
+    Receiver a("a", &log), b("b", &log);
+    auto foreign = std::make_unique<QWidget>();
+    foreign->setProperty("winClassName", QStringLiteral("__#_USER_PROTOCOL_CERTIFICATION_WND_#__"));
+    foreign->winId();
+    foreign->show();
+    // The set-up's own sign-in notice is taken in first.
+    QCoreApplication::processEvents();
+    showProtocol(&mgr, &a);
+    QVERIFY(topLevels<KProtocolWidget>().isEmpty());
+
+    if (notice) {
+        hostsim::signIn(QString::fromLatin1(other), otherSession);
+        QTRY_COMPARE(log, (QStringList{"a:0"}));
+        QCOMPARE(finish.count(), 1);
+    } else {
+        // The account has changed; its notice has not come yet.
+        hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, QString::fromLatin1(other),
+                            otherSession);
+        hostsim::setAccount(QString(), true, QString::fromLatin1(other), otherSession);
+    }
+    foreign.reset();
+    showProtocol(&mgr, &b);
+    QCOMPARE(dialogs().size(), 1);
+    confirm(dialogs().first());
+    QTRY_COMPARE(log, (QStringList{"a:0", "b:1"}));
+    QCOMPARE(finish.count(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(log.size(), 2);
 }
 
 HOSTSIM_TEST_MAIN(TestProtocolChain)

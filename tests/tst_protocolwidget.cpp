@@ -398,9 +398,13 @@ void TestProtocolWidget::failureThenConfirmSendsBothAgain()
     QVERIFY(!d.waiting());
     QCOMPARE(hostsim::isWaitingStyle(d.confirm()), false);
     QCOMPARE(toasts().size(), 1);
+    const QPointer<KCertificationToastWidget> toast = toasts().first();
+    // Its two seconds are the test's to end: the toast stays open however slowly the rest runs.
+    auto *closeTimer = toast->findChild<QTimer *>();
+    QVERIFY(closeTimer && closeTimer->isActive());
+    closeTimer->stop();
     // Placed on the cursor's screen: centred across, a fifth of the free height down.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const KCertificationToastWidget *toast = toasts().first();
     QCOMPARE(toast->pos(), QPoint(screen.left() + (screen.width() - toast->width()) / 2,
                                   screen.top() + (screen.height() - toast->height()) / 5));
     d.confirm()->click();
@@ -408,12 +412,14 @@ void TestProtocolWidget::failureThenConfirmSendsBothAgain()
     QCOMPARE(kit().callCount(), calls + 2);
     // A second failure shows the same toast again.
     d.widget->onAgreeProtocolRpcComplete(3, false, "", "201,202");
-    QCOMPARE(toasts().size(), 1);
+    QCOMPARE(toasts(), QList<KCertificationToastWidget *>{toast.data()});
     // The toast outlives the dialog; closing the dialog now reports the last result code written.
     d.widget->close();
     QTRY_VERIFY(d.widget.isNull());
-    QCOMPARE(toasts().size(), 1);
+    QCOMPARE(toasts(), QList<KCertificationToastWidget *>{toast.data()});
     QCOMPARE(lastReport("ai_access_click").fields.value("resultcode"), QString("accessfailed"));
+    QVERIFY(QMetaObject::invokeMethod(closeTimer, "timeout"));
+    QTRY_VERIFY(toast.isNull());
 }
 
 void TestProtocolWidget::unansweredHalfEndsByTheWatchdog_data()

@@ -199,7 +199,7 @@ void KAuthPrivilegeWebWidget::onUpdateMainUrl(const QString &url)
     m_webView->setWindowBackgroundColor(QColor(background.red(), background.green(), background.blue()));
     m_webView->setGroupName(QString());
     m_webView->init(viewParams);
-    m_webView->addDragArea(QRect(0, 0, width(), 60));
+    m_webView->addDragArea(QRect(0, 0, width(), scaled(60)));
 }
 
 void KAuthPrivilegeWebWidget::onCloseBtnPressed()

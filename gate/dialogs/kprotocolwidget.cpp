@@ -74,6 +74,13 @@ KProtocolWidget::KProtocolWidget(const QString &source, QWidget *parent)
 
 KProtocolWidget::~KProtocolWidget()
 {
+    // Destroyed while shown, with its parent window: the base destructor's hide no longer reaches hideEvent,
+    // so the chain ends here as a closed dialog's does. Nobody's gate window first, for the callers it runs.
+    if (isVisible() && !m_finished) {
+        m_closed = true;
+        setProperty("winClassName", QVariant());
+        emit sigCertificationFinish(false);
+    }
     // The base destructor hides the dialog, which moves the focus; at unload the module's statics may be
     // gone by then, so the box's filter must not see those events.
     delete m_checkBoxFilter;

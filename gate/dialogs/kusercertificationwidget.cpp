@@ -73,6 +73,13 @@ KUserCertificationWidget::KUserCertificationWidget(QWidget *parent, const QStrin
 
 KUserCertificationWidget::~KUserCertificationWidget()
 {
+    // Destroyed while shown, with its parent window: the base destructor's hide no longer reaches hideEvent,
+    // so the chain ends here as a closed dialog's does. Nobody's gate window first, for the callers it runs.
+    if (isVisible() && !m_identityFinished) {
+        m_closed = true;
+        setProperty("winClassName", QVariant());
+        emit identityFinished(false);
+    }
     m_loadTimer.stop();
     if (m_webContainer) {
         stopLoadQuietly();
@@ -371,6 +378,12 @@ void KUserCertificationWidget::hideEvent(QHideEvent *event)
     KGateUtil::reportAccessClick(QStringLiteral("agree"),
                                  m_identityFinished ? QStringLiteral("namesuccess") : m_result, m_source);
     QWidget::hideEvent(event);
+}
+
+void KUserCertificationWidget::closeEvent(QCloseEvent *event)
+{
+    m_closed = true;
+    VaneDialog::closeEvent(event);
 }
 
 void KUserCertificationWidget::paintEvent(QPaintEvent *event)

@@ -24,6 +24,8 @@ public:
     ~KUserCertificationWidget() override;
 
     void showAndRaise();
+    // True from the close on, while the dialog only waits for its deferred delete.
+    bool isClosed() const { return m_closed; }
     static QString realNameUrl();
     static void setSessionCookie(WebViewContainer *container, const QString &url, const QString &domain,
                                  const QByteArray &sessionId);
@@ -54,6 +56,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void initUI();
@@ -67,6 +70,7 @@ private:
     QPointer<KCertificationShadowWidget> m_shadowWidget;
     bool m_browserCreated = false;
     bool m_identityFinished = false;
+    bool m_closed = false;
     QString m_source;
     bool m_dragging = false;
     QPoint m_dragOffset;
