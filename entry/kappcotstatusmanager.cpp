@@ -104,6 +104,16 @@ void KAppCotStatusManager::reloadStatus()
 
 void KAppCotStatusManager::insertKeys(const QString &key, const QString &intentionCode)
 {
+    // The key becomes part of a configuration key and of the broadcast's comma-joined list: a host's or a
+    // page's key may not leave the prefix, take the version's place or split in the list.
+    const bool unsafe = key.isEmpty() || key == QLatin1String(".") || key == QLatin1String("..") ||
+                        key == QLatin1String("version") || key.contains(QLatin1Char('/')) ||
+                        key.contains(QLatin1Char('\\')) || key.contains(QLatin1Char(','));
+    if (unsafe) {
+        SARTO_WARNING(QStringLiteral("key \"%1\" is not a switch key, not registered")
+                          .arg(key.left(kMaxRemoteKeyLength)));
+        return;
+    }
     if (!m_registeredKeys.contains(key)) {
         m_registeredKeys.append(key);
         // A code that another key brought first keeps that key as its only one.

@@ -120,6 +120,8 @@ private slots:
     void broadcast();
     void broadcastKeys_data();
     void broadcastKeys();
+    void registeredKeys_data();
+    void registeredKeys();
     void topVersionKeepsTheSuiteInStep_data();
     void topVersionKeepsTheSuiteInStep();
     void storedTopVersionDoesNotWrap();
@@ -405,6 +407,52 @@ void TestCotStatus::broadcastKeys()
     for (const QString &key : keys.split(','))
         QCOMPARE(stored("zel", key).isValid(), accepted.contains(key) || key == "version");
     QCOMPARE(stored("zel", "version").toULongLong(), s->version());
+}
+
+void TestCotStatus::registeredKeys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("registered");
+
+    QTest::newRow("climbs out of the prefix") << "../../../evil" << false;
+    QTest::newRow("a path") << "x/y" << false;
+    QTest::newRow("a back-slash path") << "x\\y" << false;
+    QTest::newRow("dot segment") << ".." << false;
+    QTest::newRow("splits in the broadcast") << "a,b" << false;
+    QTest::newRow("the version's own key") << "version" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("a switch key") << "ai_insight" << true;
+    QTest::newRow("a key with a blank") << "my key" << true;
+}
+
+// A key that the host or a page registers becomes part of a configuration key: one that could leave the
+// prefix, take the version's place or split in the broadcast is refused with a warning and never written.
+void TestCotStatus::registeredKeys()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, registered);
+
+    KCotStatusManager mgr;
+    mgr.insertCotStatusMgrKeys("zel", key, "c1");
+    KAppCotStatusManager *s = mgr.appManager("zel", false);
+    QVERIFY(s);
+    QCOMPARE(Access::keyStatus(*s).contains(key), registered);
+    int warnings = 0;
+    for (const hostsim::LogLine &line : hostsim::logLines())
+        warnings += line.level == "warning" && line.text.contains("is not a switch key, not registered");
+    QCOMPARE(warnings, registered ? 0 : 1);
+
+    hostsim::clearCloudServiceCalls();
+    const int writes = hostsim::configStoreWriteCount();
+    mgr.setCotStatus("zel", "all", true);
+    // "all", the version and the registered key, nothing else.
+    QCOMPARE(hostsim::configStoreWriteCount(), writes + 2 + (registered ? 1 : 0));
+    if (key != "version")
+        QCOMPARE(stored("zel", key).isValid(), registered);
+    const QList<hostsim::CloudServiceCall> calls = updateCalls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(QString::fromUtf8(calls.first().argMap.value("changedKeys")).split(',').contains(key),
+             registered);
 }
 
 void TestCotStatus::topVersionKeepsTheSuiteInStep_data()
