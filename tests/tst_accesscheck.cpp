@@ -22,6 +22,7 @@
 #include "tests/support/toplevels.h"
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <memory>
 
@@ -185,6 +186,8 @@ private slots:
     void loginMap();
     void postAuthResend();
     void errorToastReusedWhileOpen();
+    void reportFields_data();
+    void reportFields();
 
     void queueRunsOneAtATime();
     void receiverDeletedWhileWaiting();
@@ -505,6 +508,85 @@ void TestAccessCheck::errorToastReusedWhileOpen()
     startCheck(checkParams(), &third);
     QTRY_COMPARE(third.answers.size(), 1);
     QCOMPARE(toasts().size(), 1);
+}
+
+void TestAccessCheck::reportFields_data()
+{
+    QTest::addColumn<QVariantMap>("changes");  // over checkParams(); an invalid value removes the key
+    QTest::addColumn<QVariantMap>("expected"); // the report's own fields; "<generated>" a new track id
+    const QVariantMap common{{"comp", "zel"},
+                             {"ai_app", ""},
+                             {"open_position", "op"},
+                             {"product_name", "writer"},
+                             {"intention_code", "ic"},
+                             {"from", "realname"},
+                             {"mode", ""},
+                             {"ai_theme", "theme"},
+                             {"ai_type", "type"},
+                             {"is_post_auth_client", "false"},
+                             {"track_id", "t1"}};
+    const auto with = [&common](const QVariantMap &over) {
+        QVariantMap fields = common;
+        for (auto it = over.cbegin(); it != over.cend(); ++it)
+            fields.insert(it.key(), it.value());
+        return fields;
+    };
+    QTest::newRow("given values") << QVariantMap{{"ai_app", "writer"}, {"mode", "m1"}}
+                                  << with({{"ai_app", "writer"}, {"mode", "m1"}});
+    QTest::newRow("tab_start is the ZEL_AI type")
+        << QVariantMap{{"open_position", "tab_start"}}
+        << with({{"open_position", "tab_start"}, {"ai_type", "ZEL_AI"}});
+    QTest::newRow("empty theme left out")
+        << QVariantMap{{"ai_theme", ""}} << with({{"ai_theme", QVariant()}});
+    QTest::newRow("no track id: a new one")
+        << QVariantMap{{"track_id", QVariant()}} << with({{"track_id", "<generated>"}});
+    QTest::newRow("empty track id: a new one")
+        << QVariantMap{{"track_id", ""}} << with({{"track_id", "<generated>"}});
+    QTest::newRow("post-authentication keeps its track id")
+        << QVariantMap{{"is_post_auth", true}} << with({{"is_post_auth_client", "true"}});
+    QTest::newRow("post-authentication without track id: none made")
+        << QVariantMap{{"is_post_auth", true}, {"track_id", ""}}
+        << with({{"is_post_auth_client", "true"}, {"track_id", ""}});
+}
+
+// The fields of both events of a check, from the check's params; a generated track id is new per check.
+void TestAccessCheck::reportFields()
+{
+    QFETCH(QVariantMap, changes);
+    QFETCH(QVariantMap, expected);
+    QVariantMap params = checkParams();
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (it.value().isValid())
+            params.insert(it.key(), it.value());
+        else
+            params.remove(it.key());
+    }
+    AnswerRecorder first;
+    AnswerRecorder second;
+    startCheck(params, &first);
+    startCheck(params, &second);
+    QTRY_COMPARE(second.answers.size(), 1);
+    const QList<hostsim::ReportEvent> events = hostsim::reports();
+    QCOMPARE(events.size(), 4);
+    QStringList trackIds;
+    for (const hostsim::ReportEvent &event : events) {
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            if (!it.value().isValid())
+                QVERIFY2(!event.fields.contains(it.key()), qPrintable(it.key()));
+            else if (it.value() != QLatin1String("<generated>"))
+                QCOMPARE(event.fields.value(it.key(), QStringLiteral("<absent>")), it.value().toString());
+        }
+        trackIds.append(event.fields.value(QStringLiteral("track_id")));
+    }
+    // One id per check, shared by its two events.
+    QCOMPARE(trackIds.at(0), trackIds.at(1));
+    QCOMPARE(trackIds.at(2), trackIds.at(3));
+    if (expected.value(QStringLiteral("track_id")) == QLatin1String("<generated>")) {
+        const QRegularExpression uuidHex(QStringLiteral("^[0-9a-f]{32}$"));
+        QVERIFY2(uuidHex.match(trackIds.at(0)).hasMatch(), qPrintable(trackIds.at(0)));
+        QVERIFY2(uuidHex.match(trackIds.at(2)).hasMatch(), qPrintable(trackIds.at(2)));
+        QVERIFY(trackIds.at(0) != trackIds.at(2));
+    }
 }
 
 void TestAccessCheck::queueRunsOneAtATime()

@@ -188,6 +188,7 @@ private slots:
     void frontsAtLoad_data();
     void frontsAtLoad();
     void frontsAnswerWithoutReminder();
+    void gateAnswerAfterTheUserChanged_data();
     void gateAnswerAfterTheUserChanged();
 
 private:
@@ -698,19 +699,32 @@ void TestAiTips::frontsAnswerWithoutReminder()
     QTRY_COMPARE(reader.answers.size(), 1);
 }
 
-// Through the real gate: a sign-in change between the query and its answer stops the reminder.
+// Through the real gate: a sign-in change between the query and its answer stops the reminder. A reply that
+// names its user is refused for the new one by the kit's client already; one naming nobody only by the
+// gate's own test of who asked.
+void TestAiTips::gateAnswerAfterTheUserChanged_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("held, naming its user") << int(nimbekstub::ReplyHeld);
+    QTest::newRow("naming no user") << int(nimbekstub::ReplyEmptyUser);
+}
+
 void TestAiTips::gateAnswerAfterTheUserChanged()
 {
+    QFETCH(int, mode);
     m_gate.reset();
     hostsim::setVesperScript(answering({configWith({"realname", "agreement", "no_agreement"})}));
     KSartoEntryMgr mgr;
     QTRY_COMPARE(hostsim::pendingVesperCalls(), 0);
-    kit().setReplyMode(nimbekstub::ReplyHeld);
+    kit().setReplyMode(nimbekstub::ReplyMode(mode));
     AnswerRecorder caller;
     QVERIFY(!mgr.handleUserAitrigger(runParams(), &caller, kSlot));
+    // Before the event loop can take the kit's reply in.
     hostsim::signIn(QStringLiteral("u-other"), QStringLiteral("sid-other"));
-    int released = 0;
-    QTRY_VERIFY((released += kit().releaseHeld()) > 0);
+    if (mode == nimbekstub::ReplyHeld) {
+        int released = 0;
+        QTRY_VERIFY((released += kit().releaseHeld()) > 0);
+    }
     QTRY_COMPARE(hostsim::countLogs("KSartoEntryAiTips::onQueryUserCertification: network error"), 1);
     QCoreApplication::processEvents();
     QVERIFY(m_dialogs.titles.isEmpty());
