@@ -79,6 +79,8 @@ private:
     void waitForVerificationPage(quint64 serial, const QVariantMap &failure);
     void reportEvent(const QString &eventName, const QVariantMap &fields);
     void showNetworkErrorToast();
+    // Ends the check in flight with the account-changed failure when its user is no longer signed in.
+    bool endIfUserChanged();
     bool isCurrentCheck(quint64 serial) const { return m_isChecking && serial == m_checkSerial; }
     // The signed-in user, or an empty id when nobody is.
     static QString signedInUserId();
@@ -125,6 +127,8 @@ private:
     // The check in flight's number, and the verification dialog it waits on.
     quint64 m_checkSerial = 0;
     QMetaObject::Connection m_pageWatch;
+    // The user the check in flight was asked for (or signed in by its own login).
+    QString m_checkUserId;
     // The users a configuration request, a real-name page and a signing were started for: their answers
     // count only while that user is signed in.
     QString m_vesperUserId;
