@@ -47,9 +47,6 @@ public slots:
     void onQueryIsAcceptedProtocol(const QString &requestId, bool isSuccess, bool isAccepted);
     void onQueryUserCertification(const QString &requestId, bool isSuccess, bool isCertified);
     void onCertificationFinish(bool result);
-    // Reached by name from agreeProtocolIds: the signature stays.
-    void onAgreeProtocolRpcComplete(int err, bool isSuccess, const QString &errorResult,
-                                    const QString &protoIds);
     void onHandleUserAitrigger();
     void onCheckAIAccessFinish(bool result);
 
@@ -60,6 +57,12 @@ private:
         QVariantMap params;
         QVariantMap reportFields;
         bool showErrorToast = true;
+    };
+    // What one signing carries: its caller (none for the reminder's own) and the user it signs for.
+    struct SignBinding {
+        QPointer<QObject> receiver;
+        QString slotName;
+        QString userId;
     };
     // What the login callback carries.
     struct LoginBinding {
@@ -95,7 +98,10 @@ private:
     void requestAgreePrivacy();
     void startQueryOnlyTask(const QMap<QString, QString> &protocols,
                             const std::function<void(KAIProtocolTask *)> &completion);
-    void onSignPrivacyAgreementComplete(KAIProtocolTask *task);
+    void onSignPrivacyAgreementComplete(KAIProtocolTask *task, const SignBinding &binding);
+    void agreeFor(const SignBinding &binding, const QStringList &ids);
+    void onAgreeProtocolRpcComplete(const SignBinding &binding, int err, bool isSuccess,
+                                    const QString &errorResult, const QString &protoIds);
     void onGetPrivacyAgreementComplete(KAIProtocolTask *task, const QPointer<QObject> &receiver,
                                        const QString &slotName);
 
@@ -118,8 +124,6 @@ private:
     bool m_isVesperConfigValid = false;
     QPointer<QObject> m_checkReceiver;
     QString m_checkSlotName;
-    QPointer<QObject> m_signReceiver;
-    QString m_signSlotName;
     PrivilegeAuthRequest *m_privilegeAuthRequest = nullptr;
     QPointer<VaneToastWidget> m_errorToast;
     bool m_isChecking = false;
@@ -129,9 +133,8 @@ private:
     QMetaObject::Connection m_pageWatch;
     // The user the check in flight was asked for (or signed in by its own login).
     QString m_checkUserId;
-    // The users a configuration request, a real-name page and a signing were started for: their answers
-    // count only while that user is signed in.
+    // The users a configuration request and a real-name page were started for: their answers count only
+    // while that user is signed in.
     QString m_vesperUserId;
     QString m_certificationUserId;
-    QString m_signUserId;
 };

@@ -124,6 +124,12 @@ bool KSartoEntryAiTips::handleUserAitrigger(const QVariantMap &params, QObject *
                     .arg(TIPS_NAME, values.at(0), values.at(1), values.at(2), values.at(3), values.at(4)));
         return true;
     }
+    // A caller this trigger replaces is told at once that it goes on without a reminder answer.
+    if (m_tipsReceiver) {
+        tipsLog(QStringLiteral("%1 user:%2 a later trigger replaces the waiting caller")
+                    .arg(TIPS_NAME, m_userId));
+        notifyAiTipsResult(false);
+    }
     retriveCertificationData();
     m_runParams = params;
     m_tipsReceiver = receiver;

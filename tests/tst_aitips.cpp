@@ -1,6 +1,7 @@
 // The AI-tips reminder: the configuration per signed-in user from the simulated reminder service, the trigger
 // with its gate queries and window choice, the consent dialog's outcome (real-name page, signing through the
 // stand-in kit, button action), signing and reading agreements for pages, and the manager's fronts.
+#include "access/kagreeprotocolanswer.h"
 #include "access/ksartoentryaitips.h"
 #include "entry/ksartoentrymgr.h"
 #include "gate/kaiprotocoltask.h"
@@ -184,6 +185,9 @@ private slots:
     void resultsForTheUserTheyStartedFor();
     void signForPages_data();
     void signForPages();
+    void overlappingSignings_data();
+    void overlappingSignings();
+    void reminderSigningBesideAPageSigning();
     void readForPages();
     void frontsAtLoad_data();
     void frontsAtLoad();
@@ -500,8 +504,13 @@ void TestAiTips::foreignAnswersAndASecondTrigger()
     AnswerRecorder first;
     AnswerRecorder second;
     QVERIFY(!m_tips->handleUserAitrigger(runParams(), &first, kSlot));
+    first.callReturned();
     QVERIFY(!m_tips->handleUserAitrigger(runParams(), &second, kSlot));
     QCOMPARE(m_gate->certIds, (QStringList{"cert-1", "cert-2"}));
+    // The replaced caller is told at once, before any query is answered: it goes on without a reminder.
+    QTRY_COMPARE(first.answers.size(), 1);
+    QCOMPARE(first.answers.first().arguments, QVariantList{false});
+    QVERIFY(first.answers.first().afterReturn);
 
     // The first trigger's answer is another request's now.
     FakeGate::answer(m_tips, "onQueryUserCertification", "cert-1", true, true);
@@ -517,18 +526,20 @@ void TestAiTips::foreignAnswersAndASecondTrigger()
     FakeGate::answer(m_tips, "onQueryIsAcceptedProtocol", "proto-1", true, false);
     QTRY_COMPARE(m_dialogs.titles, QStringList{"agreement"});
 
-    // One answer, to the caller that came last; then nothing.
-    m_tips->notifyAiTipsResult(false);
+    // The page's answer goes to the caller that came last, once; the first heard nothing more.
     m_tips->notifyAiTipsResult(true);
+    m_tips->notifyAiTipsResult(false);
     QTRY_COMPARE(second.answers.size(), 1);
-    QCOMPARE(second.answers.first().arguments, QVariantList{false});
+    QCOMPARE(second.answers.first().arguments, QVariantList{true});
     QCoreApplication::processEvents();
     QCOMPARE(second.answers.size(), 1);
-    QVERIFY(first.answers.isEmpty());
-    QCOMPARE(hostsim::countLogs(QStringLiteral("KSartoEntryAiTips::notifyAiTipsResult user:%1 invokeMethod "
-                                               "slotName: onAnswer result:0 status:1")
-                                    .arg(gatetest::kUser)),
-             1);
+    QCOMPARE(first.answers.size(), 1);
+    for (const char *result : {"0", "1"})
+        QCOMPARE(
+            hostsim::countLogs(QStringLiteral("KSartoEntryAiTips::notifyAiTipsResult user:%1 invokeMethod "
+                                              "slotName: onAnswer result:%2 status:1")
+                                   .arg(gatetest::kUser, result)),
+            1);
 }
 
 void TestAiTips::resultsForTheUserTheyStartedFor_data()
@@ -556,16 +567,23 @@ void TestAiTips::resultsForTheUserTheyStartedFor()
     QTRY_VERIFY(realName ? m_gate->pageSources.size() == 1 : m_dialogs.titles.size() == 1);
 
     AnswerRecorder signer;
+    QPointer<KAgreeProtocolAnswer> signing;
     if (!realName) {
-        kit().setReplyMode(nimbekstub::ReplyDropped);
+        // The agreements' query answered, the signing itself never: the test answers it, as a kit naming no
+        // user would.
+        kit().setReplyMode(nimbekstub::ReplyHeld);
         m_tips->signPrivacyAgreement({"zel_ai_service", "zel_ai_service_privacy"}, &signer, kSlot);
+        kit().setReplyMode(nimbekstub::ReplyDropped);
+        QCOMPARE(kit().releaseHeld(), 1);
+        QTRY_VERIFY(signing = m_tips->findChild<KAgreeProtocolAnswer *>());
+        QCOMPARE(lastAgreedIds(), std::string(kBothSigned));
     }
     if (userChanged)
         hostsim::signIn(QStringLiteral("u-other"), QStringLiteral("sid-other"));
     if (realName)
         QMetaObject::invokeMethod(m_tips, "onCertificationFinish", Q_ARG(bool, true));
     else
-        QMetaObject::invokeMethod(m_tips, "onAgreeProtocolRpcComplete", Q_ARG(int, 0), Q_ARG(bool, true),
+        QMetaObject::invokeMethod(signing, "onAgreeProtocolRpcComplete", Q_ARG(int, 0), Q_ARG(bool, true),
                                   Q_ARG(QString, QString()), Q_ARG(QString, QStringLiteral("302,301")));
     // The page signer is answered either way.
     if (!realName) {
@@ -615,6 +633,65 @@ void TestAiTips::signForPages()
     QTRY_COMPARE(liveTasks(m_tips), 0);
     QCoreApplication::processEvents();
     QCOMPARE(signer.answers.size(), 1);
+}
+
+void TestAiTips::overlappingSignings_data()
+{
+    QTest::addColumn<bool>("firstHeld"); // the first signing's query waits until the second is answered
+    QTest::newRow("in order") << false;
+    QTest::newRow("the second answered first") << true;
+}
+
+// Two pages sign at once: each is answered once, with its own signing's result.
+void TestAiTips::overlappingSignings()
+{
+    QFETCH(bool, firstHeld);
+    AnswerRecorder first;
+    AnswerRecorder second;
+    if (firstHeld)
+        kit().setReplyMode(nimbekstub::ReplyHeld);
+    m_tips->signPrivacyAgreement({"zel_unknown"}, &first, kSlot);
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    m_tips->signPrivacyAgreement({"zel_ai_service", "zel_ai_service_privacy"}, &second, kSlot);
+    QTRY_COMPARE(second.answers.size(), 1);
+    QCOMPARE(second.answers.first().arguments, QVariantList{true});
+    if (firstHeld) {
+        QCoreApplication::processEvents();
+        QCOMPARE(first.answers.size(), 0);
+        QCOMPARE(kit().releaseHeld(), 1);
+    }
+    QTRY_COMPARE(first.answers.size(), 1);
+    QCOMPARE(first.answers.first().arguments, QVariantList{false});
+    QTRY_COMPARE(liveTasks(m_tips), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(first.answers.size(), 1);
+    QCOMPARE(second.answers.size(), 1);
+}
+
+// The reminder's own signing ends while a page's waits in the kit: it answers nobody.
+void TestAiTips::reminderSigningBesideAPageSigning()
+{
+    load(*m_tips, {configWith({"agreement"})});
+    m_gate->accepted = false;
+    AnswerRecorder signer;
+    kit().setReplyMode(nimbekstub::ReplyHeld);
+    m_tips->signPrivacyAgreement({"zel_ai_service", "zel_ai_service_privacy"}, &signer, kSlot);
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    AnswerRecorder caller;
+    QVERIFY(!m_tips->handleUserAitrigger(runParams(), &caller, kSlot));
+    QTRY_COMPARE(m_dialogs.titles, QStringList{"agreement"});
+    QTRY_COMPARE(lastAgreedIds(), std::string(kBothSigned));
+    QTRY_COMPARE(hostsim::countLogs("KSartoEntryAiTips::onAgreeProtocolRpcComplete err:0 isSuccess:1"), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(signer.answers.size(), 0);
+
+    QCOMPARE(kit().releaseHeld(), 1);
+    QTRY_COMPARE(signer.answers.size(), 1);
+    QCOMPARE(signer.answers.first().arguments, QVariantList{true});
+    QTRY_COMPARE(hostsim::countLogs("KSartoEntryAiTips::onAgreeProtocolRpcComplete err:0 isSuccess:1"), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(signer.answers.size(), 1);
+    QVERIFY(caller.answers.isEmpty());
 }
 
 void TestAiTips::readForPages()

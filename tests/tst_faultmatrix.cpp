@@ -813,8 +813,6 @@ void TestFaultMatrix::privacyAgreement()
     // Gone before the kit's reply comes from its thread.
     if (fault == QLatin1String("receiver deleted"))
         receiver.reset();
-    // One signature at a time: the signer is kept for the one in flight only, so a second one started
-    // before the first is answered takes over its answer.
     if (receiver)
         QTRY_COMPARE(receiver->answers.size(), 1);
     else
@@ -907,7 +905,8 @@ void TestFaultMatrix::aiTrigger()
     const ReminderCounts before = prepareReminder(fault, mode, consent);
 
     auto receiver = std::make_unique<AnswerRecorder>();
-    // A second trigger would take over this caller (kept so): the row ends before the fresh one starts.
+    // A second trigger would replace this caller (answering it false): the row ends before the fresh one
+    // starts.
     QCOMPARE(trigger(receiver.get(), rowTriggerParams(fault)), fault == QLatin1String("at once"));
     if (fault == QLatin1String("receiver deleted"))
         receiver.reset();
