@@ -17,7 +17,9 @@
 #include <functional>
 
 class KAIProtocolTask;
+class KPrivilegePrivacyWidget;
 class PrivilegeAuthRequest;
+struct PrivacyDialogInfo;
 class VaneToastWidget;
 
 class KSartoEntryAiTips : public QObject
@@ -93,6 +95,10 @@ private:
     bool isVesperConfigValid() const { return m_isVesperConfigValid && m_vesperStatus == 2; }
     void retriveCertificationData();
     void retriveProtocolData();
+    void showConsentDialog(const QJsonObject &winConfig, const PrivacyDialogInfo &info, bool realName);
+    void onConsentAnswered(KPrivilegePrivacyWidget *dialog, bool confirmed, const QString &shownTo,
+                           bool realName, const QString &privacyIds, const QJsonObject &winConfig);
+    void closeConsentDialog();
     void showCertificationWidget();
     void showAiPrivilegeWidget(const QString &privacyIds, const QJsonObject &winConfig);
     void requestAgreePrivacy();
@@ -133,6 +139,9 @@ private:
     QMetaObject::Connection m_pageWatch;
     // The user the check in flight was asked for (or signed in by its own login).
     QString m_checkUserId;
+    // The consent dialog of the flow in progress, and every one not yet gone.
+    QPointer<KPrivilegePrivacyWidget> m_consentDialog;
+    QList<QPointer<KPrivilegePrivacyWidget>> m_consentDialogs;
     // The users a configuration request and a real-name page were started for: their answers count only
     // while that user is signed in.
     QString m_vesperUserId;

@@ -20,6 +20,7 @@
 #include "tests/support/answerrecorder.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
+#include "tests/support/toplevels.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -137,18 +138,24 @@ std::string lastAgreedIds()
 struct DialogRuns {
     QStringList titles;
     bool confirm = true;
+    // Runs while the dialog is open, before the user ends it.
+    std::function<void()> whileOpen;
 
     void install()
     {
         hostsim::setDialogExecHook([this](VaneDialog *d) {
             auto *dialog = static_cast<VaneContentDlg *>(d);
             titles.append(hostsim::contentDlgTitle(dialog));
+            if (whileOpen)
+                whileOpen();
             if (!confirm)
                 return 0;
             if (auto *box = d->findChild<VaneCheckBox *>())
                 box->setChecked(true);
             int result = 0;
-            QObject::connect(d, &QDialog::finished, d, [&result](int r) { result = r; });
+            // Heard while the hook runs only: the kit ends a played dialog again with the answer.
+            QObject scope;
+            QObject::connect(d, &QDialog::finished, &scope, [&result](int r) { result = r; });
             QTest::mouseClick(hostsim::contentDlgButton(dialog, 2), Qt::LeftButton);
             return result;
         });
@@ -181,6 +188,9 @@ private slots:
     void queryFailureStops_data();
     void queryFailureStops();
     void foreignAnswersAndASecondTrigger();
+    void aSecondTriggerEndsTheOpenDialog();
+    void consentForTheUserItWasShownTo_data();
+    void consentForTheUserItWasShownTo();
     void resultsForTheUserTheyStartedFor_data();
     void resultsForTheUserTheyStartedFor();
     void signForPages_data();
@@ -540,6 +550,87 @@ void TestAiTips::foreignAnswersAndASecondTrigger()
                                               "slotName: onAnswer result:%2 status:1")
                                    .arg(gatetest::kUser, result)),
             1);
+}
+
+// The real modal run, no hook: a second trigger while the first one's dialog is open ends that flow (its
+// dialog goes, its caller is answered false) and shows its own dialog, whose confirmation signs once.
+void TestAiTips::aSecondTriggerEndsTheOpenDialog()
+{
+    hostsim::setDialogExecHook(nullptr);
+    load(*m_tips, {configWith({"agreement"})});
+    AnswerRecorder first;
+    AnswerRecorder second;
+    QVERIFY(!m_tips->handleUserAitrigger(runParams(), &first, kSlot));
+    QTRY_COMPARE(visibleTopLevels<VaneContentDlg>("KPrivilegePrivacyWidget").size(), 1);
+    const QPointer<VaneContentDlg> firstDialog =
+        visibleTopLevels<VaneContentDlg>("KPrivilegePrivacyWidget").first();
+    QVERIFY(firstDialog->windowModality() != Qt::NonModal);
+
+    QVERIFY(!m_tips->handleUserAitrigger(runParams(), &second, kSlot));
+    QTRY_VERIFY(firstDialog.isNull());
+    QTRY_COMPARE(first.answers.size(), 1);
+    QCOMPARE(first.answers.first().arguments, QVariantList{false});
+    QTRY_COMPARE(visibleTopLevels<VaneContentDlg>("KPrivilegePrivacyWidget").size(), 1);
+    VaneContentDlg *dialog = visibleTopLevels<VaneContentDlg>("KPrivilegePrivacyWidget").first();
+    dialog->findChild<VaneCheckBox *>()->setChecked(true);
+    QTest::mouseClick(hostsim::contentDlgButton(dialog, 2), Qt::LeftButton);
+    QTRY_COMPARE(lastAgreedIds(), std::string(kBothSigned));
+    QTRY_COMPARE(hostsim::vesperActions().size(), 1);
+    QTRY_VERIFY(topLevels<VaneContentDlg>("KPrivilegePrivacyWidget").isEmpty());
+    QCOMPARE(hostsim::countLogs("KSartoEntryAiTips::onAgreeProtocolRpcComplete err:0 isSuccess:1"), 1);
+    QVERIFY(second.answers.isEmpty());
+    QCOMPARE(first.answers.size(), 1);
+}
+
+void TestAiTips::consentForTheUserItWasShownTo_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>(
+        "change"); // while the dialog is open: "", "sign-in" of another user, "sign-out"
+    QTest::newRow("agreement, same user: signed and action") << "agreement"
+                                                             << "";
+    QTest::newRow("agreement, another user: nothing") << "agreement"
+                                                      << "sign-in";
+    QTest::newRow("agreement, signed out: nothing") << "agreement"
+                                                    << "sign-out";
+    QTest::newRow("no_agreement, another user: no action") << "no_agreement"
+                                                           << "sign-in";
+    QTest::newRow("real name, same user: the page") << "realname"
+                                                    << "";
+    QTest::newRow("real name, another user: no page") << "realname"
+                                                      << "sign-in";
+}
+
+// The user confirms a dialog shown to the user signed in before: nothing is signed, no action or page runs,
+// and the caller waits as for a closed dialog.
+void TestAiTips::consentForTheUserItWasShownTo()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, change);
+    load(*m_tips, {configWith({window})});
+    m_gate->certified = window != QLatin1String("realname");
+    m_gate->accepted = window == QLatin1String("no_agreement");
+    m_dialogs.whileOpen = [change] {
+        if (change == QLatin1String("sign-in"))
+            hostsim::signIn(QStringLiteral("u-other"), QStringLiteral("sid-other"));
+        else if (change == QLatin1String("sign-out"))
+            hostsim::signOut();
+    };
+    AnswerRecorder caller;
+    QVERIFY(!m_tips->handleUserAitrigger(runParams(), &caller, kSlot));
+    QTRY_COMPARE(m_dialogs.titles, QStringList{window});
+    const bool acts = change.isEmpty();
+    if (acts && window == QLatin1String("agreement"))
+        QTRY_COMPARE(lastAgreedIds(), std::string(kBothSigned));
+    QTest::qWait(50);
+    QCOMPARE(m_gate->pageSources.size(), acts && window == QLatin1String("realname") ? 1 : 0);
+    QCOMPARE(hostsim::vesperActions().size(), acts && window != QLatin1String("realname") ? 1 : 0);
+    if (!acts)
+        QCOMPARE(lastAgreedIds(), std::string("<none>"));
+    QVERIFY(caller.answers.isEmpty());
+    m_tips->notifyAiTipsResult(false);
+    QTRY_COMPARE(caller.answers.size(), 1);
+    QCOMPARE(caller.answers.first().arguments, QVariantList{false});
 }
 
 void TestAiTips::resultsForTheUserTheyStartedFor_data()

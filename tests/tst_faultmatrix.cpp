@@ -419,7 +419,9 @@ int TestFaultMatrix::playConsent(VaneContentDlg *dialog)
     if (m_onConsent)
         std::exchange(m_onConsent, nullptr)();
     int result = -1;
-    QObject::connect(dialog, &QDialog::finished, dialog, [&result](int r) { result = r; });
+    // Heard while the hook runs only: the kit ends a played dialog again with the answer.
+    QObject scope;
+    QObject::connect(dialog, &QDialog::finished, &scope, [&result](int r) { result = r; });
     if (m_consentConfirm) {
         if (auto *box = dialog->findChild<QCheckBox *>())
             box->setChecked(true);
