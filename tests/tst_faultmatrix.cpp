@@ -252,6 +252,16 @@ private:
         hostsim::signIn(kOtherUser, kOtherSession);
         m_otherUser = true;
     }
+    // "sign-in" of the other user, or "sign-out"; cleanup() signs the user in again.
+    void changeUser(const QString &change)
+    {
+        if (change == QLatin1String("sign-in")) {
+            signInOther();
+            return;
+        }
+        hostsim::signOut();
+        m_otherUser = true;
+    }
 
     QLibrary m_library;
     QPointer<QObject> m_mgr;
@@ -2039,12 +2049,7 @@ void TestFaultMatrix::tipsAccessUserChange()
     checkAccess(QStringLiteral("track-A"), &running);
     checkAccess(QStringLiteral("track-B"), &queued);
     QTRY_COMPARE(hostsim::platformHeldCount(), 1);
-    if (change == QLatin1String("sign-in")) {
-        signInOther();
-    } else {
-        hostsim::signOut();
-        m_otherUser = true;
-    }
+    changeUser(change);
     checkAccess(QStringLiteral("track-C"), &after);
     hostsim::releasePlatformHeld();
     QTRY_COMPARE_WITH_TIMEOUT(after.answers.size(), 1, 10000);
@@ -2110,14 +2115,7 @@ void TestFaultMatrix::tipsReminderUserChange()
         prepareReminder(QString(), nimbekstub::ReplyFromWorker, QStringLiteral("confirm"));
     const QString signedLine = QStringLiteral("KSartoEntryAiTips::onAgreeProtocolRpcComplete");
     const int signings = hostsim::countLogs(signedLine);
-    m_onConsent = [this, change] {
-        if (change == QLatin1String("sign-in")) {
-            signInOther();
-        } else {
-            hostsim::signOut();
-            m_otherUser = true;
-        }
-    };
+    m_onConsent = [this, change] { changeUser(change); };
     AnswerRecorder receiver;
     QVERIFY(!trigger(&receiver, triggerParams()));
     QTRY_COMPARE(m_consentTitles, QStringList{QStringLiteral("agreement")});
