@@ -53,7 +53,7 @@ bool isUserChanged(const QString &askedFor)
 
 QString accountChangedText()
 {
-    return QStringLiteral("account changed");
+    return QStringLiteral("the signed-in account changed");
 }
 
 QString pageUrl(const QJsonObject &checkFlowExt, QString *type)

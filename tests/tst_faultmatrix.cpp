@@ -2005,7 +2005,7 @@ void TestFaultMatrix::pageAiTriggerKitSilent()
 
 namespace
 {
-const QString kAccountChanged = QStringLiteral("network error:error code:5,msg:account changed");
+const QString kAccountChanged = QStringLiteral("network error:error code:5,msg:the signed-in account changed");
 
 // The report events posted for a check, by its track id.
 int reportsFor(const QString &trackId)
