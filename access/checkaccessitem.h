@@ -1,5 +1,5 @@
 #pragma once
-// One waiting access check: the caller's parameters and where its answer goes.
+// One waiting access check: the caller's parameters, where its answer goes and the user it was asked for.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,4 +9,5 @@ struct CheckAccessItem {
     QVariantMap params;
     QPointer<QObject> receiver;
     QString slotName; // takes (bool, QVariantMap)
+    QString userId;   // empty: nobody was signed in
 };

@@ -62,6 +62,16 @@ QString signedInSessionId()
     return account->userInfo().sessionId;
 }
 
+bool isUserChanged(const QString &askedFor)
+{
+    return KSartoEntryUtil::currentUserId() != askedFor;
+}
+
+QString accountChangedText()
+{
+    return QStringLiteral("the signed-in account changed");
+}
+
 QString pageUrl(const QJsonObject &checkFlowExt, QString *type)
 {
     const QJsonObject vesper = checkFlowExt.value(QStringLiteral("vesper")).toObject();

@@ -1,7 +1,7 @@
 #pragma once
 // Log-free pieces the can-use check and the server check share: the device values, the "vesper_ext" base,
-// the signed-in session, the page-address walk, the login map, the ban notice's report info, report posting
-// and the verification dialog the gate has open.
+// the signed-in session, the test of a check's user, the page-address walk, the login map, the ban notice's
+// report info, report posting and the verification dialog the gate has open.
 #include <QJsonObject>
 #include <QString>
 #include <QVariant>
@@ -23,6 +23,10 @@ const DeviceValues &deviceValues();
 QJsonObject vesperExtBase();
 // Empty when nobody is signed in.
 QString signedInSessionId();
+// The signed-in user (empty: nobody) is no longer the one a check was asked for: its answer is not theirs.
+bool isUserChanged(const QString &askedFor);
+// The error text of a check answered as dropped because of that.
+QString accountChangedText();
 // The page address under "check_flow_ext"."vesper"; type receives the node's "type" text.
 QString pageUrl(const QJsonObject &checkFlowExt, QString *type);
 // The account SDK's login map: the server's "login_params" may replace any key but the callback.

@@ -17,7 +17,9 @@
 #include <functional>
 
 class KAIProtocolTask;
+class KPrivilegePrivacyWidget;
 class PrivilegeAuthRequest;
+struct PrivacyDialogInfo;
 class VaneToastWidget;
 
 class KSartoEntryAiTips : public QObject
@@ -47,9 +49,6 @@ public slots:
     void onQueryIsAcceptedProtocol(const QString &requestId, bool isSuccess, bool isAccepted);
     void onQueryUserCertification(const QString &requestId, bool isSuccess, bool isCertified);
     void onCertificationFinish(bool result);
-    // Reached by name from agreeProtocolIds: the signature stays.
-    void onAgreeProtocolRpcComplete(int err, bool isSuccess, const QString &errorResult,
-                                    const QString &protoIds);
     void onHandleUserAitrigger();
     void onCheckAIAccessFinish(bool result);
 
@@ -60,6 +59,12 @@ private:
         QVariantMap params;
         QVariantMap reportFields;
         bool showErrorToast = true;
+    };
+    // What one signing carries: its caller (none for the reminder's own) and the user it signs for.
+    struct SignBinding {
+        QPointer<QObject> receiver;
+        QString slotName;
+        QString userId;
     };
     // What the login callback carries.
     struct LoginBinding {
@@ -79,6 +84,8 @@ private:
     void waitForVerificationPage(quint64 serial, const QVariantMap &failure);
     void reportEvent(const QString &eventName, const QVariantMap &fields);
     void showNetworkErrorToast();
+    // Ends the check in flight with the account-changed failure when its user is no longer signed in.
+    bool endIfUserChanged();
     bool isCurrentCheck(quint64 serial) const { return m_isChecking && serial == m_checkSerial; }
     // The signed-in user, or an empty id when nobody is.
     static QString signedInUserId();
@@ -88,12 +95,19 @@ private:
     bool isVesperConfigValid() const { return m_isVesperConfigValid && m_vesperStatus == 2; }
     void retriveCertificationData();
     void retriveProtocolData();
+    void showConsentDialog(const QJsonObject &winConfig, const PrivacyDialogInfo &info, bool realName);
+    void onConsentAnswered(KPrivilegePrivacyWidget *dialog, bool confirmed, const QString &shownTo,
+                           bool realName, const QString &privacyIds, const QJsonObject &winConfig);
+    void closeConsentDialog();
     void showCertificationWidget();
     void showAiPrivilegeWidget(const QString &privacyIds, const QJsonObject &winConfig);
     void requestAgreePrivacy();
     void startQueryOnlyTask(const QMap<QString, QString> &protocols,
                             const std::function<void(KAIProtocolTask *)> &completion);
-    void onSignPrivacyAgreementComplete(KAIProtocolTask *task);
+    void onSignPrivacyAgreementComplete(KAIProtocolTask *task, const SignBinding &binding);
+    void agreeFor(const SignBinding &binding, const QStringList &ids);
+    void onAgreeProtocolRpcComplete(const SignBinding &binding, int err, bool isSuccess,
+                                    const QString &errorResult, const QString &protoIds);
     void onGetPrivacyAgreementComplete(KAIProtocolTask *task, const QPointer<QObject> &receiver,
                                        const QString &slotName);
 
@@ -116,8 +130,6 @@ private:
     bool m_isVesperConfigValid = false;
     QPointer<QObject> m_checkReceiver;
     QString m_checkSlotName;
-    QPointer<QObject> m_signReceiver;
-    QString m_signSlotName;
     PrivilegeAuthRequest *m_privilegeAuthRequest = nullptr;
     QPointer<VaneToastWidget> m_errorToast;
     bool m_isChecking = false;
@@ -125,9 +137,13 @@ private:
     // The check in flight's number, and the verification dialog it waits on.
     quint64 m_checkSerial = 0;
     QMetaObject::Connection m_pageWatch;
-    // The users a configuration request, a real-name page and a signing were started for: their answers
-    // count only while that user is signed in.
+    // The user the check in flight was asked for (or signed in by its own login).
+    QString m_checkUserId;
+    // The consent dialog of the flow in progress, and every one not yet gone.
+    QPointer<KPrivilegePrivacyWidget> m_consentDialog;
+    QList<QPointer<KPrivilegePrivacyWidget>> m_consentDialogs;
+    // The users a configuration request and a real-name page were started for: their answers count only
+    // while that user is signed in.
     QString m_vesperUserId;
     QString m_certificationUserId;
-    QString m_signUserId;
 };

@@ -11,6 +11,7 @@
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QUuid>
 #include <QWidget>
 
@@ -36,6 +37,19 @@ QVariantMap accessResult(bool available, int reasonCode, bool isSignPrivacy, con
             {QStringLiteral("msg"), msg}};
 }
 
+QString networkErrorText(int code, const QString &msg)
+{
+    return QStringLiteral("network error:error code:%1,msg:%2").arg(QString::number(code), msg);
+}
+
+// A check whose user changed before its answer: answered as a reply dropped unread.
+QVariantMap accountChangedResult()
+{
+    return accessResult(
+        false, 0, false,
+        networkErrorText(QNetworkReply::OperationCanceledError, KPrivilegeAuthShared::accountChangedText()));
+}
+
 // An answer decided from a service answer also carries its post-authentication flag.
 QVariantMap serviceResult(bool available, int reasonCode, bool isSignPrivacy, const QString &msg,
                           bool isPostAuth)
@@ -49,7 +63,7 @@ QVariantMap serviceResult(bool available, int reasonCode, bool isSignPrivacy, co
 
 bool KSartoEntryAiTips::checkAIAccess(const QVariantMap &params, QObject *receiver, const QString &slotName)
 {
-    m_checkAccessItems.append({params, receiver, slotName});
+    m_checkAccessItems.append({params, receiver, slotName, KSartoEntryUtil::currentUserId()});
     return processCheckAIAccess();
 }
 
@@ -62,7 +76,11 @@ bool KSartoEntryAiTips::processCheckAIAccess()
     const CheckAccessItem item = m_checkAccessItems.takeFirst();
     m_checkReceiver = item.receiver;
     m_checkSlotName = item.slotName;
+    m_checkUserId = item.userId;
     QVariantMap params = item.params;
+    // Asked while another user was signed in: not sent for this one.
+    if (endIfUserChanged())
+        return true;
 
     if (ambrel::isSupported(kHostIntranetEdition)) {
         notifyCheckAIAccessResult(true, accessResult(true, 0, true, QStringLiteral("success")));
@@ -133,8 +151,12 @@ bool KSartoEntryAiTips::processCheckAIAccess()
     return true;
 }
 
-void KSartoEntryAiTips::notifyCheckAIAccessResult(bool ok, const QVariantMap &result)
+void KSartoEntryAiTips::notifyCheckAIAccessResult(bool ok, const QVariantMap &answer)
 {
+    // Whoever decided it (a page's report, too), an answer is for the user the check was asked for only.
+    const bool userChanged = m_isChecking && KPrivilegeAuthShared::isUserChanged(m_checkUserId);
+    const QVariantMap result = userChanged ? accountChangedResult() : answer;
+    ok = ok && !userChanged;
     disconnect(m_pageWatch);
     // A check can end before its reply (a page report): its request goes with it.
     if (m_privilegeAuthRequest)
@@ -147,6 +169,7 @@ void KSartoEntryAiTips::notifyCheckAIAccessResult(bool ok, const QVariantMap &re
     }
     m_checkReceiver.clear();
     m_checkSlotName.clear();
+    m_checkUserId.clear();
     m_isChecking = false;
     m_loginRetryCount = 0;
     processCheckAIAccess();
@@ -155,7 +178,7 @@ void KSartoEntryAiTips::notifyCheckAIAccessResult(bool ok, const QVariantMap &re
 void KSartoEntryAiTips::onPrivilegeAuthFinished(const CheckBinding &binding, bool aiAvailable,
                                                 bool isPostAuth, const QString &url, const QVariantMap &data)
 {
-    if (!isCurrentCheck(binding.serial))
+    if (!isCurrentCheck(binding.serial) || endIfUserChanged())
         return;
     QVariantMap report = binding.reportFields;
     report.insert(QStringLiteral("is_post_auth_server"), isPostAuth);
@@ -179,7 +202,7 @@ void KSartoEntryAiTips::onPrivilegeAuthFinished(const CheckBinding &binding, boo
 
 void KSartoEntryAiTips::onPrivilegeAuthError(const CheckBinding &binding, int code, const QString &msg)
 {
-    if (!isCurrentCheck(binding.serial))
+    if (!isCurrentCheck(binding.serial) || endIfUserChanged())
         return;
     if (binding.showErrorToast)
         showNetworkErrorToast();
@@ -188,10 +211,17 @@ void KSartoEntryAiTips::onPrivilegeAuthError(const CheckBinding &binding, int co
     result.insert(QStringLiteral("result"), QStringLiteral("fail"));
     result.insert(QStringLiteral("fail_reason"), msg.isEmpty() ? QStringLiteral("networkerror") : msg);
     reportEvent(QStringLiteral("ai_requestresult"), result);
-    notifyCheckAIAccessResult(
-        false,
-        accessResult(false, 0, false,
-                     QStringLiteral("network error:error code:%1,msg:%2").arg(QString::number(code), msg)));
+    notifyCheckAIAccessResult(false, accessResult(false, 0, false, networkErrorText(code, msg)));
+}
+
+bool KSartoEntryAiTips::endIfUserChanged()
+{
+    if (!KPrivilegeAuthShared::isUserChanged(m_checkUserId))
+        return false;
+    SARTO_INFO(
+        QStringLiteral("privilege auth: the account changed, the check ends unanswered by the service"));
+    notifyCheckAIAccessResult(false, accountChangedResult());
+    return true;
 }
 
 void KSartoEntryAiTips::handlePrivilegeAuthResult(bool aiAvailable, const QString &url,
@@ -302,6 +332,8 @@ bool KSartoEntryAiTips::onAccountLoginFinished(const LoginBinding &binding, cons
                                                        binding.isPostAuth));
         return true;
     }
+    // The check's own login: from now on it is this user's.
+    m_checkUserId = KSartoEntryUtil::currentUserId();
     QVariantMap params = binding.runParams;
     if (params.contains(QStringLiteral("ignore_privacy_agreement")))
         params.insert(QStringLiteral("ignore_privacy_agreement"),

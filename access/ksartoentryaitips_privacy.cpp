@@ -1,8 +1,10 @@
-// Agreements asked for by pages and by the reminder: reading the latest records and signing them.
+// Agreements asked for by pages and by the reminder: reading the latest records and signing them. Each
+// signing carries its own caller and user, so that overlapping signings answer their own callers.
 #include "ksartoentryaitips.h"
 #include "gate/kagreeprotocol.h"
 #include "gate/kaiprotocoltask.h"
 #include "gate/kusercertificationmanager.h"
+#include "kagreeprotocolanswer.h"
 #include "module/kanswerchannel.h"
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
@@ -20,17 +22,19 @@ QMap<QString, QString> namesWithoutIds(const QStringList &names)
 
 void KSartoEntryAiTips::requestAgreePrivacy()
 {
-    m_signUserId = signedInUserId();
     QMap<QString, QString> protocols{{QStringLiteral("zel_ai_service"), QString()},
                                      {QStringLiteral("zel_ai_service_privacy"), QString()}};
     const QMap<QString, QString> known = KUserCertificationManager::instance()->protocolNameToId();
     for (auto it = protocols.begin(); it != protocols.end(); ++it)
         it.value() = known.value(it.key());
+    // The reminder's own signing answers nobody.
+    const SignBinding binding{nullptr, QString(), signedInUserId()};
     if (hasAllProtocolIds(protocols)) {
-        agreeProtocolIds(this, protocols.values());
+        agreeFor(binding, protocols.values());
         return;
     }
-    startQueryOnlyTask(protocols, [this](KAIProtocolTask *task) { onSignPrivacyAgreementComplete(task); });
+    startQueryOnlyTask(
+        protocols, [this, binding](KAIProtocolTask *task) { onSignPrivacyAgreementComplete(task, binding); });
 }
 
 void KSartoEntryAiTips::startQueryOnlyTask(const QMap<QString, QString> &protocols,
@@ -43,35 +47,43 @@ void KSartoEntryAiTips::startQueryOnlyTask(const QMap<QString, QString> &protoco
     task->start(protocols);
 }
 
-void KSartoEntryAiTips::onSignPrivacyAgreementComplete(KAIProtocolTask *task)
+void KSartoEntryAiTips::onSignPrivacyAgreementComplete(KAIProtocolTask *task, const SignBinding &binding)
 {
     task->deleteLater();
     const QStringList ids = task->requestedProtocols().values();
     // Nothing to sign still answers: the signer would otherwise wait for ever.
     if (ids.isEmpty()) {
-        onAgreeProtocolRpcComplete(0, false, QString(), QString());
+        onAgreeProtocolRpcComplete(binding, 0, false, QString(), QString());
         return;
     }
-    agreeProtocolIds(this, ids);
+    agreeFor(binding, ids);
 }
 
-void KSartoEntryAiTips::onAgreeProtocolRpcComplete(int err, bool isSuccess, const QString &errorResult,
-                                                   const QString &protoIds)
+void KSartoEntryAiTips::agreeFor(const SignBinding &binding, const QStringList &ids)
+{
+    // A child: an unload while the kit signs takes it along, and the answer reaches nobody.
+    auto *answer = new KAgreeProtocolAnswer(this);
+    connect(answer, &KAgreeProtocolAnswer::sigAnswered, this,
+            [this, binding](int err, bool isSuccess, const QString &errorResult, const QString &protoIds) {
+                onAgreeProtocolRpcComplete(binding, err, isSuccess, errorResult, protoIds);
+            });
+    agreeProtocolIds(answer, ids);
+}
+
+void KSartoEntryAiTips::onAgreeProtocolRpcComplete(const SignBinding &binding, int err, bool isSuccess,
+                                                   const QString &errorResult, const QString &protoIds)
 {
     SARTO_INFO(
         QStringLiteral("KSartoEntryAiTips::onAgreeProtocolRpcComplete err:%1 isSuccess:%2 errorReuslt:%3 "
                        "protoIDs:%4")
             .arg(err)
             .arg(KSartoEntryUtil::flagText(isSuccess), errorResult, protoIds));
-    if (signedInUserId() == m_signUserId) {
+    if (signedInUserId() == binding.userId) {
         m_protocolStatus = 2;
         m_isAcceptedProtocol = isSuccess;
     }
-    if (m_signReceiver && !m_signSlotName.isEmpty()) {
-        KAnswerChannel(m_signReceiver, m_signSlotName).answer(isSuccess);
-        m_signReceiver = nullptr;
-        m_signSlotName.clear();
-    }
+    if (binding.receiver && !binding.slotName.isEmpty())
+        KAnswerChannel(binding.receiver, binding.slotName).answer(isSuccess);
 }
 
 void KSartoEntryAiTips::getPrivacyAgreement(const QStringList &names, QObject *receiver,
@@ -95,9 +107,8 @@ void KSartoEntryAiTips::onGetPrivacyAgreementComplete(KAIProtocolTask *task,
 void KSartoEntryAiTips::signPrivacyAgreement(const QStringList &names, QObject *receiver,
                                              const QString &slotName)
 {
-    m_signReceiver = receiver;
-    m_signSlotName = slotName;
-    m_signUserId = signedInUserId();
-    startQueryOnlyTask(namesWithoutIds(names),
-                       [this](KAIProtocolTask *task) { onSignPrivacyAgreementComplete(task); });
+    const SignBinding binding{receiver, slotName, signedInUserId()};
+    startQueryOnlyTask(namesWithoutIds(names), [this, binding](KAIProtocolTask *task) {
+        onSignPrivacyAgreementComplete(task, binding);
+    });
 }

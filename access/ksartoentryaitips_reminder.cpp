@@ -124,6 +124,14 @@ bool KSartoEntryAiTips::handleUserAitrigger(const QVariantMap &params, QObject *
                     .arg(TIPS_NAME, values.at(0), values.at(1), values.at(2), values.at(3), values.at(4)));
         return true;
     }
+    // A new trigger ends the earlier flow: its dialog goes, and a caller it replaces is told at once that it
+    // goes on without a reminder answer.
+    closeConsentDialog();
+    if (m_tipsReceiver) {
+        tipsLog(QStringLiteral("%1 user:%2 a later trigger replaces the waiting caller")
+                    .arg(TIPS_NAME, m_userId));
+        notifyAiTipsResult(false);
+    }
     retriveCertificationData();
     m_runParams = params;
     m_tipsReceiver = receiver;
@@ -219,22 +227,61 @@ void KSartoEntryAiTips::onHandleUserAitrigger()
     KVesperConfigToDialogInfo::convert(winConfig, info);
     info.isAgreementCase = winType == QLatin1String(kWinAgreement);
 
-    HostApplication *app = HostApplication::instance();
-    QWidget *parentWindow = app ? app->mainWindow() : nullptr;
-    if (winType == QLatin1String(kWinRealName)) {
-        if (info.originalSwitch) {
-            showCertificationWidget();
-            return;
-        }
-        KPrivilegePrivacyWidget dialog(winConfig, m_runParams, parentWindow);
-        if (dialog.execWithInfo(info))
-            showCertificationWidget();
+    const bool realName = winType == QLatin1String(kWinRealName);
+    if (realName && info.originalSwitch) {
+        showCertificationWidget();
         return;
     }
-    KPrivilegePrivacyWidget dialog(winConfig, m_runParams, parentWindow);
-    dialog.setVesperResource(m_positionCode, m_mkKey);
-    if (dialog.execWithInfo(info))
-        showAiPrivilegeWidget(info.privacyIds, winConfig);
+    showConsentDialog(winConfig, info, realName);
+}
+
+void KSartoEntryAiTips::showConsentDialog(const QJsonObject &winConfig, const PrivacyDialogInfo &info,
+                                          bool realName)
+{
+    HostApplication *app = HostApplication::instance();
+    auto *dialog = new KPrivilegePrivacyWidget(winConfig, m_runParams, app ? app->mainWindow() : nullptr);
+    if (!realName)
+        dialog->setVesperResource(m_positionCode, m_mkKey);
+    // Kept until it has gone, answered or not: the unload takes whatever is still there.
+    m_consentDialogs.removeAll(nullptr);
+    m_consentDialogs.append(dialog);
+    m_consentDialog = dialog;
+    // Shown to this user: a confirmation is theirs only.
+    const QString shownTo = signedInUserId();
+    connect(dialog, &KPrivilegePrivacyWidget::sigAnswered, this,
+            [this, dialog, shownTo, realName, privacyIds = info.privacyIds, winConfig](bool confirmed) {
+                onConsentAnswered(dialog, confirmed, shownTo, realName, privacyIds, winConfig);
+            });
+    dialog->openWithInfo(info);
+}
+
+void KSartoEntryAiTips::onConsentAnswered(KPrivilegePrivacyWidget *dialog, bool confirmed,
+                                          const QString &shownTo, bool realName, const QString &privacyIds,
+                                          const QJsonObject &winConfig)
+{
+    if (dialog != m_consentDialog)
+        return;
+    m_consentDialog.clear();
+    if (!confirmed)
+        return;
+    if (signedInUserId() != shownTo) {
+        tipsLog(QStringLiteral("%1 the account changed while the dialog was open: nothing signed, no action")
+                    .arg(TIPS_NAME));
+        return;
+    }
+    if (realName)
+        showCertificationWidget();
+    else
+        showAiPrivilegeWidget(privacyIds, winConfig);
+}
+
+void KSartoEntryAiTips::closeConsentDialog()
+{
+    // Its flow has ended: it goes as closed, and its answer counts for nothing.
+    if (KPrivilegePrivacyWidget *dialog = m_consentDialog.data()) {
+        m_consentDialog.clear();
+        dialog->reject();
+    }
 }
 
 void KSartoEntryAiTips::showCertificationWidget()

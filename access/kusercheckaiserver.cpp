@@ -40,7 +40,7 @@ QVariantMap accountChangedResult()
     return KUserCheckAIServer::makeCheckResult(0,
                                                QStringLiteral("network error:error code:%1,msg:%2")
                                                    .arg(int(QNetworkReply::OperationCanceledError))
-                                                   .arg(QStringLiteral("the signed-in account changed")),
+                                                   .arg(KPrivilegeAuthShared::accountChangedText()),
                                                false, false, false);
 }
 } // namespace

@@ -105,7 +105,7 @@ void AiTipsScene::trigger()
                              {"open_position", "tab_start"}};
     bool goOn = true;
     m_host->print(QStringLiteral("-- the user clicks the AI entry"));
-    // The dialog runs modally inside the add-in; the user is played from the event loop it runs.
+    // The dialog opens modally and the call returns; the user is played from the event loop.
     QTimer::singleShot(20, this, &AiTipsScene::play);
     QMetaObject::invokeMethod(m_host->manager(), "handleUserAitrigger", Q_RETURN_ARG(bool, goOn),
                               Q_ARG(QVariantMap, params), Q_ARG(QObject *, this),

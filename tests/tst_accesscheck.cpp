@@ -22,6 +22,7 @@
 #include "tests/support/toplevels.h"
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <memory>
 
@@ -42,6 +43,10 @@ const QByteArray kAvailable = okBody(R"({"ai_available":true,"reason_code":0,"is
 const QByteArray kEchoTrack =
     R"({"result":"ok","msg":"${body:track_id}","data":{"ai_available":false,"client_action":5}})";
 const QByteArray kLogin = okBody(R"({"ai_available":false,"client_action":1,"reason_code":11})");
+const QByteArray kPage =
+    okBody(R"({"ai_available":false,"client_action":0,"reason_code":2106,"is_post_auth":false,)"
+           R"("check_flow_ext":{"vesper":{"type":"a","a":{"url":"https://v.test/a"}}}})");
+const QString kAccountChanged = QStringLiteral("network error:error code:5,msg:the signed-in account changed");
 
 QVariantMap checkParams(const QString &trackId = QStringLiteral("t1"))
 {
@@ -185,6 +190,8 @@ private slots:
     void loginMap();
     void postAuthResend();
     void errorToastReusedWhileOpen();
+    void reportFields_data();
+    void reportFields();
 
     void queueRunsOneAtATime();
     void receiverDeletedWhileWaiting();
@@ -197,6 +204,9 @@ private slots:
     void loginCallbackAfterItsCheckEnded();
     void verificationDialogClosedWithoutReport();
     void refusedAddressWaitsOnTheOpenDialog();
+    void userChangedInFlight_data();
+    void userChangedInFlight();
+    void userChangedWhileQueued();
 
     void faults_data();
     void faults();
@@ -507,6 +517,85 @@ void TestAccessCheck::errorToastReusedWhileOpen()
     QCOMPARE(toasts().size(), 1);
 }
 
+void TestAccessCheck::reportFields_data()
+{
+    QTest::addColumn<QVariantMap>("changes");  // over checkParams(); an invalid value removes the key
+    QTest::addColumn<QVariantMap>("expected"); // the report's own fields; "<generated>" a new track id
+    const QVariantMap common{{"comp", "zel"},
+                             {"ai_app", ""},
+                             {"open_position", "op"},
+                             {"product_name", "writer"},
+                             {"intention_code", "ic"},
+                             {"from", "realname"},
+                             {"mode", ""},
+                             {"ai_theme", "theme"},
+                             {"ai_type", "type"},
+                             {"is_post_auth_client", "false"},
+                             {"track_id", "t1"}};
+    const auto with = [&common](const QVariantMap &over) {
+        QVariantMap fields = common;
+        for (auto it = over.cbegin(); it != over.cend(); ++it)
+            fields.insert(it.key(), it.value());
+        return fields;
+    };
+    QTest::newRow("given values") << QVariantMap{{"ai_app", "writer"}, {"mode", "m1"}}
+                                  << with({{"ai_app", "writer"}, {"mode", "m1"}});
+    QTest::newRow("tab_start is the ZEL_AI type")
+        << QVariantMap{{"open_position", "tab_start"}}
+        << with({{"open_position", "tab_start"}, {"ai_type", "ZEL_AI"}});
+    QTest::newRow("empty theme left out")
+        << QVariantMap{{"ai_theme", ""}} << with({{"ai_theme", QVariant()}});
+    QTest::newRow("no track id: a new one")
+        << QVariantMap{{"track_id", QVariant()}} << with({{"track_id", "<generated>"}});
+    QTest::newRow("empty track id: a new one")
+        << QVariantMap{{"track_id", ""}} << with({{"track_id", "<generated>"}});
+    QTest::newRow("post-authentication keeps its track id")
+        << QVariantMap{{"is_post_auth", true}} << with({{"is_post_auth_client", "true"}});
+    QTest::newRow("post-authentication without track id: none made")
+        << QVariantMap{{"is_post_auth", true}, {"track_id", ""}}
+        << with({{"is_post_auth_client", "true"}, {"track_id", ""}});
+}
+
+// The fields of both events of a check, from the check's params; a generated track id is new per check.
+void TestAccessCheck::reportFields()
+{
+    QFETCH(QVariantMap, changes);
+    QFETCH(QVariantMap, expected);
+    QVariantMap params = checkParams();
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (it.value().isValid())
+            params.insert(it.key(), it.value());
+        else
+            params.remove(it.key());
+    }
+    AnswerRecorder first;
+    AnswerRecorder second;
+    startCheck(params, &first);
+    startCheck(params, &second);
+    QTRY_COMPARE(second.answers.size(), 1);
+    const QList<hostsim::ReportEvent> events = hostsim::reports();
+    QCOMPARE(events.size(), 4);
+    QStringList trackIds;
+    for (const hostsim::ReportEvent &event : events) {
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            if (!it.value().isValid())
+                QVERIFY2(!event.fields.contains(it.key()), qPrintable(it.key()));
+            else if (it.value() != QLatin1String("<generated>"))
+                QCOMPARE(event.fields.value(it.key(), QStringLiteral("<absent>")), it.value().toString());
+        }
+        trackIds.append(event.fields.value(QStringLiteral("track_id")));
+    }
+    // One id per check, shared by its two events.
+    QCOMPARE(trackIds.at(0), trackIds.at(1));
+    QCOMPARE(trackIds.at(2), trackIds.at(3));
+    if (expected.value(QStringLiteral("track_id")) == QLatin1String("<generated>")) {
+        const QRegularExpression uuidHex(QStringLiteral("^[0-9a-f]{32}$"));
+        QVERIFY2(uuidHex.match(trackIds.at(0)).hasMatch(), qPrintable(trackIds.at(0)));
+        QVERIFY2(uuidHex.match(trackIds.at(2)).hasMatch(), qPrintable(trackIds.at(2)));
+        QVERIFY(trackIds.at(0) != trackIds.at(2));
+    }
+}
+
 void TestAccessCheck::queueRunsOneAtATime()
 {
     hostsim::PlatformAnswer held = hostsim::PlatformAnswer::reply(200, kEchoTrack);
@@ -681,6 +770,8 @@ void TestAccessCheck::loginCallbackAfterItsCheckEnded()
     hostsim::setPlatformDefault(kPost, kCanUse, held);
     hostsim::LoginScript script;
     script.timing = hostsim::LoginTiming::Held;
+    // Nobody signed in afterwards: the second check, asked while signed out, stays that user's.
+    script.signsIn = false;
     hostsim::scriptLogin(script);
 
     AnswerRecorder first;
@@ -761,6 +852,98 @@ void TestAccessCheck::refusedAddressWaitsOnTheOpenDialog()
     QTRY_COMPARE(receiver.answers.size(), 1);
     QCOMPARE(receiver.answers.first().arguments.at(1).toMap().value("msg").toString(),
              QStringLiteral("verification page ended without result"));
+}
+
+void TestAccessCheck::userChangedInFlight_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("change"); // "sign-in" of another user or "sign-out"
+    QTest::addColumn<bool>("onPage");    // the change comes while the verification page shows
+    QTest::newRow("another user, the service allows") << kAvailable << "sign-in" << false;
+    QTest::newRow("signed out, the service bans")
+        << okBody(R"({"ai_available":false,"limit_code":3,"reason_code":7})") << "sign-out" << false;
+    QTest::newRow("another user, the service asks for a login") << kLogin << "sign-in" << false;
+    QTest::newRow("another user, the service refuses")
+        << QByteArray(R"({"result":"fail","msg":"x"})") << "sign-in" << false;
+    QTest::newRow("another user, the service wants its page") << kPage << "sign-in" << false;
+    QTest::newRow("signed out while the page shows, then it reports") << kPage << "sign-out" << true;
+}
+
+// The reply (or the page's report) comes after a real sign-in change: the caller is answered as for a
+// dropped reply, and nothing of the answer is acted on or reported for the new user.
+void TestAccessCheck::userChangedInFlight()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, change);
+    QFETCH(bool, onPage);
+    hostsim::signIn(QStringLiteral("u-a"), QStringLiteral("sid-a"));
+    m_manager->realDialog = true;
+    hostsim::PlatformAnswer held = hostsim::PlatformAnswer::reply(200, body);
+    held.hold = !onPage;
+    hostsim::scriptPlatformAnswer(kPost, kCanUse, held);
+    AnswerRecorder receiver;
+    startCheck(checkParams(), &receiver);
+    if (onPage) {
+        QTRY_VERIFY(KUserCertificationManager::instance()->authPrivilegeWidget());
+        hostsim::clearReports();
+    } else {
+        QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+    }
+    if (change == QLatin1String("sign-in"))
+        hostsim::signIn(QStringLiteral("u-b"), QStringLiteral("sid-b"));
+    else
+        hostsim::signOut();
+    if (onPage)
+        m_aiTips->notifyCheckAIAccessResult(true, {{"page", "u-a's"}});
+    else
+        hostsim::releasePlatformHeld();
+    QTRY_COMPARE(receiver.answers.size(), 1);
+    QCOMPARE(receiver.answers.first().arguments.at(0).toBool(), false);
+    const QVariantMap expected{{"ai_available", false},
+                               {"can_continue", false},
+                               {"reason_code", 0},
+                               {"is_sign_privacy", false},
+                               {"msg", kAccountChanged}};
+    QCOMPARE(receiver.answers.first().arguments.at(1).toMap(), expected);
+    QCOMPARE(hostsim::reports().size(), 0);
+    QCOMPARE(hostsim::banNotices().size(), 0);
+    QCOMPARE(hostsim::loginCalls().size(), 0);
+    QCOMPARE(toasts().size(), 0);
+    QCOMPARE(m_manager->webUrls.size(), onPage ? 1 : 0);
+    QCOMPARE(hostsim::platformRequestCount(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(receiver.answers.size(), 1);
+}
+
+// Checks queued for one user are answered, not sent, once another has signed in; the new user's own check
+// goes out signed in their name.
+void TestAccessCheck::userChangedWhileQueued()
+{
+    hostsim::signIn(QStringLiteral("u-a"), QStringLiteral("sid-a"));
+    hostsim::PlatformAnswer held = hostsim::PlatformAnswer::reply(200, kEchoTrack);
+    held.hold = true;
+    hostsim::scriptPlatformAnswer(kPost, kCanUse, held);
+    hostsim::setPlatformDefault(kPost, kCanUse, hostsim::PlatformAnswer::reply(200, kEchoTrack));
+    AnswerRecorder running;
+    AnswerRecorder queued[2];
+    startCheck(checkParams(QStringLiteral("running")), &running);
+    startCheck(checkParams(QStringLiteral("queued-1")), &queued[0]);
+    startCheck(checkParams(QStringLiteral("queued-2")), &queued[1]);
+    QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+    hostsim::signIn(QStringLiteral("u-b"), QStringLiteral("sid-b"));
+    AnswerRecorder theirs;
+    startCheck(checkParams(QStringLiteral("theirs")), &theirs);
+
+    hostsim::releasePlatformHeld();
+    QTRY_COMPARE(theirs.answers.size(), 1);
+    for (const AnswerRecorder *r : {&running, &queued[0], &queued[1]}) {
+        QCOMPARE(r->answers.size(), 1);
+        QCOMPARE(r->answers.first().arguments.at(1).toMap().value("msg").toString(), kAccountChanged);
+    }
+    QCOMPARE(theirs.answers.first().arguments.at(1).toMap().value("msg").toString(),
+             QStringLiteral("theirs"));
+    QCOMPARE(hostsim::platformRequestCount(), 2);
+    QCOMPARE(hostsim::platformRequests().at(1).header("X-Sim-Signed"), QByteArray("u-b"));
 }
 
 void TestAccessCheck::faults_data()

@@ -1,6 +1,7 @@
 // The AI-tips reminder: the configuration per signed-in user from the simulated reminder service, the trigger
 // with its gate queries and window choice, the consent dialog's outcome (real-name page, signing through the
 // stand-in kit, button action), signing and reading agreements for pages, and the manager's fronts.
+#include "access/kagreeprotocolanswer.h"
 #include "access/ksartoentryaitips.h"
 #include "entry/ksartoentrymgr.h"
 #include "gate/kaiprotocoltask.h"
@@ -19,6 +20,7 @@
 #include "tests/support/answerrecorder.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
+#include "tests/support/toplevels.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -136,18 +138,24 @@ std::string lastAgreedIds()
 struct DialogRuns {
     QStringList titles;
     bool confirm = true;
+    // Runs while the dialog is open, before the user ends it.
+    std::function<void()> whileOpen;
 
     void install()
     {
         hostsim::setDialogExecHook([this](VaneDialog *d) {
             auto *dialog = static_cast<VaneContentDlg *>(d);
             titles.append(hostsim::contentDlgTitle(dialog));
+            if (whileOpen)
+                whileOpen();
             if (!confirm)
                 return 0;
             if (auto *box = d->findChild<VaneCheckBox *>())
                 box->setChecked(true);
             int result = 0;
-            QObject::connect(d, &QDialog::finished, d, [&result](int r) { result = r; });
+            // Heard while the hook runs only: the kit ends a played dialog again with the answer.
+            QObject scope;
+            QObject::connect(d, &QDialog::finished, &scope, [&result](int r) { result = r; });
             QTest::mouseClick(hostsim::contentDlgButton(dialog, 2), Qt::LeftButton);
             return result;
         });
@@ -180,14 +188,21 @@ private slots:
     void queryFailureStops_data();
     void queryFailureStops();
     void foreignAnswersAndASecondTrigger();
+    void aSecondTriggerEndsTheOpenDialog();
+    void consentForTheUserItWasShownTo_data();
+    void consentForTheUserItWasShownTo();
     void resultsForTheUserTheyStartedFor_data();
     void resultsForTheUserTheyStartedFor();
     void signForPages_data();
     void signForPages();
+    void overlappingSignings_data();
+    void overlappingSignings();
+    void reminderSigningBesideAPageSigning();
     void readForPages();
     void frontsAtLoad_data();
     void frontsAtLoad();
     void frontsAnswerWithoutReminder();
+    void gateAnswerAfterTheUserChanged_data();
     void gateAnswerAfterTheUserChanged();
 
 private:
@@ -499,8 +514,13 @@ void TestAiTips::foreignAnswersAndASecondTrigger()
     AnswerRecorder first;
     AnswerRecorder second;
     QVERIFY(!m_tips->handleUserAitrigger(runParams(), &first, kSlot));
+    first.callReturned();
     QVERIFY(!m_tips->handleUserAitrigger(runParams(), &second, kSlot));
     QCOMPARE(m_gate->certIds, (QStringList{"cert-1", "cert-2"}));
+    // The replaced caller is told at once, before any query is answered: it goes on without a reminder.
+    QTRY_COMPARE(first.answers.size(), 1);
+    QCOMPARE(first.answers.first().arguments, QVariantList{false});
+    QVERIFY(first.answers.first().afterReturn);
 
     // The first trigger's answer is another request's now.
     FakeGate::answer(m_tips, "onQueryUserCertification", "cert-1", true, true);
@@ -516,18 +536,101 @@ void TestAiTips::foreignAnswersAndASecondTrigger()
     FakeGate::answer(m_tips, "onQueryIsAcceptedProtocol", "proto-1", true, false);
     QTRY_COMPARE(m_dialogs.titles, QStringList{"agreement"});
 
-    // One answer, to the caller that came last; then nothing.
-    m_tips->notifyAiTipsResult(false);
+    // The page's answer goes to the caller that came last, once; the first heard nothing more.
     m_tips->notifyAiTipsResult(true);
+    m_tips->notifyAiTipsResult(false);
     QTRY_COMPARE(second.answers.size(), 1);
-    QCOMPARE(second.answers.first().arguments, QVariantList{false});
+    QCOMPARE(second.answers.first().arguments, QVariantList{true});
     QCoreApplication::processEvents();
     QCOMPARE(second.answers.size(), 1);
-    QVERIFY(first.answers.isEmpty());
-    QCOMPARE(hostsim::countLogs(QStringLiteral("KSartoEntryAiTips::notifyAiTipsResult user:%1 invokeMethod "
-                                               "slotName: onAnswer result:0 status:1")
-                                    .arg(gatetest::kUser)),
-             1);
+    QCOMPARE(first.answers.size(), 1);
+    for (const char *result : {"0", "1"})
+        QCOMPARE(
+            hostsim::countLogs(QStringLiteral("KSartoEntryAiTips::notifyAiTipsResult user:%1 invokeMethod "
+                                              "slotName: onAnswer result:%2 status:1")
+                                   .arg(gatetest::kUser, result)),
+            1);
+}
+
+// The real modal run, no hook: a second trigger while the first one's dialog is open ends that flow (its
+// dialog goes, its caller is answered false) and shows its own dialog, whose confirmation signs once.
+void TestAiTips::aSecondTriggerEndsTheOpenDialog()
+{
+    hostsim::setDialogExecHook(nullptr);
+    load(*m_tips, {configWith({"agreement"})});
+    AnswerRecorder first;
+    AnswerRecorder second;
+    QVERIFY(!m_tips->handleUserAitrigger(runParams(), &first, kSlot));
+    QTRY_COMPARE(visibleTopLevels<VaneContentDlg>("KPrivilegePrivacyWidget").size(), 1);
+    const QPointer<VaneContentDlg> firstDialog =
+        visibleTopLevels<VaneContentDlg>("KPrivilegePrivacyWidget").first();
+    QVERIFY(firstDialog->windowModality() != Qt::NonModal);
+
+    QVERIFY(!m_tips->handleUserAitrigger(runParams(), &second, kSlot));
+    QTRY_VERIFY(firstDialog.isNull());
+    QTRY_COMPARE(first.answers.size(), 1);
+    QCOMPARE(first.answers.first().arguments, QVariantList{false});
+    QTRY_COMPARE(visibleTopLevels<VaneContentDlg>("KPrivilegePrivacyWidget").size(), 1);
+    VaneContentDlg *dialog = visibleTopLevels<VaneContentDlg>("KPrivilegePrivacyWidget").first();
+    dialog->findChild<VaneCheckBox *>()->setChecked(true);
+    QTest::mouseClick(hostsim::contentDlgButton(dialog, 2), Qt::LeftButton);
+    QTRY_COMPARE(lastAgreedIds(), std::string(kBothSigned));
+    QTRY_COMPARE(hostsim::vesperActions().size(), 1);
+    QTRY_VERIFY(topLevels<VaneContentDlg>("KPrivilegePrivacyWidget").isEmpty());
+    QCOMPARE(hostsim::countLogs("KSartoEntryAiTips::onAgreeProtocolRpcComplete err:0 isSuccess:1"), 1);
+    QVERIFY(second.answers.isEmpty());
+    QCOMPARE(first.answers.size(), 1);
+}
+
+void TestAiTips::consentForTheUserItWasShownTo_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>(
+        "change"); // while the dialog is open: "", "sign-in" of another user, "sign-out"
+    QTest::newRow("agreement, same user: signed and action") << "agreement"
+                                                             << "";
+    QTest::newRow("agreement, another user: nothing") << "agreement"
+                                                      << "sign-in";
+    QTest::newRow("agreement, signed out: nothing") << "agreement"
+                                                    << "sign-out";
+    QTest::newRow("no_agreement, another user: no action") << "no_agreement"
+                                                           << "sign-in";
+    QTest::newRow("real name, same user: the page") << "realname"
+                                                    << "";
+    QTest::newRow("real name, another user: no page") << "realname"
+                                                      << "sign-in";
+}
+
+// The user confirms a dialog shown to the user signed in before: nothing is signed, no action or page runs,
+// and the caller waits as for a closed dialog.
+void TestAiTips::consentForTheUserItWasShownTo()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, change);
+    load(*m_tips, {configWith({window})});
+    m_gate->certified = window != QLatin1String("realname");
+    m_gate->accepted = window == QLatin1String("no_agreement");
+    m_dialogs.whileOpen = [change] {
+        if (change == QLatin1String("sign-in"))
+            hostsim::signIn(QStringLiteral("u-other"), QStringLiteral("sid-other"));
+        else if (change == QLatin1String("sign-out"))
+            hostsim::signOut();
+    };
+    AnswerRecorder caller;
+    QVERIFY(!m_tips->handleUserAitrigger(runParams(), &caller, kSlot));
+    QTRY_COMPARE(m_dialogs.titles, QStringList{window});
+    const bool acts = change.isEmpty();
+    if (acts && window == QLatin1String("agreement"))
+        QTRY_COMPARE(lastAgreedIds(), std::string(kBothSigned));
+    QTest::qWait(50);
+    QCOMPARE(m_gate->pageSources.size(), acts && window == QLatin1String("realname") ? 1 : 0);
+    QCOMPARE(hostsim::vesperActions().size(), acts && window != QLatin1String("realname") ? 1 : 0);
+    if (!acts)
+        QCOMPARE(lastAgreedIds(), std::string("<none>"));
+    QVERIFY(caller.answers.isEmpty());
+    m_tips->notifyAiTipsResult(false);
+    QTRY_COMPARE(caller.answers.size(), 1);
+    QCOMPARE(caller.answers.first().arguments, QVariantList{false});
 }
 
 void TestAiTips::resultsForTheUserTheyStartedFor_data()
@@ -555,16 +658,23 @@ void TestAiTips::resultsForTheUserTheyStartedFor()
     QTRY_VERIFY(realName ? m_gate->pageSources.size() == 1 : m_dialogs.titles.size() == 1);
 
     AnswerRecorder signer;
+    QPointer<KAgreeProtocolAnswer> signing;
     if (!realName) {
-        kit().setReplyMode(nimbekstub::ReplyDropped);
+        // The agreements' query answered, the signing itself never: the test answers it, as a kit naming no
+        // user would.
+        kit().setReplyMode(nimbekstub::ReplyHeld);
         m_tips->signPrivacyAgreement({"zel_ai_service", "zel_ai_service_privacy"}, &signer, kSlot);
+        kit().setReplyMode(nimbekstub::ReplyDropped);
+        QCOMPARE(kit().releaseHeld(), 1);
+        QTRY_VERIFY(signing = m_tips->findChild<KAgreeProtocolAnswer *>());
+        QCOMPARE(lastAgreedIds(), std::string(kBothSigned));
     }
     if (userChanged)
         hostsim::signIn(QStringLiteral("u-other"), QStringLiteral("sid-other"));
     if (realName)
         QMetaObject::invokeMethod(m_tips, "onCertificationFinish", Q_ARG(bool, true));
     else
-        QMetaObject::invokeMethod(m_tips, "onAgreeProtocolRpcComplete", Q_ARG(int, 0), Q_ARG(bool, true),
+        QMetaObject::invokeMethod(signing, "onAgreeProtocolRpcComplete", Q_ARG(int, 0), Q_ARG(bool, true),
                                   Q_ARG(QString, QString()), Q_ARG(QString, QStringLiteral("302,301")));
     // The page signer is answered either way.
     if (!realName) {
@@ -614,6 +724,65 @@ void TestAiTips::signForPages()
     QTRY_COMPARE(liveTasks(m_tips), 0);
     QCoreApplication::processEvents();
     QCOMPARE(signer.answers.size(), 1);
+}
+
+void TestAiTips::overlappingSignings_data()
+{
+    QTest::addColumn<bool>("firstHeld"); // the first signing's query waits until the second is answered
+    QTest::newRow("in order") << false;
+    QTest::newRow("the second answered first") << true;
+}
+
+// Two pages sign at once: each is answered once, with its own signing's result.
+void TestAiTips::overlappingSignings()
+{
+    QFETCH(bool, firstHeld);
+    AnswerRecorder first;
+    AnswerRecorder second;
+    if (firstHeld)
+        kit().setReplyMode(nimbekstub::ReplyHeld);
+    m_tips->signPrivacyAgreement({"zel_unknown"}, &first, kSlot);
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    m_tips->signPrivacyAgreement({"zel_ai_service", "zel_ai_service_privacy"}, &second, kSlot);
+    QTRY_COMPARE(second.answers.size(), 1);
+    QCOMPARE(second.answers.first().arguments, QVariantList{true});
+    if (firstHeld) {
+        QCoreApplication::processEvents();
+        QCOMPARE(first.answers.size(), 0);
+        QCOMPARE(kit().releaseHeld(), 1);
+    }
+    QTRY_COMPARE(first.answers.size(), 1);
+    QCOMPARE(first.answers.first().arguments, QVariantList{false});
+    QTRY_COMPARE(liveTasks(m_tips), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(first.answers.size(), 1);
+    QCOMPARE(second.answers.size(), 1);
+}
+
+// The reminder's own signing ends while a page's waits in the kit: it answers nobody.
+void TestAiTips::reminderSigningBesideAPageSigning()
+{
+    load(*m_tips, {configWith({"agreement"})});
+    m_gate->accepted = false;
+    AnswerRecorder signer;
+    kit().setReplyMode(nimbekstub::ReplyHeld);
+    m_tips->signPrivacyAgreement({"zel_ai_service", "zel_ai_service_privacy"}, &signer, kSlot);
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    AnswerRecorder caller;
+    QVERIFY(!m_tips->handleUserAitrigger(runParams(), &caller, kSlot));
+    QTRY_COMPARE(m_dialogs.titles, QStringList{"agreement"});
+    QTRY_COMPARE(lastAgreedIds(), std::string(kBothSigned));
+    QTRY_COMPARE(hostsim::countLogs("KSartoEntryAiTips::onAgreeProtocolRpcComplete err:0 isSuccess:1"), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(signer.answers.size(), 0);
+
+    QCOMPARE(kit().releaseHeld(), 1);
+    QTRY_COMPARE(signer.answers.size(), 1);
+    QCOMPARE(signer.answers.first().arguments, QVariantList{true});
+    QTRY_COMPARE(hostsim::countLogs("KSartoEntryAiTips::onAgreeProtocolRpcComplete err:0 isSuccess:1"), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(signer.answers.size(), 1);
+    QVERIFY(caller.answers.isEmpty());
 }
 
 void TestAiTips::readForPages()
@@ -698,19 +867,32 @@ void TestAiTips::frontsAnswerWithoutReminder()
     QTRY_COMPARE(reader.answers.size(), 1);
 }
 
-// Through the real gate: a sign-in change between the query and its answer stops the reminder.
+// Through the real gate: a sign-in change between the query and its answer stops the reminder. A reply that
+// names its user is refused for the new one by the kit's client already; one naming nobody only by the
+// gate's own test of who asked.
+void TestAiTips::gateAnswerAfterTheUserChanged_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("held, naming its user") << int(nimbekstub::ReplyHeld);
+    QTest::newRow("naming no user") << int(nimbekstub::ReplyEmptyUser);
+}
+
 void TestAiTips::gateAnswerAfterTheUserChanged()
 {
+    QFETCH(int, mode);
     m_gate.reset();
     hostsim::setVesperScript(answering({configWith({"realname", "agreement", "no_agreement"})}));
     KSartoEntryMgr mgr;
     QTRY_COMPARE(hostsim::pendingVesperCalls(), 0);
-    kit().setReplyMode(nimbekstub::ReplyHeld);
+    kit().setReplyMode(nimbekstub::ReplyMode(mode));
     AnswerRecorder caller;
     QVERIFY(!mgr.handleUserAitrigger(runParams(), &caller, kSlot));
+    // Before the event loop can take the kit's reply in.
     hostsim::signIn(QStringLiteral("u-other"), QStringLiteral("sid-other"));
-    int released = 0;
-    QTRY_VERIFY((released += kit().releaseHeld()) > 0);
+    if (mode == nimbekstub::ReplyHeld) {
+        int released = 0;
+        QTRY_VERIFY((released += kit().releaseHeld()) > 0);
+    }
     QTRY_COMPARE(hostsim::countLogs("KSartoEntryAiTips::onQueryUserCertification: network error"), 1);
     QCoreApplication::processEvents();
     QVERIFY(m_dialogs.titles.isEmpty());

@@ -19,6 +19,7 @@
 #include <QDesktopServices>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QSignalSpy>
 
 namespace
 {
@@ -112,6 +113,17 @@ QStringList reportTrail()
     return trail;
 }
 
+// Opens the dialog as the reminder does: the answers it gave by the time the call returned.
+QList<bool> openAndAnswer(KPrivilegePrivacyWidget *dialog, const PrivacyDialogInfo &info)
+{
+    QSignalSpy spy(dialog, &KPrivilegePrivacyWidget::sigAnswered);
+    dialog->openWithInfo(info);
+    QList<bool> answers;
+    for (const QList<QVariant> &arguments : qAsConst(spy))
+        answers.append(arguments.value(0).toBool());
+    return answers;
+}
+
 } // namespace
 
 class TestConsentDialog : public QObject
@@ -133,6 +145,8 @@ private slots:
     void hoverTip();
     void titleIcon();
     void cachedTitleIcon();
+    void opensWithoutALoopOfItsOwn_data();
+    void opensWithoutALoopOfItsOwn();
 
 private:
     UrlRecorder m_urls;
@@ -312,8 +326,9 @@ void TestConsentDialog::run()
     QFETCH(bool, confirmed);
     QFETCH(QString, checkboxs);
     const QJsonObject entry = agreementEntry(agreementType);
-    KPrivilegePrivacyWidget dialog(entry, {{"comp", "zel"}, {"entryId", "e1"}});
-    dialog.setVesperResource(QStringLiteral("AIZELNRSR1001"), QStringLiteral("mk-7"));
+    QPointer<KPrivilegePrivacyWidget> dialog =
+        new KPrivilegePrivacyWidget(entry, {{"comp", "zel"}, {"entryId", "e1"}});
+    dialog->setVesperResource(QStringLiteral("AIZELNRSR1001"), QStringLiteral("mk-7"));
 
     QStringList trailAtShow;
     bool hasRow = false;
@@ -333,7 +348,9 @@ void TestConsentDialog::run()
         initiallyTicked = box && box->isChecked();
         confirmText = hostsim::contentDlgButtonText(content, 2);
         int result = -1;
-        connect(d, &QDialog::finished, d, [&result](int r) { result = r; });
+        // Heard while the hook runs only: the kit ends a played dialog again with the answer.
+        QObject scope;
+        connect(d, &QDialog::finished, &scope, [&result](int r) { result = r; });
         for (const QString &action : actions) {
             if (result != -1) {
                 endedEarly = true;
@@ -348,7 +365,8 @@ void TestConsentDialog::run()
         }
         return result;
     });
-    QCOMPARE(dialog.execWithInfo(infoOf(entry, agreementCase)), confirmed);
+    // Answered once, though the kit ends a played dialog twice.
+    QCOMPARE(openAndAnswer(dialog, infoOf(entry, agreementCase)), QList<bool>{confirmed});
     QVERIFY(!endedEarly);
 
     QCOMPARE(hasRow, agreementCase);
@@ -360,11 +378,11 @@ void TestConsentDialog::run()
                                         QChar(0xFF0C) + tr("Privacy Describe End")}));
     QCOMPARE(initiallyTicked, agreementCase && agreementType != 0);
     QCOMPARE(confirmText, QStringLiteral("Agree and go on"));
-    QVERIFY(!hostsim::isContentDlgButtonVisible(&dialog, 0));
-    QCOMPARE(hostsim::contentDlgTitle(&dialog), QStringLiteral("ZEL AI"));
-    QCOMPARE(hostsim::contentDlgContent(&dialog), QStringLiteral("Please agree"));
-    QVERIFY(hostsim::contentDlgTitleHitTest(&dialog).isValid());
-    QCOMPARE(hostsim::contentDlgTitleHitTest(&dialog).height(), 50);
+    QVERIFY(!hostsim::isContentDlgButtonVisible(dialog, 0));
+    QCOMPARE(hostsim::contentDlgTitle(dialog), QStringLiteral("ZEL AI"));
+    QCOMPARE(hostsim::contentDlgContent(dialog), QStringLiteral("Please agree"));
+    QVERIFY(hostsim::contentDlgTitleHitTest(dialog).isValid());
+    QCOMPARE(hostsim::contentDlgTitleHitTest(dialog).height(), 50);
 
     // Shown: the report first, then the show collection; the click report and, on confirm only, the click
     // collection.
@@ -386,6 +404,8 @@ void TestConsentDialog::run()
         QCOMPARE(clicks.at(0).buttonText, QStringLiteral("Agree and go on"));
         QCOMPARE(clicks.at(0).extra, (QVariantMap{{"mk_key", "mk-7"}}));
     }
+    // Once answered, it goes by itself.
+    QTRY_VERIFY(dialog.isNull());
 }
 
 void TestConsentDialog::links_data()
@@ -409,7 +429,7 @@ void TestConsentDialog::links()
     QFETCH(bool, accepted);
     QFETCH(QStringList, opened);
     hostsim::setCheckUrlFilter([accepted](const QString &) { return accepted; });
-    KPrivilegePrivacyWidget dialog(entry, {{"comp", "zel"}});
+    auto *dialog = new KPrivilegePrivacyWidget(entry, {{"comp", "zel"}});
     hostsim::setDialogExecHook([](VaneDialog *d) {
         const QList<VaneClickableLabel *> found = ::links(d);
         if (found.size() == 2) {
@@ -418,7 +438,7 @@ void TestConsentDialog::links()
         }
         return 0;
     });
-    QVERIFY(!dialog.execWithInfo(infoOf(entry, true)));
+    QCOMPARE(openAndAnswer(dialog, infoOf(entry, true)), QList<bool>{false});
     QStringList urls;
     for (const QUrl &url : m_urls.urls)
         urls.append(url.toString());
@@ -446,7 +466,7 @@ void TestConsentDialog::hoverTip()
     QString text;
     int invalidations = 0;
     {
-        KPrivilegePrivacyWidget dialog(entry, {});
+        auto *dialog = new KPrivilegePrivacyWidget(entry, {});
         hostsim::setDialogExecHook([&](VaneDialog *d) {
             VaneButton *confirm = hostsim::contentDlgButton(static_cast<VaneContentDlg *>(d), 2);
             QEvent enter(QEvent::Enter);
@@ -465,7 +485,7 @@ void TestConsentDialog::hoverTip()
             }
             return 0;
         });
-        dialog.execWithInfo(infoOf(entry, agreementCase));
+        openAndAnswer(dialog, infoOf(entry, agreementCase));
     }
     QCOMPARE(!tip.isNull(), agreementCase);
     QCOMPARE(shown, agreementCase);
@@ -483,7 +503,7 @@ void TestConsentDialog::titleIcon()
     entry.insert(QStringLiteral("titleicon_url"),
                  QStringLiteral("https://cdn.example.test/img/ai_logo.png?v=3"));
     const QString cacheName = QStringLiteral("KPrivilegePrivacyWidget_ai_logo.png");
-    KPrivilegePrivacyWidget dialog(entry, {});
+    auto *dialog = new KPrivilegePrivacyWidget(entry, {});
     QImage before;
     QImage afterOther;
     QImage afterOwn;
@@ -497,8 +517,8 @@ void TestConsentDialog::titleIcon()
         return 0;
     });
     const PrivacyDialogInfo info = infoOf(entry, false);
-    dialog.execWithInfo(info);
-    QCOMPARE(dialog.titleIconCacheName(), cacheName);
+    openAndAnswer(dialog, info);
+    QCOMPARE(dialog->titleIconCacheName(), cacheName);
     QCOMPARE(hostsim::registeredIconUrl(cacheName),
              QStringLiteral("https://cdn.example.test/img/ai_logo.png?v=3"));
     QCOMPARE(hostsim::iconRequests().first(), qMakePair(cacheName, true));
@@ -507,7 +527,7 @@ void TestConsentDialog::titleIcon()
     QCOMPARE(afterOwn, imageOf(filled(Qt::red)));
     // Once arrived, later announcements are not followed.
     hostsim::deliverIcon(cacheName, filled(Qt::green));
-    QCOMPARE(imageOf(hostsim::contentDlgTitleIcon(&dialog)), imageOf(filled(Qt::red)));
+    QCOMPARE(imageOf(hostsim::contentDlgTitleIcon(dialog)), imageOf(filled(Qt::red)));
 }
 
 void TestConsentDialog::cachedTitleIcon()
@@ -515,17 +535,54 @@ void TestConsentDialog::cachedTitleIcon()
     QJsonObject entry = json(R"({"win_type": "no_agreement"})");
     entry.insert(QStringLiteral("titleicon_url"), QStringLiteral("https://cdn.example.test/b.png"));
     hostsim::deliverIcon(QStringLiteral("KPrivilegePrivacyWidget_b.png"), filled(Qt::darkGreen));
-    KPrivilegePrivacyWidget dialog(entry, {});
+    auto *dialog = new KPrivilegePrivacyWidget(entry, {});
     hostsim::setDialogExecHook([](VaneDialog *) { return 0; });
-    dialog.execWithInfo(infoOf(entry, false));
-    QCOMPARE(imageOf(hostsim::contentDlgTitleIcon(&dialog)), imageOf(filled(Qt::darkGreen)));
+    openAndAnswer(dialog, infoOf(entry, false));
+    QCOMPARE(imageOf(hostsim::contentDlgTitleIcon(dialog)), imageOf(filled(Qt::darkGreen)));
 
     // Without an address: the built-in logo, and nothing asked of the host.
-    KPrivilegePrivacyWidget plain(json(R"({"win_type": "no_agreement"})"), {});
+    auto *plain = new KPrivilegePrivacyWidget(json(R"({"win_type": "no_agreement"})"), {});
     const int requests = hostsim::iconRequests().size();
-    plain.execWithInfo(infoOf(json(R"({"win_type": "no_agreement"})"), false));
-    QCOMPARE(imageOf(hostsim::contentDlgTitleIcon(&plain)), builtInLogo());
+    openAndAnswer(plain, infoOf(json(R"({"win_type": "no_agreement"})"), false));
+    QCOMPARE(imageOf(hostsim::contentDlgTitleIcon(plain)), builtInLogo());
     QCOMPARE(hostsim::iconRequests().size(), requests);
+}
+
+void TestConsentDialog::opensWithoutALoopOfItsOwn_data()
+{
+    QTest::addColumn<QString>("end"); // how the user ends it
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("confirm") << "confirm" << true;
+    QTest::newRow("title-bar close") << "close" << false;
+    QTest::newRow("closed from outside") << "outside" << false;
+}
+
+// Without the kit's hook: the call returns with the dialog modal on screen, and its answer comes from the
+// event loop when the user ends it.
+void TestConsentDialog::opensWithoutALoopOfItsOwn()
+{
+    QFETCH(QString, end);
+    QFETCH(bool, confirmed);
+    QWidget window;
+    window.show();
+    const QJsonObject entry = json(R"({"win_type": "no_agreement", "title": "T"})");
+    QPointer<KPrivilegePrivacyWidget> dialog = new KPrivilegePrivacyWidget(entry, {{"comp", "zel"}}, &window);
+    QCOMPARE(openAndAnswer(dialog, infoOf(entry, false)), QList<bool>());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->isModal() || dialog->windowModality() != Qt::NonModal);
+    QSignalSpy answers(dialog.data(), &KPrivilegePrivacyWidget::sigAnswered);
+    if (end == QLatin1String("confirm"))
+        click(hostsim::contentDlgButton(dialog, 2));
+    else if (end == QLatin1String("close"))
+        click(hostsim::contentDlgCloseButton(dialog));
+    else
+        dialog->close();
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers.first().value(0).toBool(), confirmed);
+    QCOMPARE(reportTrail().last(), QStringLiteral("ai_remindclick:") +
+                                       (confirmed ? QStringLiteral("confirm") : QStringLiteral("close")));
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(answers.size(), 1);
 }
 
 HOSTSIM_TEST_MAIN(TestConsentDialog)

@@ -227,6 +227,15 @@ private slots:
     void gateChainsSignInChange_data();
     void gateChainsSignInChange();
 
+    void tipsAccessUserChange_data();
+    void tipsAccessUserChange();
+    void tipsAccessOverlap_data();
+    void tipsAccessOverlap();
+    void tipsReminderUserChange_data();
+    void tipsReminderUserChange();
+    void tipsReminderOverlap_data();
+    void tipsReminderOverlap();
+
 private:
     // The row's queue asks once, answered to receiver: "can-use", "server check" or "revocation".
     void askQueue(const QString &queue, const QString &id, AnswerRecorder *receiver);
@@ -268,6 +277,16 @@ private:
     void signInOther()
     {
         hostsim::signIn(kOtherUser, kOtherSession);
+        m_otherUser = true;
+    }
+    // "sign-in" of the other user, or "sign-out"; cleanup() signs the user in again.
+    void changeUser(const QString &change)
+    {
+        if (change == QLatin1String("sign-in")) {
+            signInOther();
+            return;
+        }
+        hostsim::signOut();
         m_otherUser = true;
     }
 
@@ -447,7 +466,9 @@ int TestFaultMatrix::playConsent(VaneContentDlg *dialog)
     if (m_onConsent)
         std::exchange(m_onConsent, nullptr)();
     int result = -1;
-    QObject::connect(dialog, &QDialog::finished, dialog, [&result](int r) { result = r; });
+    // Heard while the hook runs only: the kit ends a played dialog again with the answer.
+    QObject scope;
+    QObject::connect(dialog, &QDialog::finished, &scope, [&result](int r) { result = r; });
     if (m_consentConfirm) {
         if (auto *box = dialog->findChild<QCheckBox *>())
             box->setChecked(true);
@@ -841,8 +862,6 @@ void TestFaultMatrix::privacyAgreement()
     // Gone before the kit's reply comes from its thread.
     if (fault == QLatin1String("receiver deleted"))
         receiver.reset();
-    // One signature at a time: the signer is kept for the one in flight only, so a second one started
-    // before the first is answered takes over its answer.
     if (receiver)
         QTRY_COMPARE(receiver->answers.size(), 1);
     else
@@ -935,7 +954,8 @@ void TestFaultMatrix::aiTrigger()
     const ReminderCounts before = prepareReminder(fault, mode, consent);
 
     auto receiver = std::make_unique<AnswerRecorder>();
-    // A second trigger would take over this caller (kept so): the row ends before the fresh one starts.
+    // A second trigger would replace this caller (answering it false): the row ends before the fresh one
+    // starts.
     QCOMPARE(trigger(receiver.get(), rowTriggerParams(fault)), fault == QLatin1String("at once"));
     if (fault == QLatin1String("receiver deleted"))
         receiver.reset();
@@ -2525,6 +2545,183 @@ void TestFaultMatrix::gateChainsSignInChange()
     if (receiver)
         QCOMPARE(receiver->answers.size(), 1);
     QVERIFY(gateCacheEmpty(kOtherUser));
+}
+
+// ---- The AI-tips object's queues across a sign-in change and with overlapping callers: the can-use checks,
+// the reminder's trigger and consent, the pages' signings.
+
+namespace
+{
+
+// The report events posted for a check, by its track id.
+int reportsFor(const QString &trackId)
+{
+    int n = 0;
+    for (const hostsim::ReportEvent &event : hostsim::reports())
+        n += event.fields.value(QStringLiteral("track_id")) == trackId;
+    return n;
+}
+} // namespace
+
+void TestFaultMatrix::tipsAccessUserChange_data()
+{
+    QTest::addColumn<QString>("change"); // "sign-in" of another user or "sign-out"
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("sign-in change, reply in flight") << "sign-in" << kCanUseEcho;
+    QTest::newRow("sign-out, reply in flight") << "sign-out" << kCanUseEcho;
+    QTest::newRow("sign-in change, the reply bans")
+        << "sign-in"
+        << QByteArray(R"({"result":"ok","msg":"m","data":{"ai_available":false,"limit_code":3}})");
+    QTest::newRow("sign-in change, the reply asks for a login")
+        << "sign-in"
+        << QByteArray(R"({"result":"ok","msg":"m","data":{"ai_available":false,"client_action":1}})");
+}
+
+// A check in flight and one queued behind it, both asked for the user signed in before: each answered once as
+// a dropped reply, the queued one never sent, nothing acted on or reported; a check asked after the change is
+// the new user's own.
+void TestFaultMatrix::tipsAccessUserChange()
+{
+    QFETCH(QString, change);
+    QFETCH(QByteArray, body);
+    PlatformAnswer held = PlatformAnswer::reply(200, body);
+    held.hold = true;
+    hostsim::scriptPlatformAnswer(kPost, kCanUse, held);
+    hostsim::clearReports();
+    const int bans = hostsim::banNotices().size();
+    const int logins = hostsim::loginCalls().size();
+    const int requests = hostsim::platformRequestCount();
+    AnswerRecorder running, queued, after;
+    checkAccess(QStringLiteral("track-A"), &running);
+    checkAccess(QStringLiteral("track-B"), &queued);
+    QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+    changeUser(change);
+    checkAccess(QStringLiteral("track-C"), &after);
+    hostsim::releasePlatformHeld();
+    QTRY_COMPARE_WITH_TIMEOUT(after.answers.size(), 1, 10000);
+    lateAnswersLanded();
+    for (const AnswerRecorder *r : {&running, &queued}) {
+        QCOMPARE(r->answers.size(), 1);
+        QVERIFY(!r->answers.first().arguments.value(0).toBool());
+        QCOMPARE(answerMsg(*r), kAccountChanged);
+    }
+    QCOMPARE(answerMsg(after), QStringLiteral("track-C"));
+    QCOMPARE(after.answers.size(), 1);
+    QCOMPARE(hostsim::platformRequestCount(), requests + 2);
+    QCOMPARE(reportsFor(QStringLiteral("track-A")) + reportsFor(QStringLiteral("track-B")), 0);
+    QCOMPARE(hostsim::banNotices().size(), bans);
+    QCOMPARE(hostsim::loginCalls().size(), logins);
+}
+
+void TestFaultMatrix::tipsAccessOverlap_data()
+{
+    QTest::addColumn<bool>("firstHeld"); // the first reply waits until every check is queued
+    QTest::newRow("one receiver, three checks") << false;
+    QTest::newRow("one receiver, the first reply held") << true;
+}
+
+// One caller asks three times at once: three answers, each its own, in the order asked.
+void TestFaultMatrix::tipsAccessOverlap()
+{
+    QFETCH(bool, firstHeld);
+    if (firstHeld)
+        hostsim::scriptPlatformAnswer(kPost, kCanUse, heldAnswer(kCanUseEcho));
+    AnswerRecorder receiver;
+    const QStringList ids{"overlap-1", "overlap-2", "overlap-3"};
+    for (const QString &id : ids)
+        checkAccess(id, &receiver);
+    if (firstHeld) {
+        QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+        QCOMPARE(receiver.answers.size(), 0);
+        hostsim::releasePlatformHeld();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.answers.size(), 3, 10000);
+    lateAnswersLanded();
+    QStringList answered;
+    for (const AnswerRecorder::Answer &answer : receiver.answers)
+        answered.append(answer.arguments.value(1).toMap().value(QStringLiteral("msg")).toString());
+    QCOMPARE(answered, ids);
+}
+
+void TestFaultMatrix::tipsReminderUserChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("sign-in change while the consent dialog is open") << "sign-in";
+    QTest::newRow("sign-out while the consent dialog is open") << "sign-out";
+}
+
+// The user confirms a consent dialog shown before another signed in (or everyone signed out): nothing is
+// signed for anyone, no button action runs, and the caller waits for the page as after a closed dialog.
+void TestFaultMatrix::tipsReminderUserChange()
+{
+    QFETCH(QString, change);
+    waitForReminderConfiguration();
+    const ContentDlgPlayed played([this](VaneContentDlg *d) { return playConsent(d); });
+    const ReminderCounts before =
+        prepareReminder(QString(), nimbekstub::ReplyFromWorker, QStringLiteral("confirm"));
+    const QString signedLine = QStringLiteral("KSartoEntryAiTips::onAgreeProtocolRpcComplete");
+    const int signings = hostsim::countLogs(signedLine);
+    m_onConsent = [this, change] { changeUser(change); };
+    AnswerRecorder receiver;
+    QVERIFY(!trigger(&receiver, triggerParams()));
+    QTRY_COMPARE(m_consentTitles, QStringList{QStringLiteral("agreement")});
+    QTest::qWait(100);
+    QCOMPARE(hostsim::vesperActions().size(), before.actions);
+    QCOMPARE(hostsim::countLogs(signedLine), signings);
+    QVERIFY(!lastSigningFor(QString::fromLatin1(gatetest::kUser)));
+    checkNothingForOther();
+    QCOMPARE(receiver.answers.size(), 0);
+    notifyTips(false);
+    QTRY_COMPARE(receiver.answers.size(), 1);
+    QCOMPARE(receiver.answers.first().arguments, QVariantList{false});
+    QTest::qWait(50);
+    QCOMPARE(receiver.answers.size(), 1);
+}
+
+void TestFaultMatrix::tipsReminderOverlap_data()
+{
+    QTest::addColumn<QString>("overlap");
+    QTest::newRow("two triggers") << "triggers";
+    QTest::newRow("two pages sign") << "signings";
+}
+
+// Two triggers: the first caller is told false at once, the second is the page's; one dialog, one signing.
+// Two signings: each caller gets its own signing's result.
+void TestFaultMatrix::tipsReminderOverlap()
+{
+    QFETCH(QString, overlap);
+    if (overlap == QLatin1String("signings")) {
+        AnswerRecorder unknown, both;
+        QVERIFY(QMetaObject::invokeMethod(m_mgr, "signPrivacyAgreement",
+                                          Q_ARG(QStringList, QStringList{"zel_unknown"}),
+                                          Q_ARG(QObject *, &unknown), Q_ARG(QString, kSlot)));
+        askPrivacy(m_mgr, QStringLiteral("signPrivacyAgreement"), &both);
+        QTRY_COMPARE(unknown.answers.size(), 1);
+        QTRY_COMPARE(both.answers.size(), 1);
+        QTest::qWait(100);
+        checkPrivacyAnswer(QStringLiteral("signPrivacyAgreement"), unknown, false);
+        checkPrivacyAnswer(QStringLiteral("signPrivacyAgreement"), both, true);
+        return;
+    }
+    waitForReminderConfiguration();
+    const ContentDlgPlayed played([this](VaneContentDlg *d) { return playConsent(d); });
+    const ReminderCounts before =
+        prepareReminder(QString(), nimbekstub::ReplyFromWorker, QStringLiteral("confirm"));
+    AnswerRecorder first, second;
+    QVERIFY(!trigger(&first, triggerParams()));
+    QVERIFY(!trigger(&second, triggerParams()));
+    QTRY_COMPARE(first.answers.size(), 1);
+    QCOMPARE(first.answers.first().arguments, QVariantList{false});
+    QTRY_COMPARE(m_consentTitles, QStringList{QStringLiteral("agreement")});
+    QTRY_VERIFY(lastSigningFor(QString::fromLatin1(gatetest::kUser)));
+    QTRY_COMPARE(hostsim::vesperActions().size(), before.actions + 1);
+    notifyTips(true);
+    QTRY_COMPARE(second.answers.size(), 1);
+    QCOMPARE(second.answers.first().arguments, QVariantList{true});
+    QTest::qWait(100);
+    QCOMPARE(first.answers.size(), 1);
+    QCOMPARE(second.answers.size(), 1);
+    QCOMPARE(m_consentTitles.size(), 1);
 }
 
 HOSTSIM_TEST_MAIN(TestFaultMatrix)

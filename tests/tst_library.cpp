@@ -167,6 +167,7 @@ private slots:
     void unloadMidBrandDownload();
     void pinnedLibraryEndsWithTheApplication();
     void unloadWithTwoErrorToasts();
+    void unloadWithTheConsentDialogOpen();
 
 private:
     static void scriptManualLoads();
@@ -967,6 +968,65 @@ void TestLibrary::unloadWithTwoErrorToasts()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), 2);
+}
+
+// The host unloads the add-in from a timer while the reminder's consent dialog is open (as a host reacting to
+// its own shutdown would): no frame of the module may wait for the dialog, the dialog goes with the module,
+// and a second load at another address works.
+void TestLibrary::unloadWithTheConsentDialogOpen()
+{
+    gatetest::resetHostAndKit();
+    gatetest::kit().setCertification(gatetest::kUser, R"({"certification":1})");
+    hostsim::VesperScript reminder;
+    reminder.configs = {QJsonObject{
+        {"mk_key", "mk-lib"},
+        {"win_set", QJsonArray{QJsonObject{{"win_type", "agreement"},
+                                           {"title", "agreement"},
+                                           {"button_config", QJsonObject{{"button_text", "Go"}}}}}}}};
+    hostsim::setVesperScript(reminder);
+    QList<Range> firstImage;
+    AnswerRecorder caller;
+    QPointer<QWidget> dialog;
+    bool unloaded = false;
+    {
+        LoadedAddin addin;
+        QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+        QTRY_COMPARE(hostsim::pendingVesperCalls(), 0);
+        firstImage = libraryRanges();
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            const QList<QWidget *> open = visibleTopLevels("KPrivilegePrivacyWidget");
+            if (open.isEmpty() || unloaded)
+                return;
+            dialog = open.first();
+            unloaded = addin.library.unload();
+        });
+        watch.start(10);
+        bool atOnce = true;
+        QVERIFY(QMetaObject::invokeMethod(addin.manager, "handleUserAitrigger", Q_RETURN_ARG(bool, atOnce),
+                                          Q_ARG(QVariantMap, (QVariantMap{{"entryId", "lib"},
+                                                                          {"comp", "zel"},
+                                                                          {"ai_app", "writer"},
+                                                                          {"ai_type", "t"},
+                                                                          {"open_position", "p"}})),
+                                          Q_ARG(QObject *, &caller), Q_ARG(QString, "onAnswer")));
+        QVERIFY(!atOnce);
+        QTRY_VERIFY(unloaded);
+    }
+    QVERIFY(dialog.isNull());
+    QVERIFY(reserve(firstImage));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QVERIFY(caller.answers.isEmpty());
+
+    LoadedAddin addin;
+    QVERIFY2(addin.load(), qPrintable(addin.library.errorString()));
+    QVERIFY(!overlaps(libraryRanges(), firstImage));
+    AnswerRecorder receiver;
+    QVERIFY(!addin.queryCertification(&receiver).isEmpty());
+    QTRY_COMPARE(receiver.answers.size(), 1);
+    QVERIFY(receiver.answers.first().isSuccess());
+    QVERIFY(addin.library.unload());
 }
 
 HOSTSIM_TEST_MAIN(TestLibrary)

@@ -72,7 +72,7 @@ void KPrivilegePrivacyWidget::setVesperResource(const QString &positionCode, con
     m_mkKey = mkKey;
 }
 
-bool KPrivilegePrivacyWidget::execWithInfo(const PrivacyDialogInfo &info)
+void KPrivilegePrivacyWidget::openWithInfo(const PrivacyDialogInfo &info)
 {
     postReport(QStringLiteral("ai_remind"), QString());
     m_info = info;
@@ -83,17 +83,28 @@ bool KPrivilegePrivacyWidget::execWithInfo(const PrivacyDialogInfo &info)
         setCustomContentWidget(createAgreementRow(), -1, 0);
     setButtonText(ThirdButton, m_info.buttonText);
     setTitleHitTest(true, QSize(titleArea()->width(), 50));
-    const QVariantMap mkKey{{QStringLiteral("mk_key"), m_mkKey}};
-    HostPrivilegeResource::collectVesperShow(m_positionCode, mkKey, 1, QString());
+    HostPrivilegeResource::collectVesperShow(m_positionCode, {{QStringLiteral("mk_key"), m_mkKey}}, 1,
+                                             QString());
+    connect(this, &QDialog::finished, this, &KPrivilegePrivacyWidget::onFinished);
+    open();
+}
 
-    const bool confirmed = exec() == kConfirmed;
+void KPrivilegePrivacyWidget::onFinished(int result)
+{
+    // A kit that ends the dialog twice is answered once.
+    if (m_answered)
+        return;
+    m_answered = true;
+    const bool confirmed = result == kConfirmed;
     if (confirmed) {
         postReport(QStringLiteral("ai_remindclick"), QStringLiteral("confirm"));
-        HostPrivilegeResource::collectVesperClicked(m_positionCode, m_info.buttonText, mkKey, QString());
+        HostPrivilegeResource::collectVesperClicked(m_positionCode, m_info.buttonText,
+                                                    {{QStringLiteral("mk_key"), m_mkKey}}, QString());
     } else {
         postReport(QStringLiteral("ai_remindclick"), QStringLiteral("close"));
     }
-    return confirmed;
+    deleteLater();
+    emit sigAnswered(confirmed);
 }
 
 QWidget *KPrivilegePrivacyWidget::createAgreementRow()

@@ -1,7 +1,8 @@
 #pragma once
 // The AI-tips reminder and consent dialog: title with icon, text, one confirm button with a hover tip and,
 // in the agreement case, a box with the agreement links that the confirm button requires. Reports its
-// showing and clicks; lives on its caller's stack for one modal run.
+// showing and clicks. Modal without a nested loop of its own (the host may unload the module while it is
+// open): it tells its answer once through sigAnswered and deletes itself.
 #include "host/uikit/vanecontentdlg.h"
 #include "privacydialoginfo.h"
 #include <QHash>
@@ -20,13 +21,17 @@ public:
     ~KPrivilegePrivacyWidget() override;
 
     void setVesperResource(const QString &positionCode, const QString &mkKey);
-    // Runs the dialog modally; true when the user confirmed.
-    bool execWithInfo(const PrivacyDialogInfo &info);
+    // Shows the dialog modally and returns; sigAnswered follows when it ends.
+    void openWithInfo(const PrivacyDialogInfo &info);
 
     // The fields of a report: the dialog's own, then the extra map's, which win.
     QHash<QString, QString> buildReportParams(const QVariantMap &extra, const QString &clickName) const;
     // The host's cache name of the title icon; empty without an icon address.
     QString titleIconCacheName() const;
+
+signals:
+    // Once: true when the user confirmed, false when the dialog ended any other way.
+    void sigAnswered(bool confirmed);
 
 public slots:
     void onServiceLinkLabelClicked();
@@ -46,6 +51,7 @@ private:
     void showButtonToolTip();
     void openLink(const QString &url, const QString &clickName);
     void postReport(const QString &eventName, const QString &clickName);
+    void onFinished(int result);
 
     VaneCheckBox *m_checkBox = nullptr;
     VaneToolTip *m_toolTip = nullptr;
@@ -54,4 +60,5 @@ private:
     QVariantMap m_reportExtra;
     QString m_positionCode;
     QString m_mkKey;
+    bool m_answered = false;
 };
