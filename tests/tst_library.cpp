@@ -27,6 +27,7 @@
 #include "tests/support/hostsimtest.h"
 #include "tests/support/toplevels.h"
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -35,11 +36,14 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <cxxabi.h>
+#include <dlfcn.h>
 #include <json/value.h>
 #include <sys/mman.h>
 
@@ -112,6 +116,161 @@ void confirmWithFailedCertification(QWidget *dialog)
                                       Q_ARG(bool, false), Q_ARG(Json::Value, Json::Value())));
 }
 
+// Standard output of a binutils tool, empty when it fails.
+QString toolOutput(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return QString();
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// A symbol the add-in leaves undefined, as the dynamic symbol table lists it.
+struct Import {
+    QByteArray name;
+    QByteArray version; // empty when unversioned
+    bool weak = false;
+};
+
+QList<Import> importsOf(const QString &path)
+{
+    QList<Import> imports;
+    for (const QString &line :
+         toolOutput("nm", {"-D", "--undefined-only", path}).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.simplified().split(' ');
+        if (fields.size() != 2)
+            continue;
+        const QByteArray symbol = fields.at(1).toLatin1();
+        const int at = symbol.indexOf('@');
+        if (at < 0)
+            imports.append({symbol, QByteArray(), fields.at(0) != "U"});
+        else
+            imports.append({symbol.left(at), symbol.mid(symbol.lastIndexOf('@') + 1), fields.at(0) != "U"});
+    }
+    return imports;
+}
+
+// The libraries besides the host's that the add-in may take symbols from: Qt, JsonCpp and the C/C++
+// run-time, the sanitizers' included (they stand in for malloc and friends, unversioned).
+bool isQtJsonCppOrRunTime(const QString &fileName)
+{
+    static const QRegularExpression library(
+        QStringLiteral("^(libQt5(Core|Gui|Widgets|Network)|libjsoncpp|libstdc\\+\\+|libgcc_s|libc|libm|"
+                       "ld-linux[-\\w]*|libasan|libubsan)\\.so"));
+    return library.match(QFileInfo(fileName).fileName()).hasMatch();
+}
+
+// Qt and the C/C++ run-time version every symbol they export.
+bool versionOfQtOrRunTime(const QByteArray &version)
+{
+    for (const char *prefix : {"Qt_5", "GLIBC_", "GLIBCXX_", "CXXABI_", "GCC_"}) {
+        if (version.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+QString demangled(const QByteArray &symbol)
+{
+    int status = 0;
+    char *text = abi::__cxa_demangle(symbol.constData(), nullptr, nullptr, &status);
+    const QString result = QString::fromLatin1(status == 0 && text ? text : symbol.constData());
+    std::free(text);
+    return result;
+}
+
+// A demangled symbol's qualified name, split at its scopes: what a vtable, type or thunk is for, without
+// parameters, template arguments, return type or ABI tags. isType: a class's vtable or type information.
+QStringList qualifiedName(QString text, bool *isType)
+{
+    *isType = false;
+    for (const char *prefix : {"vtable for ", "VTT for ", "typeinfo name for ", "typeinfo for "}) {
+        if (text.startsWith(QLatin1String(prefix))) {
+            text = text.mid(int(qstrlen(prefix)));
+            *isType = true;
+        }
+    }
+    for (const char *prefix : {"non-virtual thunk to ", "virtual thunk to ", "covariant return thunk to ",
+                               "guard variable for "}) {
+        if (text.startsWith(QLatin1String(prefix)))
+            text = text.mid(int(qstrlen(prefix)));
+    }
+    text.remove(QRegularExpression(QStringLiteral("\\[abi:\\w+\\]")));
+    // An operator's characters are no brackets: it is kept whole, up to its parameters.
+    QString op;
+    const QRegularExpressionMatch opMatch =
+        QRegularExpression(QStringLiteral("\\boperator\\s*(\\(\\)|[^(]+)")).match(text);
+    if (opMatch.hasMatch()) {
+        op = opMatch.captured().remove(' ');
+        text = text.left(opMatch.capturedStart());
+    }
+    QString name;
+    int depth = 0;
+    for (const QChar c : qAsConst(text)) {
+        if (c == '(' && depth == 0)
+            break;
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (depth == 0)
+            name += c;
+    }
+    return (name.trimmed().section(' ', -1) + op).split(QStringLiteral("::"));
+}
+
+// What the headers of host/ and platform/ declare: the classes they define, the namespaces they open and
+// the names they declare as functions.
+struct HostDeclarations {
+    QSet<QString> classes;
+    QSet<QString> namespaces;
+    QSet<QString> functions;
+
+    bool declares(const QStringList &parts, bool isType) const
+    {
+        const QStringList scopes = parts.mid(0, parts.size() - 1);
+        for (const QString &scope : scopes) {
+            if (!namespaces.contains(scope) && !classes.contains(scope))
+                return false;
+        }
+        if (isType)
+            return classes.contains(parts.last());
+        // A member is declared with its class; a free function by its own name, in a namespace of theirs.
+        return (!scopes.isEmpty() && classes.contains(scopes.last())) || functions.contains(parts.last());
+    }
+};
+
+HostDeclarations hostDeclarations()
+{
+    const QRegularExpression noise(
+        QStringLiteral("\"(?:\\\\.|[^\"\\\\\\n])*\"|//[^\\n]*|/\\*[\\s\\S]*?\\*/"));
+    const QRegularExpression classDefinition(
+        QStringLiteral("\\b(?:class|struct|union)\\s+(?:\\w+\\s+)*?(\\w+)\\s*(?:final\\s*)?(?::[^;{]*)?\\{"));
+    const QRegularExpression namespaceName(QStringLiteral("\\bnamespace\\s+(\\w+)"));
+    const QRegularExpression functionName(
+        QStringLiteral("\\b(operator\\s*(?:\\(\\)|[^\\s\\w(]+)|\\w+)\\s*\\("));
+    HostDeclarations found;
+    for (const char *folder : {"/host", "/platform"}) {
+        QDirIterator it(QStringLiteral(SARTO_SOURCE_DIR) + folder, {"*.h"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile header(it.next());
+            if (!header.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(header.readAll()).replace(noise, QStringLiteral(" "));
+            for (auto m = classDefinition.globalMatch(text); m.hasNext();)
+                found.classes.insert(m.next().captured(1));
+            for (auto m = namespaceName.globalMatch(text); m.hasNext();)
+                found.namespaces.insert(m.next().captured(1));
+            for (auto m = functionName.globalMatch(text); m.hasNext();)
+                found.functions.insert(m.next().captured(1).remove(' '));
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 // The add-in loaded as a host loads it.
@@ -143,6 +302,8 @@ private slots:
     void exportsOnlyEntryPoints();
     void mapsNoOpenSslNorThrift_data();
     void mapsNoOpenSslNorThrift();
+    void needsNoLibraryOfTheHost();
+    void importsOnlyWhatTheHostDeclares();
     void loadsFindsAndUnloads();
     void pageEventsThroughTheLoadedLibrary();
     void quitClosesTheAISettingsWindow();
@@ -237,6 +398,71 @@ void TestLibrary::mapsNoOpenSslNorThrift()
     for (auto it = unwanted.globalMatch(out); it.hasNext();)
         found << it.next().captured().trimmed();
     QVERIFY2(found.isEmpty(), qPrintable(found.join(' ')));
+}
+
+// A host other than the simulated one can load it: it names Qt, JsonCpp and the run-time, and no library of
+// the host (neither libhostsim.so nor the OLE Automation stand-in, which a host has loaded already).
+void TestLibrary::needsNoLibraryOfTheHost()
+{
+    const QString dynamic = toolOutput("readelf", {"-d", SARTO_LIBRARY_PATH});
+    const QRegularExpression needed(QStringLiteral("\\(NEEDED\\).*\\[(.*)\\]"));
+    QStringList names;
+    QStringList foreign;
+    for (auto it = needed.globalMatch(dynamic); it.hasNext();) {
+        names << it.next().captured(1);
+        if (!isQtJsonCppOrRunTime(names.last()))
+            foreign << names.last();
+    }
+    QVERIFY2(names.contains("libQt5Core.so.5"), qPrintable(dynamic));
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(' ')));
+}
+
+// Every symbol the add-in leaves undefined is bound, all at once, in a host process: one of Qt, JsonCpp or
+// the run-time, or one that host/ or platform/ declares. A host provides those and nothing else, so a call
+// into a function only the simulated host has fails here and not in a host.
+void TestLibrary::importsOnlyWhatTheHostDeclares()
+{
+    const QList<Import> imports = importsOf(SARTO_LIBRARY_PATH);
+    QVERIFY(!imports.isEmpty());
+    void *handle = dlopen(SARTO_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    QVERIFY2(handle, dlerror());
+    const HostDeclarations host = hostDeclarations();
+    QStringList unbound;
+    QStringList undeclared;
+    QStringList fromHost;
+    for (const Import &import : imports) {
+        if (import.weak)
+            continue;
+        // Bound as the loader binds it: the process's global symbols first, then the add-in's own libraries.
+        void *address = import.version.isEmpty()
+                            ? dlsym(RTLD_DEFAULT, import.name.constData())
+                            : dlvsym(RTLD_DEFAULT, import.name.constData(), import.version.constData());
+        if (!address)
+            address = dlsym(handle, import.name.constData());
+        const QString name = demangled(import.name);
+        if (!address) {
+            unbound << name;
+            continue;
+        }
+        if (!import.version.isEmpty()) {
+            if (!versionOfQtOrRunTime(import.version))
+                undeclared << name + '@' + import.version;
+            continue;
+        }
+        Dl_info provider{};
+        if (dladdr(address, &provider) && provider.dli_fname && isQtJsonCppOrRunTime(provider.dli_fname))
+            continue;
+        fromHost << name;
+        bool isType = false;
+        if (!host.declares(qualifiedName(name, &isType), isType))
+            undeclared << name;
+    }
+    QCOMPARE(dlclose(handle), 0);
+    QVERIFY2(unbound.isEmpty(), qPrintable(unbound.join('\n')));
+    QVERIFY2(undeclared.isEmpty(), qPrintable(undeclared.join('\n')));
+    // The host's part is read from the headers: the application class and the OLE string functions.
+    QVERIFY(fromHost.contains("HostApplication::instance()"));
+    QVERIFY(fromHost.contains("SysFreeString"));
 }
 
 void TestLibrary::loadsFindsAndUnloads()
