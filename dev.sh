@@ -73,7 +73,7 @@ check_format() {
         exit 2
     fi
     local bad
-    bad="$(cd "$ROOT" && cxx_sources | xargs clang-format --dry-run 2>&1 | { grep -o '^[^:]*:[0-9]*' || true; } | cut -d: -f1 | sort -u)"
+    bad="$(cd "$ROOT" && cxx_sources | xargs clang-format --dry-run 2>&1 | { grep -oE '^[^ :]+:[0-9]+:[0-9]+: warning' || true; } | cut -d: -f1 | sort -u)"
     if [[ -n "$bad" ]]; then
         echo "dev.sh: these files are not formatted (./dev.sh format fixes them):"
         echo "$bad"

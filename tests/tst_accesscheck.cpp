@@ -46,7 +46,8 @@ const QByteArray kLogin = okBody(R"({"ai_available":false,"client_action":1,"rea
 const QByteArray kPage =
     okBody(R"({"ai_available":false,"client_action":0,"reason_code":2106,"is_post_auth":false,)"
            R"("check_flow_ext":{"vesper":{"type":"a","a":{"url":"https://v.test/a"}}}})");
-const QString kAccountChanged = QStringLiteral("network error:error code:5,msg:the signed-in account changed");
+const QString kAccountChanged =
+    QStringLiteral("network error:error code:5,msg:the signed-in account changed");
 
 QVariantMap checkParams(const QString &trackId = QStringLiteral("t1"))
 {
