@@ -231,6 +231,9 @@ void TestExtensionObject::methodHook()
     QCOMPARE(hostsim::jsOutputTable(), handedOut);
     QCOMPARE(hostsim::jsCallLog().contains("filterMethodTable"), asked);
     QCOMPARE(hostsim::jsCommitCount(), 1);
+    // A replacement is made for the one call and dropped after it.
+    QCOMPARE(hostsim::jsReplacementTablesHeld(), 0);
+    QCOMPARE(hostsim::jsViolations(), QStringList());
 }
 
 void TestExtensionObject::invokeOrder()

@@ -15,6 +15,7 @@
 #include "hostsim/control/jscore.h"
 #include "hostsim/control/ksartoclientstub.h"
 #include "hostsim/control/libraries.h"
+#include "hostsim/control/logger.h"
 #include "hostsim/control/onlineconfig.h"
 #include "hostsim/control/platformserver.h"
 #include "hostsim/control/plugins.h"
@@ -153,6 +154,7 @@ private slots:
     void reloadAtAnotherAddress();
     void unloadMidBrandDownload();
     void pinnedLibraryEndsWithTheApplication();
+    void factoryWithoutCoreKeepsNothing();
 
 private:
     static void scriptManualLoads();
@@ -913,6 +915,23 @@ void TestLibrary::pinnedLibraryEndsWithTheApplication()
     // The page goes; the library stays pinned, with both windows on screen.
     hostsim::closeJsObjects();
     QCOMPARE(hostsim::jsViolations(), QStringList());
+}
+
+// Without a JavaScript core the factory hands out nothing, so nothing may keep the library loaded.
+void TestLibrary::factoryWithoutCoreKeepsNothing()
+{
+    hostsim::setJsCoreAvailable(false);
+    QLibrary lib(SARTO_LIBRARY_PATH);
+    QVERIFY2(lib.load(), qPrintable(lib.errorString()));
+    auto get = reinterpret_cast<void *(*)()>(lib.resolve("GetExtensionJsApiObj"));
+    QVERIFY(get);
+    QCOMPARE(reinterpret_cast<HRESULT (*)(void *, void *)>(get())(nullptr, nullptr), E_FAIL);
+    QVERIFY(hostsim::jsRegisteredObjects().isEmpty());
+    QCOMPARE(hostsim::countLogs(QStringLiteral("page objects handed out")), 0);
+    QVERIFY(!libraryRanges().isEmpty());
+    QVERIFY(lib.unload());
+    QVERIFY(libraryRanges().isEmpty());
+    hostsim::setJsCoreAvailable(true);
 }
 
 HOSTSIM_TEST_MAIN(TestLibrary)

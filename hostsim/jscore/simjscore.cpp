@@ -118,6 +118,9 @@ void SimJsCore::reset()
     callbackAction = nullptr;
     keepResults = false;
     closePages();
+    for (JsMethodTable *table : liveReplacements)
+        delete table;
+    liveReplacements.clear();
     // A page callback somebody still holds stays; its page is gone, so a call to it is a violation.
     for (auto it = callbacks.begin(); it != callbacks.end();)
         it = it->second->refs() == 1 ? callbacks.erase(it) : std::next(it);
@@ -223,10 +226,21 @@ void SimJsCore::commitMethods(JsMethodCollection *collection, JsMethodTable *tab
 
 HRESULT SimJsCore::outputMethodTable(JsMethodTable *table, void *out)
 {
-    output = table == &replacementTable ? "replacement" : table == committedTable ? "committed" : "other";
+    const bool replacement = liveReplacements.count(table) != 0;
+    output = replacement ? "replacement" : table == committedTable ? "committed" : "other";
+    // The core keeps what it was given: a replacement is the caller's to drop after this call.
     if (out)
-        *static_cast<JsMethodTable **>(out) = table;
+        *static_cast<JsMethodTable **>(out) = replacement ? &replacementTable : table;
     return S_OK;
+}
+
+void SimJsCore::dropMethodTable(JsMethodTable *table)
+{
+    if (liveReplacements.erase(table) == 0) {
+        violations.append(QStringLiteral("dropMethodTable of a table the hook did not hand out"));
+        return;
+    }
+    delete table;
 }
 
 const JsMethodRecord *SimJsCore::findMethod(JsMethodTable *table, std::int64_t memberId, int kind)
@@ -244,7 +258,7 @@ bool SimJsCore::filterMethodTable(const QString &, void *, JsMethodTable *, JsMe
     callLog.append("filterMethodTable");
     if (hookMode != hostsim::JsHookMode::ReplaceTable)
         return false;
-    *replacement = &replacementTable;
+    *replacement = *liveReplacements.insert(new JsMethodTable(replacementTable)).first;
     return true;
 }
 
@@ -361,6 +375,11 @@ int hostsim::jsClassIdsAllocated()
 QString hostsim::jsOutputTable()
 {
     return SimJsCore::instance().output;
+}
+
+int hostsim::jsReplacementTablesHeld()
+{
+    return int(SimJsCore::instance().liveReplacements.size());
 }
 
 QStringList hostsim::jsCallLog()
