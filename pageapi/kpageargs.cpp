@@ -47,16 +47,7 @@ JsCallContext contextOf(const JsCallContext *context)
 
 KJSVariant storedCopy(const KJSVariant *argument)
 {
-    if (!argument)
-        return KJSVariant();
-    if (!(argument->vt() & VT_BYREF))
-        return *argument;
-    KJSVariant stored;
-    VARIANT plain;
-    VariantInit(&plain);
-    if (SUCCEEDED(VariantCopyInd(&plain, argument->variant())))
-        stored.attach(plain);
-    return stored;
+    return argument ? argument->resolvedCopy() : KJSVariant();
 }
 
 bool isCallbackValue(const KJSVariant *argument)

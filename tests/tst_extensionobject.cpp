@@ -3,6 +3,7 @@
 #include "hostsim/control/reset.h"
 #include "pageapi/kjobjsartoentry.h"
 #include "pageapi/ksartoentryhandle.h"
+#include "pageapi/values/kjsonvalue.h"
 #include "platform/oleautocounts.h"
 #include "tests/support/hostsimtest.h"
 #include <QJsonArray>
@@ -53,6 +54,8 @@ private slots:
     void baseMethods_data();
     void baseMethods();
     void listenersGetTheirEvents();
+    void listenerPassedByReference_data();
+    void listenerPassedByReference();
     void pagesCloseOneAtATime();
     void baseMethodsWithoutEventHost();
 
@@ -333,6 +336,49 @@ void TestExtensionObject::listenersGetTheirEvents()
     QCOMPARE(hostsim::jsCallbackCalls().last().callback, QString("theirs"));
     QCOMPARE(hostsim::jsInvoke(object, otherPage, "removeEventListener", {"evt"}), S_OK);
     QCOMPARE(hostsim::jsListenerCount(object->getClassId()), 0);
+}
+
+void TestExtensionObject::listenerPassedByReference_data()
+{
+    QTest::addColumn<QString>("add");
+    QTest::addColumn<QString>("remove");
+    QTest::addColumn<QString>("event");
+    QTest::newRow("base method") << "addEventListener"
+                                 << "removeEventListener"
+                                 << "evt";
+    QTest::newRow("listener method") << "addEntryVisibleListener"
+                                     << "removeEntryVisibleListener"
+                                     << "event.sartoentry.change";
+}
+
+// The core passes a page's function by reference to its own slot, which goes when the call returns: the
+// listener must still be called, and removed, by what it refers to.
+void TestExtensionObject::listenerPassedByReference()
+{
+    QFETCH(QString, add);
+    QFETCH(QString, remove);
+    QFETCH(QString, event);
+    IJSExtentionObject *object = committedObject();
+    QCOMPARE(object->attachEventHost(), S_OK);
+    const bool base = add == "addEventListener";
+    const QJsonObject listener{{"byref", QJsonObject{{"function", "byRef"}}}};
+    const auto withName = [&](const QJsonValue &callback) {
+        return base ? QList<QJsonValue>{event, callback} : QList<QJsonValue>{callback};
+    };
+    const auto fire = [&] {
+        KJSVariantList arguments(1);
+        setPageString(arguments[0], QStringLiteral("payload"));
+        hostsim::jsEventHost(object->getClassId())->fireEvent(event, &kNoPage, arguments);
+    };
+    QCOMPARE(hostsim::jsInvoke(object, kPage, add, withName(listener)), base ? S_OK : 0);
+    fire();
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
+    QCOMPARE(hostsim::jsCallbackCalls().first().callback, QString("byRef"));
+    QCOMPARE(hostsim::jsCallbackCalls().first().args, (QList<QJsonValue>{"payload"}));
+    QCOMPARE(hostsim::jsInvoke(object, kPage, remove, withName(listener)), base ? S_OK : 0);
+    QCOMPARE(hostsim::jsListenerCount(object->getClassId()), 0);
+    fire();
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
 }
 
 // Two pages, each with its own object; event names and values may come as the core's own string kind.

@@ -21,6 +21,7 @@
 #include "hostsim/control/privilege.h"
 #include "hostsim/control/uikit.h"
 #include "hostsim/control/web.h"
+#include "platform/oleautocounts.h"
 #include "tests/support/answerrecorder.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
@@ -299,6 +300,8 @@ bool TestFaultMatrix::load()
 void TestFaultMatrix::initTestCase()
 {
     gatetest::resetHostAndKit();
+    // A string freed twice or read after its free is a violation in both builds, not only under ASan.
+    oleauto::setStrict(true);
     hostsim::setFeature(QStringLiteral("RevokeUserAIAgreements"), true);
     QVERIFY(hostsim::startPlatformServer());
     hostsim::pointDomainAtPlatform(QStringLiteral("account"));
@@ -354,6 +357,9 @@ void TestFaultMatrix::cleanup()
     freshRequestsAnswered();
     QCOMPARE(hostsim::countLogs(QString::fromLatin1(gatetest::kSession)), 0);
     QCOMPARE(hostsim::countLogs(kOtherSession), 0);
+    const std::vector<std::string> violations = oleauto::violations();
+    oleauto::clearViolations();
+    QCOMPARE(violations, std::vector<std::string>());
 }
 
 QString TestFaultMatrix::queryGate(const QString &method, AnswerRecorder *receiver)

@@ -23,6 +23,7 @@
 #include "hostsim/control/registry.h"
 #include "hostsim/control/uikit.h"
 #include "hostsim/control/web.h"
+#include "platform/oleautocounts.h"
 #include "tests/support/answerrecorder.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
@@ -128,6 +129,8 @@ class TestLibrary : public QObject
 {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup();
     void exportsOnlyEntryPoints();
     void mapsNoOpenSslNorThrift_data();
     void mapsNoOpenSslNorThrift();
@@ -184,6 +187,18 @@ void TestLibrary::scriptManualLoads()
     manual.stepMs = -1;
     for (const char *plugin : {"kwebzelsarto", "kfoosarto"})
         hostsim::setLoaderScript(plugin, manual);
+}
+
+// A string freed twice or read after its free is a violation in both builds, not only under ASan.
+void TestLibrary::init()
+{
+    oleauto::setStrict(true);
+    oleauto::clearViolations();
+}
+
+void TestLibrary::cleanup()
+{
+    QCOMPARE(oleauto::violations(), std::vector<std::string>());
 }
 
 void TestLibrary::exportsOnlyEntryPoints()

@@ -271,7 +271,8 @@ HRESULT SimJsEventHost::addListener(const QString &eventName, const JsCallContex
                                     const KJSVariant &callback, KJSVariant *)
 {
     SimJsCore::instance().listenerCalls.append({"addListener", eventName, *context, callback.vt()});
-    m_listeners.push_back({eventName, *context, callback});
+    // The value may refer to the caller's slot, which goes when the call returns.
+    m_listeners.push_back({eventName, *context, callback.resolvedCopy()});
     return S_OK;
 }
 
@@ -279,7 +280,8 @@ HRESULT SimJsEventHost::removeListener(const QString &eventName, const JsCallCon
                                        const KJSVariant &callback, KJSVariant *)
 {
     SimJsCore::instance().listenerCalls.append({"removeListener", eventName, *context, callback.vt()});
-    const VARIANT *wanted = callback.variant();
+    const KJSVariant resolved = callback.resolvedCopy();
+    const VARIANT *wanted = resolved.variant();
     for (auto it = m_listeners.begin(); it != m_listeners.end();) {
         const bool same = it->name == eventName && it->context == *context &&
                           (wanted->vt == VT_EMPTY || it->callback.variant()->punkVal == wanted->punkVal);

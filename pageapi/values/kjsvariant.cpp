@@ -160,6 +160,18 @@ HRESULT KJSVariant::shareFrom(const KJSVariant &other)
     return copyFrom(source);
 }
 
+KJSVariant KJSVariant::resolvedCopy() const
+{
+    if (!(m_value.vt & VT_BYREF))
+        return *this;
+    KJSVariant resolved;
+    VARIANT plain;
+    VariantInit(&plain);
+    if (SUCCEEDED(VariantCopyInd(&plain, &m_value)))
+        resolved.attach(plain);
+    return resolved;
+}
+
 HRESULT KJSVariant::assign(const VARIANT &source)
 {
     if (&source == &m_value)

@@ -43,6 +43,9 @@ public:
     HRESULT copyFrom(const VARIANT &source);
     // Clears, shares other's guard and copies its value: a guarded string is shared, not duplicated.
     HRESULT shareFrom(const KJSVariant &other);
+    // A copy to keep past the call the value came with: a value passed by reference is copied with what it
+    // refers to, since the host's slot lives only for the call.
+    KJSVariant resolvedCopy() const;
 
     static bool isHostKind(VARTYPE vt) { return vt >= VT_HOST_FIRST && vt <= VT_HOST_LAST; }
     static bool isGuardedKind(VARTYPE vt);
