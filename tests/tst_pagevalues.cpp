@@ -103,6 +103,8 @@ private slots:
     void hostKindsNeverReachVariantClear_data();
     void hostKindsNeverReachVariantClear();
     void jsonMembers();
+    void rawValueIsTheCallers_data();
+    void rawValueIsTheCallers();
     void typedGetters_data();
     void typedGetters();
     void getStringOfHostKinds();
@@ -381,6 +383,55 @@ void TestPageValues::jsonMembers()
     QCOMPARE(object->getRawValue("missing", &raw), E_FAIL);
     QCOMPARE(raw.vt, VARTYPE(VT_EMPTY));
     object->Release();
+}
+
+void TestPageValues::rawValueIsTheCallers_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("type");
+    for (const auto &row :
+         {std::make_pair("BSTR", int(VT_BSTR)), std::make_pair("0x800D", int(VT_HOST_STRING)),
+          std::make_pair("UNKNOWN", int(VT_UNKNOWN)), std::make_pair("SAFEARRAY", int(VT_SAFEARRAY)),
+          std::make_pair("0x8007", int(VT_HOST_BLOCK)), std::make_pair("I4", int(VT_I4))})
+        QTest::newRow(row.first) << row.first << row.second;
+}
+
+// What getRawValue hands out outlives the object it came from: the caller frees it, and only the caller.
+void TestPageValues::rawValueIsTheCallers()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, type);
+    Kinds kinds;
+    auto *object = new KJSONValue;
+    {
+        KJSVariant member = kinds.make(kind);
+        object->setValue("m", member);
+    }
+    VARIANT out;
+    VariantInit(&out);
+    QCOMPARE(object->getRawValue("m", &out), S_OK);
+    object->Release();
+    QCOMPARE(int(out.vt), type);
+    if (kind == "BSTR")
+        QCOMPARE(text(out.bstrVal), QString("guarded"));
+    if (kind == "0x800D") {
+        QCOMPARE(text(out.bstrVal), QString("host text"));
+        // One of the host's kinds: never VariantClear.
+        SysFreeString(out.bstrVal);
+    } else if (kind == "0x8007") {
+        QCOMPARE(std::memcmp(out.byref, kinds.block, 15), 0);
+        std::free(out.byref);
+    } else if (kind == "SAFEARRAY") {
+        QCOMPARE(SafeArrayDestroy(out.parray), S_OK);
+    } else {
+        if (kind == "UNKNOWN")
+            QCOMPARE(kinds.unknown.refs.load(), 2);
+        if (kind == "I4")
+            QCOMPARE(out.lVal, LONG(42));
+        QCOMPARE(VariantClear(&out), S_OK);
+    }
+    QCOMPARE(kinds.unknown.refs.load(), 1);
+    // cleanup() compares the live strings and arrays and sees a read or free of a freed string.
 }
 
 void TestPageValues::typedGetters_data()

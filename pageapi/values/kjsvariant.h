@@ -38,6 +38,8 @@ public:
     HRESULT changeType(VARTYPE type, const VARIANT *source = nullptr);
     BSTR bstrValue();
     IUnknown *interfaceValue();
+    // out gets a value the caller owns: a string of a guarded kind is a fresh copy (one of the host's kinds
+    // is freed with SysFreeString, never VariantClear).
     HRESULT detach(VARIANT *out);
     // Fills the value from source by the copy rules; a BSTR is shared only when the guard already owns it.
     HRESULT copyFrom(const VARIANT &source);
