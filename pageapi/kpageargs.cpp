@@ -37,7 +37,7 @@ QString textArgument(JsArgs *args, std::int64_t index)
     // A copy: the conversion to text must not touch the host's value.
     KJSVariant copy(*value);
     BSTR text = copy.bstrValue();
-    return text ? QString::fromUtf16(text, int(SysStringLen(text))) : QString();
+    return bstrText(text);
 }
 
 JsCallContext contextOf(const JsCallContext *context)

@@ -7,6 +7,7 @@
 #include "ipc/wire/nimbekwiretypes.h"
 #include "kpageargs.h"
 #include "module/ksartoentrylog.h"
+#include "pageapi/values/kjsonvalue.h"
 #include <QWidget>
 
 using KPageArgs::compactJson;
@@ -61,8 +62,7 @@ std::int32_t KSartoEntryHandle::getEntryVisible(IJSExtentionObject *object, cons
     }
     KJSVariant member;
     json->getValue(QStringLiteral("entryId"), &member);
-    BSTR text = member.bstrValue();
-    const QString entryId = text ? QString::fromUtf16(text, int(SysStringLen(text))) : QString();
+    const QString entryId = bstrText(member.bstrValue());
     KSartoEntryHandle &handle = instance();
     if (QObject *manager = entryManager())
         handle.connectManager(manager, SIGNAL(sigEntryVisibleChanged(QString, bool)),

@@ -6,6 +6,7 @@
 #include "pageapi/values/kjsonvalue.h"
 #include "platform/oleautocounts.h"
 #include "tests/support/hostsimtest.h"
+#include "tests/support/pagetexts.h"
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -54,6 +55,8 @@ private slots:
     void baseMethods_data();
     void baseMethods();
     void listenersGetTheirEvents();
+    void eventNameAsWritten_data();
+    void eventNameAsWritten();
     void listenerPassedByReference_data();
     void listenerPassedByReference();
     void pagesCloseOneAtATime();
@@ -335,6 +338,33 @@ void TestExtensionObject::listenersGetTheirEvents()
     QCOMPARE(hostsim::jsCallbackCalls().size(), 3);
     QCOMPARE(hostsim::jsCallbackCalls().last().callback, QString("theirs"));
     QCOMPARE(hostsim::jsInvoke(object, otherPage, "removeEventListener", {"evt"}), S_OK);
+    QCOMPARE(hostsim::jsListenerCount(object->getClassId()), 0);
+}
+
+void TestExtensionObject::eventNameAsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("hostString");
+    for (const auto &row : pageTexts()) {
+        QTest::addRow("BSTR, %s", row.first) << row.second << false;
+        QTest::addRow("0x800D, %s", row.first) << row.second << true;
+    }
+}
+
+// "\uFEFFping" is not "ping": the name is the page's, code unit for code unit.
+void TestExtensionObject::eventNameAsWritten()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, hostString);
+    IJSExtentionObject *object = committedObject();
+    const QJsonValue text = hostString ? QJsonValue(QJsonObject{{"hostString", name}}) : QJsonValue(name);
+    QCOMPARE(hostsim::jsInvoke(object, kPage, "addEventListener", {text, QJsonObject{{"function", "mine"}}}),
+             S_OK);
+    QCOMPARE(hostsim::jsInvoke(object, kPage, "dispatchEvent", {text, true, "x"}), S_OK);
+    QCOMPARE(hostsim::jsFiredEvents().size(), 1);
+    QCOMPARE(hostsim::jsFiredEvents().first().name, name);
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
+    QCOMPARE(hostsim::jsInvoke(object, kPage, "removeEventListener", {text}), S_OK);
     QCOMPARE(hostsim::jsListenerCount(object->getClassId()), 0);
 }
 

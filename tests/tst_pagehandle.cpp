@@ -10,6 +10,7 @@
 #include "platform/oleautocounts.h"
 #include "tests/support/hostsimtest.h"
 #include "tests/support/ksartoentryhandletestaccess.h"
+#include "tests/support/pagetexts.h"
 #include "tests/support/recordingmanager.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,6 +100,8 @@ private slots:
     void pageMethods_data();
     void pageMethods();
     void entryTriggerIsQueuedWithTheMainWindow();
+    void pageTextAsWritten_data();
+    void pageTextAsWritten();
     void visibilityListenersGetOneEventPerChange();
     void events_data();
     void events();
@@ -169,6 +172,54 @@ HRESULT TestPageHandle::call(const JsCallContext &context, const QString &method
                              QJsonValue *result, QJsonValue *error)
 {
     return hostsim::jsInvoke(m_object, context, method, args, result, error);
+}
+
+void TestPageHandle::pageTextAsWritten_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("text");
+    for (const auto &row : pageTexts())
+        for (const char *method :
+             {"getEntryVisible", "getCotVisible", "handleAIEntryTrigger", "checkAIAccess"})
+            QTest::addRow("%s, %s", method, row.first) << method << row.second;
+}
+
+// An id, intention code or text argument reaches the manager as the page wrote it: through the member's
+// text, the string arguments, the JSON object's getString and its map form.
+void TestPageHandle::pageTextAsWritten()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, text);
+    install(Mode::Present);
+    L args;
+    QString invoked = method;
+    if (method == "getEntryVisible") {
+        args = {QJsonObject{{"entryId", text}}};
+    } else if (method == "getCotVisible") {
+        args = {text, text, text};
+    } else if (method == "handleAIEntryTrigger") {
+        args = {QJsonObject{{"entry_id", text}}};
+        invoked = "triggerSarto";
+    } else {
+        args = {QJsonObject{{"intention_code", text}}};
+    }
+    QCOMPARE(call(kPage, method, args), 0);
+    const auto found = [&] {
+        for (int i = 0; i < m_manager->calls.size(); ++i)
+            if (m_manager->calls.at(i).section(' ', 0, 0) == invoked)
+                return i;
+        return -1;
+    };
+    QTRY_VERIFY(found() >= 0);
+    const QVariantList got = m_manager->arguments.at(found());
+    if (method == "getEntryVisible")
+        QCOMPARE(got.at(0).toString(), text);
+    else if (method == "getCotVisible")
+        QCOMPARE(got, (QVariantList{text, text, text}));
+    else if (method == "handleAIEntryTrigger")
+        QCOMPARE(got.at(1).toString(), text);
+    else
+        QCOMPARE(got.at(0).toMap().value("intention_code").toString(), text);
 }
 
 // Every signature the handle invokes or connects, on the manager and on its stand-in alike.

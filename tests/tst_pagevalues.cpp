@@ -2,6 +2,7 @@
 #include "pageapi/values/kjsvariant.h"
 #include "platform/oleautocounts.h"
 #include "tests/support/countedunknown.h"
+#include "tests/support/pagetexts.h"
 #include <QThread>
 #include <QtTest>
 #include <cstdlib>
@@ -108,6 +109,8 @@ private slots:
     void typedGetters_data();
     void typedGetters();
     void getStringOfHostKinds();
+    void getStringTakesTheTextAsWritten_data();
+    void getStringTakesTheTextAsWritten();
     void getObject();
     void queryInterface_data();
     void queryInterface();
@@ -477,6 +480,30 @@ void TestPageValues::getStringOfHostKinds()
     QCOMPARE(object->getString("missing", "default"), QString("default"));
     QVERIFY(object->setString("nul", QString("ab") + QChar(0) + "cd") == S_OK);
     QCOMPARE(object->getString("nul", ""), QString("ab"));
+    object->Release();
+}
+
+void TestPageValues::getStringTakesTheTextAsWritten_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    for (const auto &row : pageTexts()) {
+        QTest::addRow("BSTR, %s", row.first) << int(VT_BSTR) << row.second;
+        QTest::addRow("0x800D, %s", row.first) << int(VT_HOST_STRING) << row.second;
+    }
+}
+
+void TestPageValues::getStringTakesTheTextAsWritten()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    auto *object = new KJSONValue;
+    KJSVariant member;
+    setText(member, text);
+    member.variant()->vt = VARTYPE(kind);
+    object->setValue("s", member);
+    QCOMPARE(object->getString("s", "default"), text);
+    member.clear();
     object->Release();
 }
 

@@ -2,6 +2,7 @@
 #include "host/hostjsapiutil.h"
 #include "hostsim/simresetlist.h"
 #include "pageapi/values/ijsonvalue.h"
+#include "pageapi/values/kjsonvalue.h"
 #include "simjscallback.h"
 #include "simjseventhost.h"
 #include <QJsonArray>
@@ -12,11 +13,6 @@
 namespace
 {
 const SimResetList::Entry joined([] { SimJsCore::instance().reset(); });
-
-QString fromUtf16(const char16_t *text)
-{
-    return text ? QString::fromUtf16(text) : QString();
-}
 
 QJsonValue toJson(const KJSVariant &value);
 } // namespace
@@ -217,9 +213,9 @@ void SimJsCore::commitMethods(JsMethodCollection *collection, JsMethodTable *tab
         table->members[id] = JsMethodRecord{
             k.name.c_str(), id,       k.flags, k.returnType, JsMemberMethod, std::int64_t(k.args.size()),
             k.args.data(),  k.handler};
-        hostsim::JsMemberInfo info{fromUtf16(k.name.c_str()), id, k.flags, k.returnType, {}};
+        hostsim::JsMemberInfo info{pageText(k.name.c_str()), id, k.flags, k.returnType, {}};
         for (const JsArgDesc &a : k.args)
-            info.args.append({a.type, a.kind, fromUtf16(a.name)});
+            info.args.append({a.type, a.kind, pageText(a.name)});
         committed.append(info);
     }
 }
@@ -264,7 +260,7 @@ bool SimJsCore::filterMethodTable(const QString &, void *, JsMethodTable *, JsMe
 
 void SimJsCore::beforeCall(const QString &, const JsCallContext *, const JsMethodRecord *record)
 {
-    callLog.append("beforeCall " + fromUtf16(record ? record->name : nullptr));
+    callLog.append("beforeCall " + pageText(record ? record->name : nullptr));
 }
 
 HRESULT SimJsEventHost::addListener(const QString &eventName, const JsCallContext *context,
