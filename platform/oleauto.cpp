@@ -138,6 +138,12 @@ HRESULT VariantClear(VARIANT *v)
         return E_INVALIDARG;
     const VARTYPE vt = v->vt;
     if (vt & VT_BYREF) {
+        // By reference to no base type: the host's own value, as its kinds are.
+        if (vt == VT_BYREF) {
+            State &s = state();
+            std::lock_guard<std::mutex> lock(s.mutex);
+            violation(s, "VariantClear of 0x4000");
+        }
         VariantInit(v);
         return S_OK;
     }

@@ -5,8 +5,10 @@
 #include "tests/support/pagetexts.h"
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -117,6 +119,8 @@ private slots:
     void enumerateFillsOnlyTheMembers();
     void returnObject();
     void releaseFromAnotherThread();
+    void concurrentReferences_data();
+    void concurrentReferences();
 
 private:
     oleauto::LiveCounts m_baseline;
@@ -617,6 +621,57 @@ void TestPageValues::releaseFromAnotherThread()
     thread->start();
     QVERIFY(thread->wait(5000));
     QCOMPARE(oleauto::liveCounts().jsonValues, m_baseline.jsonValues);
+}
+
+void TestPageValues::concurrentReferences_data()
+{
+    QTest::addColumn<bool>("guard");
+    QTest::newRow("reference count of a JSON value") << false;
+    QTest::newRow("share count of a string guard") << true;
+}
+
+// The host may take and drop references from its own threads at once: a count that loses one frees the
+// value early (a use after free, a string freed twice) or never (a value left alive).
+void TestPageValues::concurrentReferences()
+{
+    QFETCH(bool, guard);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200000;
+    KJSVariant held;
+    makeReturnObject(held, -1, "e", "r");
+    IUnknown *object = held.interfaceValue();
+    KJSVariant shared;
+    setText(shared, "shared");
+    // All start together, so that their references overlap.
+    std::atomic<int> ready{0};
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back(QThread::create([&] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads)
+                QThread::yieldCurrentThread();
+            for (int i = 0; i < kRounds; ++i) {
+                if (guard) {
+                    KJSVariant copy(shared);
+                } else {
+                    object->AddRef();
+                    object->Release();
+                }
+            }
+        }));
+    }
+    for (auto &thread : threads)
+        thread->start();
+    for (auto &thread : threads)
+        QVERIFY(thread->wait());
+    // Exactly the references held before: one more and one less leave the value alive, then free it.
+    QCOMPARE(object->AddRef(), ULONG(2));
+    QCOMPARE(object->Release(), ULONG(1));
+    QCOMPARE(text(shared.variant()->bstrVal), QString("shared"));
+    held.clear();
+    shared.clear();
+    QCOMPARE(oleauto::liveCounts().jsonValues, m_baseline.jsonValues);
+    QCOMPARE(oleauto::liveCounts().strings, m_baseline.strings);
 }
 
 QTEST_GUILESS_MAIN(TestPageValues)
