@@ -1,5 +1,6 @@
 // Page calls as a page could make them: member ids (unknown ones too) and arguments from the input, through
-// the extension object's invoke, against the recording entry manager; then every answer the handle can get.
+// the extension object's invoke, against the recording entry manager; then every answer each call's receiver
+// can get.
 // Afterwards nothing may be left alive and no page callback held.
 #include "host/hostapplication.h"
 #include "hostsim/control/jscore.h"
@@ -57,18 +58,27 @@ QString memberOf(const QJsonValue &value)
 
 void answerEverything(RecordingManager &manager)
 {
-    KSartoEntryHandle *handle = &KSartoEntryHandle::instance();
     const QVariantMap map{{"code", 1}, {"msg", "m"}};
-    QMetaObject::invokeMethod(handle, "onCheckAIServerAccess", Q_ARG(bool, true), Q_ARG(QVariantMap, map));
-    QMetaObject::invokeMethod(handle, "onSignPrivacyAgreementTrigger", Q_ARG(bool, false));
-    QMetaObject::invokeMethod(handle, "onGetPrivacyAgreementTrigger", Q_ARG(QVariantMap, map));
-    QMetaObject::invokeMethod(handle, "onCheckAIAccess", Q_ARG(bool, true), Q_ARG(QVariantMap, map));
-    QMetaObject::invokeMethod(handle, "onHandleUserAitrigger", Q_ARG(bool, true));
-    for (const QVariantList &args : manager.arguments) {
-        const QString id = args.value(0).toMap().value("requestId").toString();
-        if (!id.isEmpty())
-            QMetaObject::invokeMethod(handle, "onRevokeUserAgreementsFinish",
-                                      Q_ARG(QVariantMap, (QVariantMap{{"requestId", id}, {"r", 1}})));
+    // Each call's receiver by the slot it was given, twice, as a stand-in that answers twice would.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < manager.arguments.size(); ++i) {
+            const QVariantList &args = manager.arguments.at(i);
+            QObject *receiver = manager.receivers.at(i);
+            const QByteArray slot = args.value(2).toString().toUtf8();
+            if (!receiver || slot.isEmpty())
+                continue;
+            const QString id = args.value(0).toMap().value("requestId").toString();
+            if (slot == "onSignPrivacyAgreementTrigger" || slot == "onHandleUserAitrigger")
+                QMetaObject::invokeMethod(receiver, slot.constData(), Q_ARG(bool, round == 0));
+            else if (slot == "onGetPrivacyAgreementTrigger")
+                QMetaObject::invokeMethod(receiver, slot.constData(), Q_ARG(QVariantMap, map));
+            else if (slot == "onRevokeUserAgreementsFinish")
+                QMetaObject::invokeMethod(receiver, slot.constData(),
+                                          Q_ARG(QVariantMap, (QVariantMap{{"requestId", id}, {"r", 1}})));
+            else
+                QMetaObject::invokeMethod(receiver, slot.constData(), Q_ARG(bool, true),
+                                          Q_ARG(QVariantMap, map));
+        }
     }
     emit manager.sigEntryVisibleChanged("zel_a_visible", true);
     emit manager.sigNotifyPrivilegeAuthDlgShow();

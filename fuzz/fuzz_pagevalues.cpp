@@ -12,11 +12,14 @@ namespace
 {
 void readValue(KJSVariant &value, int depth);
 
-// What a caller owns after getRawValue or detach: VariantClear takes no VT_SAFEARRAY, the host's own kind.
+// What a caller owns after getRawValue or detach: VariantClear takes no VT_SAFEARRAY, the host's own kind;
+// a string of one of the host's guarded kinds is a copy of the caller's.
 void release(VARIANT &out)
 {
     if (out.vt == VT_SAFEARRAY)
         SafeArrayDestroy(out.parray);
+    else if (KJSVariant::isHostKind(out.vt) && KJSVariant::isGuardedKind(out.vt))
+        SysFreeString(out.bstrVal);
     else if (!KJSVariant::isHostKind(out.vt))
         VariantClear(&out);
 }

@@ -111,6 +111,8 @@ struct HOST_API IJSMethodRegistry {
                            const JsArgDesc *const *args) = 0;
     // Frees what addMethod put into a collection.
     virtual void dropCollection(JsMethodCollection *collection) = 0;
+    // Frees a replacement table the method hook handed out, once it has been output.
+    virtual void dropMethodTable(JsMethodTable *table) = 0;
 
 protected:
     ~IJSMethodRegistry() = default;

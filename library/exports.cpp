@@ -49,21 +49,22 @@ void ManagerSlot::applicationGoing()
 // The JS core keeps the objects the factory makes, and the values they return, for as long as its pages
 // hold them, and offers no way to take them back; their code is ours. So the first object a page gets
 // keeps the library loaded until the process ends: a later unload leaves the image where those objects
-// can still reach it, and the manager with it until the application goes.
+// can still reach it, and the manager with it until the application goes. A factory call that hands out
+// nothing keeps nothing.
 HRESULT pinnedFactory(void *hostArg1, void *hostArg2)
 {
     static bool pinned = false;
-    if (!pinned) {
-        HMODULE self = nullptr;
-        pinned = GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                                    reinterpret_cast<const char *>(&pinnedFactory), &self);
-        if (pinned)
-            SARTO_INFO(
-                QStringLiteral("page objects handed out: the add-in stays loaded until the process ends"));
-        else
-            SARTO_WARNING(QStringLiteral("cannot keep the add-in loaded for its page objects"));
-    }
-    return createExtensionObject(hostArg1, hostArg2);
+    const HRESULT status = createExtensionObject(hostArg1, hostArg2);
+    if (status != S_OK || pinned)
+        return status;
+    HMODULE self = nullptr;
+    pinned = GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                                reinterpret_cast<const char *>(&pinnedFactory), &self);
+    if (pinned)
+        SARTO_INFO(QStringLiteral("page objects handed out: the add-in stays loaded until the process ends"));
+    else
+        SARTO_WARNING(QStringLiteral("cannot keep the add-in loaded for its page objects"));
+    return status;
 }
 } // namespace
 

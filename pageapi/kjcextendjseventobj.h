@@ -1,7 +1,7 @@
 #pragma once
 // The four base event methods, registered after T's own: they go straight to the class's event host.
 #include "kjcextendjsobj_eventbase.h"
-#include "pageapi/values/kjsvariant.h"
+#include "pageapi/values/kjsonvalue.h"
 
 template <typename T> class KJCExtendJsEventObj : public KJCExtendJsObj_EventBase<T>
 {
@@ -35,8 +35,7 @@ private:
     static QString eventNameOf(const JsArgs *args)
     {
         KJSVariant name = argument(args, 0);
-        const OLECHAR *text = name.bstrValue();
-        return text ? QString::fromUtf16(text) : QString();
+        return pageText(name.bstrValue());
     }
 
     static IJSEventHost *hostOf(IJSExtentionObject *object)

@@ -34,8 +34,12 @@ public:
         }
         if (IJSMethodHook *hook = core->methodHook()) {
             JsMethodTable *replacement = nullptr;
-            if (hook->filterMethodTable(QString(), hostArg, &table, &replacement))
-                return registry->outputMethodTable(replacement, out);
+            if (hook->filterMethodTable(QString(), hostArg, &table, &replacement)) {
+                // The hook makes a replacement for this one call.
+                const HRESULT status = registry->outputMethodTable(replacement, out);
+                registry->dropMethodTable(replacement);
+                return status;
+            }
         }
         return registry->outputMethodTable(&table, out);
     }

@@ -37,7 +37,7 @@ QString textArgument(JsArgs *args, std::int64_t index)
     // A copy: the conversion to text must not touch the host's value.
     KJSVariant copy(*value);
     BSTR text = copy.bstrValue();
-    return text ? QString::fromUtf16(text, int(SysStringLen(text))) : QString();
+    return bstrText(text);
 }
 
 JsCallContext contextOf(const JsCallContext *context)
@@ -47,16 +47,7 @@ JsCallContext contextOf(const JsCallContext *context)
 
 KJSVariant storedCopy(const KJSVariant *argument)
 {
-    if (!argument)
-        return KJSVariant();
-    if (!(argument->vt() & VT_BYREF))
-        return *argument;
-    KJSVariant stored;
-    VARIANT plain;
-    VariantInit(&plain);
-    if (SUCCEEDED(VariantCopyInd(&plain, argument->variant())))
-        stored.attach(plain);
-    return stored;
+    return argument ? argument->resolvedCopy() : KJSVariant();
 }
 
 bool isCallbackValue(const KJSVariant *argument)

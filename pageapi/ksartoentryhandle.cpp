@@ -1,7 +1,9 @@
-// The page handle's life cycle: the one instance, what it keeps for later answers and when a page's share of
-// that goes, and the manager it finds by name.
+// The page handle's life cycle: the one instance, the receivers of the calls answered later and when a page's
+// receivers go, and the manager it finds by name.
 #include "ksartoentryhandle.h"
 #include "host/hostpluginmanager.h"
+#include "kpageargs.h"
+#include "kpagecallreceiver.h"
 #include "module/ksartoentrylog.h"
 
 namespace
@@ -21,10 +23,10 @@ KSartoEntryHandle::KSartoEntryHandle()
     s_liveHandle = this;
 }
 
+// The receivers are children: they go with the handle, and release what they hold of their pages.
 KSartoEntryHandle::~KSartoEntryHandle()
 {
     s_liveHandle = nullptr;
-    releaseStored();
 }
 
 void KSartoEntryHandle::pageObjectGone(IJSExtentionObject *object)
@@ -32,34 +34,16 @@ void KSartoEntryHandle::pageObjectGone(IJSExtentionObject *object)
     KSartoEntryHandle *h = s_liveHandle;
     if (!h || !object)
         return;
-    for (auto it = h->m_revokeCallbacks.begin(); it != h->m_revokeCallbacks.end();)
-        it = it->object == object ? h->m_revokeCallbacks.erase(it) : std::next(it);
-    for (auto pair : {std::make_pair(&h->m_getPrivacyObject, &h->m_getPrivacyCallback),
-                      std::make_pair(&h->m_signPrivacyObject, &h->m_signPrivacyCallback)}) {
-        if (*pair.first == object) {
-            *pair.first = nullptr;
-            pair.second->clear();
-        }
-    }
-    if (h->m_serverAccessObject == object)
-        h->dropServerAccessCallback();
+    for (KPageCallReceiver *receiver :
+         h->findChildren<KPageCallReceiver *>(QString(), Qt::FindDirectChildrenOnly))
+        if (receiver->object() == object)
+            receiver->pageGone();
 }
 
-void KSartoEntryHandle::dropServerAccessCallback()
+KPageCallReceiver *KSartoEntryHandle::newReceiver(const IJSExtentionObject *object,
+                                                  const JsCallContext *context)
 {
-    m_serverAccessObject = nullptr;
-    if (IJSCallback *callback = std::exchange(m_serverAccessCallback, nullptr))
-        callback->Release();
-}
-
-void KSartoEntryHandle::releaseStored()
-{
-    m_cotContexts.clear();
-    m_revokeCallbacks.clear();
-    m_getPrivacyCallback.clear();
-    m_signPrivacyCallback.clear();
-    m_getPrivacyObject = m_signPrivacyObject = nullptr;
-    dropServerAccessCallback();
+    return new KPageCallReceiver(this, object, KPageArgs::contextOf(context));
 }
 
 void KSartoEntryHandle::connectManager(QObject *manager, const char *signal, const char *slot)

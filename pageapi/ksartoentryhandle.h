@@ -1,19 +1,21 @@
 #pragma once
 // The page handle: the one object behind the extension object's own page methods. It reaches the entry
-// manager by name on every call, keeps what later answers need (page contexts and callbacks), and turns the
-// manager's signals and the answers of the gate and the access checks into page events and callbacks. One
-// class, split by concern across ksartoentryhandle{,_entries,_access,_privacy,_events}.cpp; the page call's
-// values are read and written through KPageArgs (kpageargs.h).
+// manager by name on every call; each call answered later gets a receiver of its own (KPageCallReceiver, a
+// child of the handle) that takes the answer to that call's page alone, while the manager's signals that
+// answer no call reach every listening page as events. One class, split by concern across
+// ksartoentryhandle{,_entries,_access,_privacy,_events}.cpp; the page call's values are read and written
+// through KPageArgs (kpageargs.h).
 #include "host/vrnjscore.h"
 #include "pageapi/values/kjsvariant.h"
 #include <QHash>
 #include <QJsonObject>
-#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <utility>
+
+class KPageCallReceiver;
 
 class KSartoEntryHandle : public QObject
 {
@@ -25,8 +27,8 @@ public:
     // Set once by the first extension object that attaches; every page event goes through it.
     IJSEventHost *m_eventHost = nullptr;
 
-    // The extension object of a page goes with its page: the callbacks that came through it go too, so no
-    // later answer calls into a closed page. Safe after the handle itself has gone.
+    // The extension object of a page goes with its page: the receivers of the calls that came through it go
+    // too, so no later answer reaches a closed page. Safe after the handle itself has gone.
     static void pageObjectGone(IJSExtentionObject *object);
 
     // Registered as plain functions.
@@ -89,25 +91,15 @@ public:
 
 private slots:
     void onAIEntryVisibleChanged(const QString &entryId, bool visible);
-    void onHandleUserAitrigger(bool ok);
-    void onCheckAIAccess(bool ok, const QVariantMap &result);
-    void onCheckAIServerAccess(bool ok, const QVariantMap &params);
-    void onSignPrivacyAgreementTrigger(bool ok);
-    void onGetPrivacyAgreementTrigger(const QVariantMap &result);
-    void onRevokeUserAgreementsFinish(const QVariantMap &result);
     void onNotifyPrivilegeAuthDlgShow();
     void onGetCotVisible(bool ok, const QString &intentionCode, std::pair<bool, bool> &flags);
     void onAIBrandCfgMapChanged(const QVariantMap &brandMap);
 
 private:
-    // Tests reach the stored records through this one friend (tests/support/); the module never uses it.
+    // Tests reach the receivers through this one friend (tests/support/); the module never uses it.
     friend struct KSartoEntryHandleTestAccess;
-
-    struct RevokeEntry {
-        JsCallContext context;
-        KJSVariant callback;
-        const IJSExtentionObject *object; // only compared, never called
-    };
+    // A receiver answers its page through the handle's event host.
+    friend class KPageCallReceiver;
 
     KSartoEntryHandle();
 
@@ -116,28 +108,15 @@ private:
     std::int32_t listen(bool add, const char *eventName, const char *missingObjectText,
                         IJSExtentionObject *object, const JsCallContext *context, JsArgs *args,
                         KJSVariant *result, KJSVariant *error);
-    std::int32_t privacyCall(const char *method, const char *answerSlot, JsCallContext &storedContext,
-                             KJSVariant &storedCallback, const IJSExtentionObject *&storedObject,
-                             IJSExtentionObject *object, const JsCallContext *context, JsArgs *args,
-                             KJSVariant *result, KJSVariant *error);
+    std::int32_t privacyCall(const char *method, const char *answerSlot, IJSExtentionObject *object,
+                             const JsCallContext *context, JsArgs *args, KJSVariant *result,
+                             KJSVariant *error);
     void connectManager(QObject *manager, const char *signal, const char *slot);
     void fire(const char *eventName, const JsCallContext &context, const KJSVariantList &arguments,
               bool toContext);
-    void releaseStored();
-    void dropServerAccessCallback();
+    // The receiver of one call from the page behind object, at its context.
+    KPageCallReceiver *newReceiver(const IJSExtentionObject *object, const JsCallContext *context);
 
-    JsCallContext m_checkAccessContext;
-    IJSCallback *m_serverAccessCallback = nullptr;
-    JsCallContext m_getPrivacyContext;
-    KJSVariant m_getPrivacyCallback;
-    JsCallContext m_signPrivacyContext;
-    KJSVariant m_signPrivacyCallback;
-    // The extension object each stored callback came through.
-    const IJSExtentionObject *m_serverAccessObject = nullptr;
-    const IJSExtentionObject *m_getPrivacyObject = nullptr;
-    const IJSExtentionObject *m_signPrivacyObject = nullptr;
-    QMap<QString, RevokeEntry> m_revokeCallbacks;
-    QMap<QString, JsCallContext> m_cotContexts;
     // The manager each signal was last connected from, by signal.
     QHash<const char *, QPointer<QObject>> m_connectedManagers;
 };

@@ -1,12 +1,12 @@
 // The handle's access methods: the can-use check and its page report, the server check with its callback,
-// and the verification page's own confirmation.
+// and the verification page's own confirmation. Each check's answer goes to the receiver of its call.
 #include "ksartoentryhandle.h"
 #include "gate/dialogs/kauthprivilegewebwidget.h"
 #include "gate/kusercertificationmanager.h"
 #include "host/hostjsapiutil.h"
 #include "kpageargs.h"
+#include "kpagecallreceiver.h"
 #include "module/ksartoentrylog.h"
-#include "pageapi/values/kjsonvalue.h"
 
 using KPageArgs::HeldRef;
 using KPageArgs::jsonArgument;
@@ -26,8 +26,8 @@ std::int32_t KSartoEntryHandle::confirmAuthWidgetLoadSuccess(IJSExtentionObject 
     return 0;
 }
 
-std::int32_t KSartoEntryHandle::checkAIAccess(IJSExtentionObject *, const JsCallContext *, JsArgs *args,
-                                              KJSVariant *result, KJSVariant *error)
+std::int32_t KSartoEntryHandle::checkAIAccess(IJSExtentionObject *object, const JsCallContext *context,
+                                              JsArgs *args, KJSVariant *result, KJSVariant *error)
 {
     HeldRef<IJSONValue> json(jsonArgument(args));
     const QVariantMap params = mapOf(json.get());
@@ -36,14 +36,17 @@ std::int32_t KSartoEntryHandle::checkAIAccess(IJSExtentionObject *, const JsCall
         return 1;
     }
     if (QObject *manager = entryManager()) {
+        // The answer is the checkaiaccess event at the asking page's context.
+        KPageCallReceiver *receiver = newReceiver(object, context);
         bool accepted = true;
         const bool invoked = QMetaObject::invokeMethod(manager, "checkAIAccess", Qt::DirectConnection,
                                                        Q_RETURN_ARG(bool, accepted),
-                                                       Q_ARG(QVariantMap, params), Q_ARG(QObject *, this),
+                                                       Q_ARG(QVariantMap, params), Q_ARG(QObject *, receiver),
                                                        Q_ARG(QString, QStringLiteral("onCheckAIAccess")));
         connectManager(manager, SIGNAL(sigNotifyPrivilegeAuthDlgShow()),
                        SLOT(onNotifyPrivilegeAuthDlgShow()));
         if (!invoked) {
+            receiver->dismiss();
             setReturn(result, kFalse);
             return 1;
         }
@@ -75,7 +78,7 @@ std::int32_t KSartoEntryHandle::notifyCheckAIAccessResult(IJSExtentionObject *, 
     return 0;
 }
 
-std::int32_t KSartoEntryHandle::checkAIServerAccess(IJSExtentionObject *object, const JsCallContext *,
+std::int32_t KSartoEntryHandle::checkAIServerAccess(IJSExtentionObject *object, const JsCallContext *context,
                                                     JsArgs *args, KJSVariant *result, KJSVariant *)
 {
     SARTO_INFO(QString());
@@ -90,26 +93,23 @@ std::int32_t KSartoEntryHandle::checkAIServerAccess(IJSExtentionObject *object, 
         if (!callback) {
             text = QStringLiteral("callback is null");
         } else {
-            // One reference however often the same callback comes.
-            if (callback.get() != m_serverAccessCallback) {
-                if (m_serverAccessCallback)
-                    m_serverAccessCallback->Release();
-                m_serverAccessCallback = callback.get();
-                m_serverAccessCallback->AddRef();
-            }
-            m_serverAccessObject = object;
             QObject *manager = entryManager();
             if (!manager) {
                 text = QStringLiteral("get ksartoentrylite plugin instance error");
             } else {
                 connectManager(manager, SIGNAL(sigNotifyPrivilegeAuthDlgShow()),
                                SLOT(onNotifyPrivilegeAuthDlgShow()));
+                // Each call's answer goes to the callback it came with.
+                KPageCallReceiver *receiver = newReceiver(object, context);
+                receiver->setServerCallback(callback.get());
                 if (QMetaObject::invokeMethod(manager, "checkAIServerAccess", Qt::DirectConnection,
-                                              Q_ARG(QVariantMap, params), Q_ARG(QObject *, this),
-                                              Q_ARG(QString, QStringLiteral("onCheckAIServerAccess"))))
+                                              Q_ARG(QVariantMap, params), Q_ARG(QObject *, receiver),
+                                              Q_ARG(QString, QStringLiteral("onCheckAIServerAccess")))) {
                     status = 0;
-                else
+                } else {
+                    receiver->dismiss();
                     text = QStringLiteral("invoke checkAIServerAccess error");
+                }
             }
         }
     }
@@ -140,25 +140,4 @@ std::int32_t KSartoEntryHandle::notifyCheckAIServerAccessResult(IJSExtentionObje
     }
     setReturn(result, kTrue);
     return 0;
-}
-
-void KSartoEntryHandle::onCheckAIServerAccess(bool ok, const QVariantMap &params)
-{
-    if (!m_serverAccessCallback)
-        return;
-    // A page that calls checkAIServerAccess again inside its callback may replace the stored one.
-    HeldRef<IJSCallback> callback(m_serverAccessCallback);
-    callback->AddRef();
-    const KJSVariant data =
-        HostJsApiUtil::ConvertQVariantToJSVariant(QVariantMap{{"result", ok}, {"params", params}});
-    HeldRef<KJSONValue> object(new KJSONValue);
-    object->putValue(QStringLiteral("data"), data);
-    VARIANT raw;
-    VariantInit(&raw);
-    raw.vt = VT_UNKNOWN;
-    raw.punkVal = object.get();
-    object->AddRef();
-    KJSVariantList arguments(1);
-    arguments[0].attach(raw);
-    callback->invoke(arguments);
 }

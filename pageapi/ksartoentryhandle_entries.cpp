@@ -6,12 +6,13 @@
 #include "host/hostjsonhelper.h"
 #include "ipc/wire/nimbekwiretypes.h"
 #include "kpageargs.h"
+#include "kpagecallreceiver.h"
 #include "module/ksartoentrylog.h"
 #include <QMetaMethod>
+#include "pageapi/values/kjsonvalue.h"
 #include <QWidget>
 
 using KPageArgs::compactJson;
-using KPageArgs::contextOf;
 using KPageArgs::HeldRef;
 using KPageArgs::jsonArgument;
 using KPageArgs::kFalse;
@@ -100,8 +101,7 @@ std::int32_t KSartoEntryHandle::getEntryVisible(IJSExtentionObject *object, cons
     }
     KJSVariant member;
     json->getValue(QStringLiteral("entryId"), &member);
-    BSTR text = member.bstrValue();
-    const QString entryId = text ? QString::fromUtf16(text, int(SysStringLen(text))) : QString();
+    const QString entryId = bstrText(member.bstrValue());
     KSartoEntryHandle &handle = instance();
     QObject *manager = entryManager();
     if (manager)
@@ -111,7 +111,7 @@ std::int32_t KSartoEntryHandle::getEntryVisible(IJSExtentionObject *object, cons
     return 0;
 }
 
-std::int32_t KSartoEntryHandle::handleUserAitrigger(IJSExtentionObject *object, const JsCallContext *,
+std::int32_t KSartoEntryHandle::handleUserAitrigger(IJSExtentionObject *object, const JsCallContext *context,
                                                     JsArgs *args, KJSVariant *result, KJSVariant *error)
 {
     if (!object)
@@ -128,10 +128,16 @@ std::int32_t KSartoEntryHandle::handleUserAitrigger(IJSExtentionObject *object, 
     }
     bool proceed = true;
     if (QObject *manager = entryManager()) {
-        if (!QMetaObject::invokeMethod(manager, "handleUserAitrigger", Qt::DirectConnection,
-                                       Q_RETURN_ARG(bool, proceed), Q_ARG(QVariantMap, params),
-                                       Q_ARG(QObject *, this),
-                                       Q_ARG(QString, QStringLiteral("onHandleUserAitrigger")))) {
+        // A flow that waits answers later, as the handleuseraitrigger event at the asking page's context.
+        KPageCallReceiver *receiver = newReceiver(object, context);
+        const bool invoked = QMetaObject::invokeMethod(
+            manager, "handleUserAitrigger", Qt::DirectConnection, Q_RETURN_ARG(bool, proceed),
+            Q_ARG(QVariantMap, params), Q_ARG(QObject *, receiver),
+            Q_ARG(QString, QStringLiteral("onHandleUserAitrigger")));
+        // Going on at once, the caller waits for nothing.
+        if (!invoked || proceed)
+            receiver->dismiss();
+        if (!invoked) {
             setReturn(result, kFalse);
             return 1;
         }
@@ -227,15 +233,18 @@ std::int32_t KSartoEntryHandle::getAIBrandCfgMap(IJSExtentionObject *, const JsC
     return 0;
 }
 
-std::int32_t KSartoEntryHandle::getCotVisible(IJSExtentionObject *, const JsCallContext *context,
+std::int32_t KSartoEntryHandle::getCotVisible(IJSExtentionObject *object, const JsCallContext *context,
                                               JsArgs *args, KJSVariant *result, KJSVariant *)
 {
     if (QObject *manager = entryManager()) {
         const QString app = textArgument(args, 0), productName = textArgument(args, 1),
                       intentionCode = textArgument(args, 2);
-        m_cotContexts.insert(intentionCode, contextOf(context));
-        QMetaObject::invokeMethod(manager, "getCotVisible", Qt::QueuedConnection, Q_ARG(QString, app),
-                                  Q_ARG(QString, productName), Q_ARG(QString, intentionCode));
+        // The manager answers by signal, naming the code: the question's receiver waits for it.
+        KPageCallReceiver *receiver = newReceiver(object, context);
+        receiver->setCotQuestion(intentionCode);
+        if (!QMetaObject::invokeMethod(manager, "getCotVisible", Qt::QueuedConnection, Q_ARG(QString, app),
+                                       Q_ARG(QString, productName), Q_ARG(QString, intentionCode)))
+            receiver->dismiss();
     }
     setReturn(result, kTrue);
     return 0;

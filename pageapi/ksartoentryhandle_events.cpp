@@ -1,9 +1,10 @@
-// The handle's page events: adding and removing listeners, and the manager's signals and answers that reach
-// every listener of an event.
+// The handle's page events: adding and removing listeners, and the manager's signals: those that answer no
+// page's call reach every listener of their event, a reasoning-display answer the page that asked.
 #include "ksartoentryhandle.h"
 #include "host/hostjsapiutil.h"
 #include "kjobjsartoentry.h"
 #include "kpageargs.h"
+#include "kpagecallreceiver.h"
 #include "module/ksartoentrylog.h"
 #include "pageapi/values/kjsonvalue.h"
 
@@ -90,8 +91,6 @@ std::int32_t KSartoEntryHandle::addCheckAIAccessListener(IJSExtentionObject *obj
                                                          const JsCallContext *context, JsArgs *args,
                                                          KJSVariant *result, KJSVariant *error)
 {
-    if (object)
-        m_checkAccessContext = contextOf(context);
     return listen(true, "event.sartoentry.checkaiaccess", nullptr, object, context, args, result, error);
 }
 
@@ -147,25 +146,12 @@ void KSartoEntryHandle::onAIEntryVisibleChanged(const QString &entryId, bool vis
     fire("event.sartoentry.change", kNoPage, arguments, false);
 }
 
-void KSartoEntryHandle::onHandleUserAitrigger(bool ok)
-{
-    KJSVariantList arguments(1);
-    makeReturnObject(arguments[0], 1, QString(), ok ? QStringLiteral("true") : QStringLiteral("false"));
-    fire("event.sartoentry.handleuseraitrigger", kNoPage, arguments, false);
-}
-
-void KSartoEntryHandle::onCheckAIAccess(bool, const QVariantMap &result)
-{
-    const QVariantMap payload{{"code", true}, {"errormsg", QString("")}, {"result", result}};
-    fire("event.sartoentry.checkaiaccess", m_checkAccessContext,
-         KJSVariantList{HostJsApiUtil::ConvertQVariantToJSVariant(payload)}, true);
-}
-
+// A brand change answers no call: every listening page hears it.
 void KSartoEntryHandle::onAIBrandCfgMapChanged(const QVariantMap &brandMap)
 {
     const QVariantMap payload{{"code", true}, {"errormsg", QString("")}, {"result", brandMap}};
-    fire("event.sartoentry.aibrandcfgchange", m_checkAccessContext,
-         KJSVariantList{HostJsApiUtil::ConvertQVariantToJSVariant(payload)}, true);
+    fire("event.sartoentry.aibrandcfgchange", kNoPage,
+         KJSVariantList{HostJsApiUtil::ConvertQVariantToJSVariant(payload)}, false);
 }
 
 void KSartoEntryHandle::onGetCotVisible(bool ok, const QString &intentionCode, std::pair<bool, bool> &flags)
@@ -176,9 +162,16 @@ void KSartoEntryHandle::onGetCotVisible(bool ok, const QString &intentionCode, s
                               {"has_non_reasoning_model", flags.second}};
     KJSVariantList arguments(1);
     setPageString(arguments[0], compactJson(payload));
-    // A code nobody asked for is entered with no page.
-    const JsCallContext context = m_cotContexts[intentionCode];
-    fire("event.sartoentry.cotvisible", context, arguments, false);
+    // The answer of the question asked first for the code goes to its page alone; one that answers no page's
+    // question (the host's own) reaches every listener.
+    for (KPageCallReceiver *receiver :
+         findChildren<KPageCallReceiver *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (receiver->waitsForCotVisible(intentionCode)) {
+            receiver->answerCotVisible(arguments);
+            return;
+        }
+    }
+    fire("event.sartoentry.cotvisible", kNoPage, arguments, false);
 }
 
 void KSartoEntryHandle::onNotifyPrivilegeAuthDlgShow()

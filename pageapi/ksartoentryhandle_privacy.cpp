@@ -1,13 +1,13 @@
-// The handle's agreement methods: reading and signing agreements, revoking them, the revoked-once flag, and
-// the answers that go back to each page's own callback.
+// The handle's agreement methods: reading and signing agreements, revoking them, and the revoked-once flag;
+// each answer goes back to the callback of its own call, through that call's receiver.
 #include "ksartoentryhandle.h"
 #include "host/hostjsapiutil.h"
 #include "kpageargs.h"
+#include "kpagecallreceiver.h"
 #include "pageapi/values/kjsonvalue.h"
 #include <QUuid>
 
 using KPageArgs::argumentAt;
-using KPageArgs::contextOf;
 using KPageArgs::HeldRef;
 using KPageArgs::isCallbackValue;
 using KPageArgs::jsonArgument;
@@ -18,18 +18,7 @@ using KPageArgs::setError;
 using KPageArgs::setReturn;
 using KPageArgs::storedCopy;
 
-namespace
-{
-IJSCallbackInvoker *callbackInvoker()
-{
-    IVRNJSCore *core = ambrel::GetVRNJSCore();
-    return core ? core->callbackInvoker() : nullptr;
-}
-} // namespace
-
 std::int32_t KSartoEntryHandle::privacyCall(const char *method, const char *answerSlot,
-                                            JsCallContext &storedContext, KJSVariant &storedCallback,
-                                            const IJSExtentionObject *&storedObject,
                                             IJSExtentionObject *object, const JsCallContext *context,
                                             JsArgs *args, KJSVariant *result, KJSVariant *error)
 {
@@ -49,17 +38,17 @@ std::int32_t KSartoEntryHandle::privacyCall(const char *method, const char *answ
         setError(error, QStringLiteral("empty Json"));
         return 1;
     }
-    storedContext = contextOf(context);
-    storedCallback = storedCopy(argumentAt(args, 1));
-    storedObject = object;
     QObject *manager = entryManager();
     if (!manager) {
         setReturn(result, kTrue);
         return 0;
     }
+    KPageCallReceiver *receiver = newReceiver(object, context);
+    receiver->setCallback(storedCopy(argumentAt(args, 1)));
     if (!QMetaObject::invokeMethod(manager, method, Qt::DirectConnection,
-                                   Q_ARG(QStringList, protocols.toStringList()), Q_ARG(QObject *, this),
+                                   Q_ARG(QStringList, protocols.toStringList()), Q_ARG(QObject *, receiver),
                                    Q_ARG(QString, QString::fromLatin1(answerSlot)))) {
+        receiver->dismiss();
         setReturn(result, kFalse);
         return 1;
     }
@@ -70,15 +59,15 @@ std::int32_t KSartoEntryHandle::privacyCall(const char *method, const char *answ
 std::int32_t KSartoEntryHandle::signPrivacyAgreement(IJSExtentionObject *object, const JsCallContext *context,
                                                      JsArgs *args, KJSVariant *result, KJSVariant *error)
 {
-    return privacyCall("signPrivacyAgreement", "onSignPrivacyAgreementTrigger", m_signPrivacyContext,
-                       m_signPrivacyCallback, m_signPrivacyObject, object, context, args, result, error);
+    return privacyCall("signPrivacyAgreement", "onSignPrivacyAgreementTrigger", object, context, args, result,
+                       error);
 }
 
 std::int32_t KSartoEntryHandle::getPrivacyAgreement(IJSExtentionObject *object, const JsCallContext *context,
                                                     JsArgs *args, KJSVariant *result, KJSVariant *error)
 {
-    return privacyCall("getPrivacyAgreement", "onGetPrivacyAgreementTrigger", m_getPrivacyContext,
-                       m_getPrivacyCallback, m_getPrivacyObject, object, context, args, result, error);
+    return privacyCall("getPrivacyAgreement", "onGetPrivacyAgreementTrigger", object, context, args, result,
+                       error);
 }
 
 std::int32_t KSartoEntryHandle::revokeUserAgreements(IJSExtentionObject *object, const JsCallContext *context,
@@ -101,16 +90,18 @@ std::int32_t KSartoEntryHandle::revokeUserAgreements(IJSExtentionObject *object,
         return 1;
     }
     const QString requestId = QUuid::createUuid().toString();
-    m_revokeCallbacks.insert(requestId, RevokeEntry{contextOf(context), storedCopy(callback), object});
+    KPageCallReceiver *receiver = newReceiver(object, context);
+    receiver->setCallback(storedCopy(callback));
+    receiver->setRequestId(requestId);
     params.insert(QStringLiteral("requestId"), requestId);
     for (const QString &key : {QStringLiteral("agreementIds"), QStringLiteral("names")})
         params.insert(key, params.value(key).toStringList());
     bool accepted = false;
     if (!QMetaObject::invokeMethod(manager, "revokeUserAgreements", Qt::DirectConnection,
                                    Q_RETURN_ARG(bool, accepted), Q_ARG(QVariantMap, params),
-                                   Q_ARG(QObject *, this),
+                                   Q_ARG(QObject *, receiver),
                                    Q_ARG(QString, QStringLiteral("onRevokeUserAgreementsFinish")))) {
-        m_revokeCallbacks.remove(requestId);
+        receiver->dismiss();
         setReturn(result, kFalse);
         return 1;
     }
@@ -157,47 +148,4 @@ std::int32_t KSartoEntryHandle::setHasEverRevokedAgreement(IJSExtentionObject *,
     }
     setReturn(result, kTrue);
     return 0;
-}
-
-void KSartoEntryHandle::onSignPrivacyAgreementTrigger(bool ok)
-{
-    IJSCallbackInvoker *invoker = callbackInvoker();
-    // Nothing stored, or its page has closed.
-    if (!invoker || m_signPrivacyCallback.vt() == VT_EMPTY)
-        return;
-    const KJSVariantList arguments = HostJsApiUtil::getAsynRetValList(
-        kTrue, QString(), ok ? QStringLiteral("ok") : QStringLiteral("failed"));
-    // Local copies: a page that signs again inside its callback replaces the stored pair.
-    const JsCallContext context = m_signPrivacyContext;
-    const KJSVariant callback = m_signPrivacyCallback;
-    invoker->invokeCallback(&context, &callback, &arguments, 1);
-}
-
-void KSartoEntryHandle::onGetPrivacyAgreementTrigger(const QVariantMap &result)
-{
-    IJSCallbackInvoker *invoker = callbackInvoker();
-    if (!invoker || m_getPrivacyCallback.vt() == VT_EMPTY)
-        return;
-    const KJSVariantList arguments = HostJsApiUtil::getAsynRetValList(kTrue, QString(), result);
-    const JsCallContext context = m_getPrivacyContext;
-    const KJSVariant callback = m_getPrivacyCallback;
-    invoker->invokeCallback(&context, &callback, &arguments, 1);
-}
-
-void KSartoEntryHandle::onRevokeUserAgreementsFinish(const QVariantMap &result)
-{
-    IJSCallbackInvoker *invoker = callbackInvoker();
-    if (!invoker)
-        return;
-    const QString requestId = result.value(QStringLiteral("requestId")).toString();
-    const auto found = m_revokeCallbacks.find(requestId);
-    if (found == m_revokeCallbacks.end())
-        return;
-    // Taken out first: the callback may revoke again, or the answer come twice.
-    const RevokeEntry entry = found.value();
-    m_revokeCallbacks.erase(found);
-    QVariantMap answer = result;
-    answer.remove(QStringLiteral("requestId"));
-    const KJSVariantList arguments{HostJsApiUtil::ConvertQVariantToJSVariant(answer)};
-    invoker->invokeCallback(&entry.context, &entry.callback, &arguments, 1);
 }

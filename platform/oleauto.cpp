@@ -18,7 +18,8 @@ struct State {
     std::unordered_set<const void *> strings;
     std::unordered_set<const void *> arrays;
     std::vector<std::string> violations;
-    bool strict = false;
+    // Read without the lock by the string reads, which check liveness only in strict mode.
+    std::atomic<bool> strict{false};
     int failing = 0;
 };
 
@@ -88,6 +89,15 @@ UINT SysStringByteLen(BSTR text)
 {
     if (!text)
         return 0;
+    State &s = state();
+    if (s.strict) {
+        // The length sits before the text: reading it from a freed string is a use after free.
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.strings.count(text) == 0) {
+            s.violations.push_back("read of a string that is not live");
+            return 0;
+        }
+    }
     std::uint32_t bytes = 0;
     std::memcpy(&bytes, reinterpret_cast<char *>(text) - 4, 4);
     return bytes;
@@ -128,6 +138,12 @@ HRESULT VariantClear(VARIANT *v)
         return E_INVALIDARG;
     const VARTYPE vt = v->vt;
     if (vt & VT_BYREF) {
+        // By reference to no base type: the host's own value, as its kinds are.
+        if (vt == VT_BYREF) {
+            State &s = state();
+            std::lock_guard<std::mutex> lock(s.mutex);
+            violation(s, "VariantClear of 0x4000");
+        }
         VariantInit(v);
         return S_OK;
     }

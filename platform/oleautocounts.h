@@ -1,6 +1,7 @@
 #pragma once
 // What the OLE Automation stand-in counts: live strings, arrays and page JSON values, and the frees it
-// refused. Strict mode (tests) records a free of a string that is not live as a violation and skips it.
+// refused. Strict mode (tests) records a free of a string that is not live, or a read of its length, as a
+// violation and skips it.
 #include "platform/oleauto.h"
 #include <string>
 #include <vector>

@@ -3,8 +3,10 @@
 #include "hostsim/control/reset.h"
 #include "pageapi/kjobjsartoentry.h"
 #include "pageapi/ksartoentryhandle.h"
+#include "pageapi/values/kjsonvalue.h"
 #include "platform/oleautocounts.h"
 #include "tests/support/hostsimtest.h"
+#include "tests/support/pagetexts.h"
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -53,6 +55,10 @@ private slots:
     void baseMethods_data();
     void baseMethods();
     void listenersGetTheirEvents();
+    void eventNameAsWritten_data();
+    void eventNameAsWritten();
+    void listenerPassedByReference_data();
+    void listenerPassedByReference();
     void pagesCloseOneAtATime();
     void baseMethodsWithoutEventHost();
 
@@ -231,6 +237,9 @@ void TestExtensionObject::methodHook()
     QCOMPARE(hostsim::jsOutputTable(), handedOut);
     QCOMPARE(hostsim::jsCallLog().contains("filterMethodTable"), asked);
     QCOMPARE(hostsim::jsCommitCount(), 1);
+    // A replacement is made for the one call and dropped after it.
+    QCOMPARE(hostsim::jsReplacementTablesHeld(), 0);
+    QCOMPARE(hostsim::jsViolations(), QStringList());
 }
 
 void TestExtensionObject::invokeOrder()
@@ -330,6 +339,76 @@ void TestExtensionObject::listenersGetTheirEvents()
     QCOMPARE(hostsim::jsCallbackCalls().last().callback, QString("theirs"));
     QCOMPARE(hostsim::jsInvoke(object, otherPage, "removeEventListener", {"evt"}), S_OK);
     QCOMPARE(hostsim::jsListenerCount(object->getClassId()), 0);
+}
+
+void TestExtensionObject::eventNameAsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("hostString");
+    for (const auto &row : pageTexts()) {
+        QTest::addRow("BSTR, %s", row.first) << row.second << false;
+        QTest::addRow("0x800D, %s", row.first) << row.second << true;
+    }
+}
+
+// "\uFEFFping" is not "ping": the name is the page's, code unit for code unit.
+void TestExtensionObject::eventNameAsWritten()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, hostString);
+    IJSExtentionObject *object = committedObject();
+    const QJsonValue text = hostString ? QJsonValue(QJsonObject{{"hostString", name}}) : QJsonValue(name);
+    QCOMPARE(hostsim::jsInvoke(object, kPage, "addEventListener", {text, QJsonObject{{"function", "mine"}}}),
+             S_OK);
+    QCOMPARE(hostsim::jsInvoke(object, kPage, "dispatchEvent", {text, true, "x"}), S_OK);
+    QCOMPARE(hostsim::jsFiredEvents().size(), 1);
+    QCOMPARE(hostsim::jsFiredEvents().first().name, name);
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
+    QCOMPARE(hostsim::jsInvoke(object, kPage, "removeEventListener", {text}), S_OK);
+    QCOMPARE(hostsim::jsListenerCount(object->getClassId()), 0);
+}
+
+void TestExtensionObject::listenerPassedByReference_data()
+{
+    QTest::addColumn<QString>("add");
+    QTest::addColumn<QString>("remove");
+    QTest::addColumn<QString>("event");
+    QTest::newRow("base method") << "addEventListener"
+                                 << "removeEventListener"
+                                 << "evt";
+    QTest::newRow("listener method") << "addEntryVisibleListener"
+                                     << "removeEntryVisibleListener"
+                                     << "event.sartoentry.change";
+}
+
+// The core passes a page's function by reference to its own slot, which goes when the call returns: the
+// listener must still be called, and removed, by what it refers to.
+void TestExtensionObject::listenerPassedByReference()
+{
+    QFETCH(QString, add);
+    QFETCH(QString, remove);
+    QFETCH(QString, event);
+    IJSExtentionObject *object = committedObject();
+    QCOMPARE(object->attachEventHost(), S_OK);
+    const bool base = add == "addEventListener";
+    const QJsonObject listener{{"byref", QJsonObject{{"function", "byRef"}}}};
+    const auto withName = [&](const QJsonValue &callback) {
+        return base ? QList<QJsonValue>{event, callback} : QList<QJsonValue>{callback};
+    };
+    const auto fire = [&] {
+        KJSVariantList arguments(1);
+        setPageString(arguments[0], QStringLiteral("payload"));
+        hostsim::jsEventHost(object->getClassId())->fireEvent(event, &kNoPage, arguments);
+    };
+    QCOMPARE(hostsim::jsInvoke(object, kPage, add, withName(listener)), base ? S_OK : 0);
+    fire();
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
+    QCOMPARE(hostsim::jsCallbackCalls().first().callback, QString("byRef"));
+    QCOMPARE(hostsim::jsCallbackCalls().first().args, (QList<QJsonValue>{"payload"}));
+    QCOMPARE(hostsim::jsInvoke(object, kPage, remove, withName(listener)), base ? S_OK : 0);
+    QCOMPARE(hostsim::jsListenerCount(object->getClassId()), 0);
+    fire();
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
 }
 
 // Two pages, each with its own object; event names and values may come as the core's own string kind.

@@ -23,6 +23,7 @@
 #include "hostsim/control/settings.h"
 #include "hostsim/control/uikit.h"
 #include "hostsim/control/web.h"
+#include "platform/oleautocounts.h"
 #include "tests/support/answerrecorder.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
@@ -236,6 +237,10 @@ private slots:
     void tipsReminderOverlap_data();
     void tipsReminderOverlap();
 
+    // Two pages at once on each page call answered later.
+    void pagesTwoAtOnce_data();
+    void pagesTwoAtOnce();
+
 private:
     // The row's queue asks once, answered to receiver: "can-use", "server check" or "revocation".
     void askQueue(const QString &queue, const QString &id, AnswerRecorder *receiver);
@@ -346,6 +351,8 @@ bool TestFaultMatrix::load()
 void TestFaultMatrix::initTestCase()
 {
     gatetest::resetHostAndKit();
+    // A string freed twice or read after its free is a violation in both builds, not only under ASan.
+    oleauto::setStrict(true);
     hostsim::setFeature(QStringLiteral("RevokeUserAIAgreements"), true);
     QVERIFY(hostsim::startPlatformServer());
     hostsim::pointDomainAtPlatform(QStringLiteral("account"));
@@ -401,6 +408,9 @@ void TestFaultMatrix::cleanup()
     freshRequestsAnswered();
     QCOMPARE(hostsim::countLogs(QString::fromLatin1(gatetest::kSession)), 0);
     QCOMPARE(hostsim::countLogs(kOtherSession), 0);
+    const std::vector<std::string> violations = oleauto::violations();
+    oleauto::clearViolations();
+    QCOMPARE(violations, std::vector<std::string>());
 }
 
 QString TestFaultMatrix::queryGate(const QString &method, AnswerRecorder *receiver)
@@ -1664,7 +1674,8 @@ void TestFaultMatrix::askPageRevoke(const Page &page, const QString &callback)
              S_OK);
 }
 
-// The access check answers as the checkaiaccess event, once, whether or not its page still listens.
+// The access check answers as the checkaiaccess event at its page, once; a page that has closed hears
+// nothing, and its answer is no other page's.
 void TestFaultMatrix::pageAccessCheck_data()
 {
     faultsColumns();
@@ -1682,8 +1693,18 @@ void TestFaultMatrix::pageAccessCheck()
     const QString callback = newCallback();
     const int fired = firedCount(kAccessEvent);
     askPageAccess(page, callback);
-    if (fault == QLatin1String("page closed"))
+    if (fault == QLatin1String("page closed")) {
         closeWhilePlatformHolds(page);
+        // Asked after it, answered after it: by then the closed page's check has had its answer.
+        Page other = openPage();
+        QVERIFY(other.open);
+        const QString otherCallback = newCallback();
+        askPageAccess(other, otherCallback);
+        QTRY_COMPARE(callsOf(otherCallback).size(), 1);
+        QCOMPARE(callsOf(otherCallback).first().toObject().value("result").toObject().value("msg").toString(),
+                 kPageTrack);
+        finishPage(other, otherCallback);
+    }
     QTRY_COMPARE(firedCount(kAccessEvent), fired + 1);
     QJsonValue answer;
     pageAnswer(page, callback, &answer);
@@ -1834,7 +1855,8 @@ void TestFaultMatrix::pageRevocation()
     finishPage(page, callback);
 }
 
-// The reasoning-display question answers as the cotvisible event to every listening page, once.
+// The reasoning-display question answers as the cotvisible event to its page, once; the answer of a page
+// that has closed reaches nobody.
 void TestFaultMatrix::pageCotVisible_data()
 {
     QTest::addColumn<int>("mode"); // the client's reply; held for a sign-in change or a closing page
@@ -1867,6 +1889,7 @@ void TestFaultMatrix::pageCotVisible()
     QCOMPARE(pageCall(page, QStringLiteral("addCotVisibleListener"), {fn(callback)}), S_OK);
     QCOMPARE(pageCall(page, QStringLiteral("getCotVisible"), {"zel", "zel-zel-pc", code}), S_OK);
     QTRY_COMPARE(client().requestCount(), requests + 1);
+    const int parsed = hostsim::countLogs(QStringLiteral("intention_code:%1,").arg(code));
     if (!fault.isEmpty()) {
         if (fault == QLatin1String("page closed"))
             closePage(page);
@@ -1874,10 +1897,13 @@ void TestFaultMatrix::pageCotVisible()
             signInOther();
         QCOMPARE(client().releaseHeld(), 1);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(firedCount(kCotEvent), fired + 1, 5000);
+    if (page.open)
+        QTRY_COMPARE_WITH_TIMEOUT(firedCount(kCotEvent), fired + 1, 5000);
+    else
+        QTRY_COMPARE(hostsim::countLogs(QStringLiteral("intention_code:%1,").arg(code)), parsed + 1);
     QJsonValue answer;
     pageAnswer(page, callback, &answer);
-    QCOMPARE(firedCount(kCotEvent), fired + 1);
+    QCOMPARE(firedCount(kCotEvent), fired + (page.open ? 1 : 0));
     if (page.open) {
         const QJsonObject result = parsedText(answer);
         QCOMPARE(result.value("intention_code").toString(), named ? code : QString());
@@ -1941,8 +1967,8 @@ void TestFaultMatrix::pageTimeouts()
     finishPage(page, callback);
 }
 
-// The reminder's trigger from a page: the handle answers at once, or later with the event every listening
-// page gets, when the host's page has called notifyAiTipsResult.
+// The reminder's trigger from a page: the handle answers at once, or later with the event at the page that
+// asked, when the host's page has called notifyAiTipsResult.
 namespace
 {
 const QString kTipsEvent = QStringLiteral("event.sartoentry.handleuseraitrigger");
@@ -2010,7 +2036,8 @@ void TestFaultMatrix::pageAiTrigger()
             QCOMPARE(answer.toObject().value("result").toString(),
                      ok ? QStringLiteral("true") : QStringLiteral("false"));
     }
-    QCOMPARE(firedCount(kTipsEvent), fired + (atOnce ? 0 : 1));
+    // The answer goes to the page that asked: to none once that page has closed.
+    QCOMPARE(firedCount(kTipsEvent), fired + (atOnce || !page.open ? 0 : 1));
     if (fault.startsWith(QLatin1String("sign-in")))
         checkNothingForOther();
     finishPage(page, callback);
@@ -2722,6 +2749,114 @@ void TestFaultMatrix::tipsReminderOverlap()
     QCOMPARE(first.answers.size(), 1);
     QCOMPARE(second.answers.size(), 1);
     QCOMPARE(m_consentTitles.size(), 1);
+}
+
+// ---- Two pages at once: each call answered later is answered to the page that made it, once, with its own
+// answer; the other page hears nothing of it.
+
+void TestFaultMatrix::pagesTwoAtOnce_data()
+{
+    QTest::addColumn<QString>("method");
+    for (const char *method : {"checkAIAccess", "checkAIServerAccess", "getPrivacyAgreement",
+                               "revokeUserAgreements", "getCotVisible", "handleUserAitrigger"})
+        QTest::newRow(method) << method;
+}
+
+void TestFaultMatrix::pagesTwoAtOnce()
+{
+    QFETCH(QString, method);
+    Page a = openPage();
+    const QString callbackA = newCallback();
+    Page b = openPage();
+    const QString callbackB = newCallback();
+    QVERIFY(a.open && b.open);
+    QVERIFY(!(a.context == b.context));
+    // What marks each page's own answer: its track id, agreement name or intention code.
+    const QString markA = QStringLiteral("two-a"), markB = QStringLiteral("two-b");
+    const auto params = [](const QString &track) {
+        QJsonObject p = pageCheckParams();
+        p.insert("track_id", track);
+        return p;
+    };
+    const auto cotCode = [](const QString &mark) { return QStringLiteral("page-code-%1").arg(mark); };
+    const QString agreementA = QStringLiteral("zel_ai_service"),
+                  agreementB = QStringLiteral("zel_ai_service_privacy");
+    bool listenerOnly = false;
+    if (method == QLatin1String("checkAIAccess")) {
+        for (const auto &ask : {std::make_pair(&a, std::make_pair(callbackA, markA)),
+                                std::make_pair(&b, std::make_pair(callbackB, markB))}) {
+            QCOMPARE(pageCall(*ask.first, QStringLiteral("addCheckAIAccessListener"), {fn(ask.second.first)}),
+                     S_OK);
+            QCOMPARE(pageCall(*ask.first, method, {params(ask.second.second)}), S_OK);
+        }
+    } else if (method == QLatin1String("checkAIServerAccess")) {
+        QCOMPARE(pageCall(a, method, {params(markA), fn(callbackA)}), S_OK);
+        QCOMPARE(pageCall(b, method, {params(markB), fn(callbackB)}), S_OK);
+    } else if (method == QLatin1String("getPrivacyAgreement")) {
+        QCOMPARE(pageCall(a, method, {QJsonObject{{"protocols", QJsonArray{agreementA}}}, fn(callbackA)}),
+                 S_OK);
+        QCOMPARE(pageCall(b, method, {QJsonObject{{"protocols", QJsonArray{agreementB}}}, fn(callbackB)}),
+                 S_OK);
+    } else if (method == QLatin1String("revokeUserAgreements")) {
+        askPageRevoke(a, callbackA);
+        askPageRevoke(b, callbackB);
+    } else if (method == QLatin1String("getCotVisible")) {
+        for (const QString &mark : {markA, markB})
+            client().setModelFlags(cotCode(mark).toUtf8().constData(), true, false);
+        hostsim::notifyLoginChanged();
+        for (const auto &ask : {std::make_pair(&a, std::make_pair(callbackA, markA)),
+                                std::make_pair(&b, std::make_pair(callbackB, markB))}) {
+            QCOMPARE(pageCall(*ask.first, QStringLiteral("addCotVisibleListener"), {fn(ask.second.first)}),
+                     S_OK);
+            QCOMPARE(pageCall(*ask.first, method, {"zel", "zel-zel-pc", cotCode(ask.second.second)}), S_OK);
+        }
+    } else {
+        // One page waits for the reminder's answer; the other only listens for the event.
+        waitForReminderConfiguration();
+        const ContentDlgPlayed played([this](VaneContentDlg *d) { return playConsent(d); });
+        const ReminderCounts before = prepareReminder(QString(), nimbekstub::ReplyFailureState, QString());
+        QVERIFY(!askPageTrigger(a, callbackA, triggerParams()));
+        QCOMPARE(pageCall(b, QStringLiteral("addHandleUserAitriggerListener"), {fn(callbackB)}), S_OK);
+        playReminder(before, QString(), QString());
+        if (QTest::currentTestFailed())
+            return;
+        notifyTips(false);
+        listenerOnly = true;
+    }
+
+    QJsonValue answerA, answerB;
+    pageAnswer(a, callbackA, &answerA);
+    if (listenerOnly)
+        QVERIFY(callsOf(callbackB).isEmpty());
+    else
+        pageAnswer(b, callbackB, &answerB);
+    if (method == QLatin1String("checkAIAccess")) {
+        QCOMPARE(answerA.toObject().value("result").toObject().value("msg").toString(), markA);
+        QCOMPARE(answerB.toObject().value("result").toObject().value("msg").toString(), markB);
+    } else if (method == QLatin1String("checkAIServerAccess")) {
+        const auto msg = [](const QJsonValue &v) {
+            return v.toObject().value("data").toObject().value("params").toObject().value("msg").toString();
+        };
+        QCOMPARE(msg(answerA), markA);
+        QCOMPARE(msg(answerB), markB);
+    } else if (method == QLatin1String("getPrivacyAgreement")) {
+        const QJsonObject resultA = answerA.toObject().value("result").toObject(),
+                          resultB = answerB.toObject().value("result").toObject();
+        QVERIFY(resultA.contains(agreementA) && !resultA.contains(agreementB));
+        QVERIFY(resultB.contains(agreementB) && !resultB.contains(agreementA));
+    } else if (method == QLatin1String("revokeUserAgreements")) {
+        QVERIFY(answerA.toObject().value("isSuccess").toBool());
+        QVERIFY(answerB.toObject().value("isSuccess").toBool());
+    } else if (method == QLatin1String("getCotVisible")) {
+        QCOMPARE(parsedText(answerA).value("intention_code").toString(), cotCode(markA));
+        QCOMPARE(parsedText(answerB).value("intention_code").toString(), cotCode(markB));
+    } else {
+        QCOMPARE(answerA.toObject().value("result").toString(), QStringLiteral("false"));
+    }
+    finishPage(a, callbackA);
+    finishPage(b, callbackB);
+    if (method == QLatin1String("getCotVisible"))
+        hostsim::notifyLoginChanged();
 }
 
 HOSTSIM_TEST_MAIN(TestFaultMatrix)

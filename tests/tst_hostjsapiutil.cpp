@@ -1,6 +1,7 @@
 #include "host/hostjsapiutil.h"
 #include "pageapi/values/kjsonvalue.h"
 #include "platform/oleautocounts.h"
+#include "tests/support/pagetexts.h"
 #include <QtTest>
 
 class TestHostJsApiUtil : public QObject
@@ -44,6 +45,8 @@ void TestHostJsApiUtil::roundTrip_data()
     QTest::newRow("double") << QVariant(2.5) << int(VT_R8);
     QTest::newRow("string") << QVariant("text") << int(VT_BSTR);
     QTest::newRow("empty string") << QVariant("") << int(VT_BSTR);
+    for (const auto &row : pageTexts())
+        QTest::addRow("string, %s", row.first) << QVariant(row.second) << int(VT_BSTR);
     QTest::newRow("list") << QVariant(QVariantList{1, "two", true}) << int(VT_SAFEARRAY);
     QTest::newRow("nested") << QVariant(
                                    QVariantMap{{"a", QVariantList{QVariantMap{{"x", 1}}, QVariantList{2, 3}}},

@@ -15,6 +15,7 @@
 #include "hostsim/control/jscore.h"
 #include "hostsim/control/ksartoclientstub.h"
 #include "hostsim/control/libraries.h"
+#include "hostsim/control/logger.h"
 #include "hostsim/control/onlineconfig.h"
 #include "hostsim/control/platformserver.h"
 #include "hostsim/control/plugins.h"
@@ -22,6 +23,7 @@
 #include "hostsim/control/registry.h"
 #include "hostsim/control/uikit.h"
 #include "hostsim/control/web.h"
+#include "platform/oleautocounts.h"
 #include "tests/support/answerrecorder.h"
 #include "tests/support/gatetestkit.h"
 #include "tests/support/hostsimtest.h"
@@ -299,6 +301,8 @@ class TestLibrary : public QObject
 {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup();
     void exportsOnlyEntryPoints();
     void mapsNoOpenSslNorThrift_data();
     void mapsNoOpenSslNorThrift();
@@ -329,6 +333,7 @@ private slots:
     void pinnedLibraryEndsWithTheApplication();
     void unloadWithTwoErrorToasts();
     void unloadWithTheConsentDialogOpen();
+    void factoryWithoutCoreKeepsNothing();
 
 private:
     static void scriptManualLoads();
@@ -358,6 +363,18 @@ void TestLibrary::scriptManualLoads()
     manual.stepMs = -1;
     for (const char *plugin : {"kwebzelsarto", "kfoosarto"})
         hostsim::setLoaderScript(plugin, manual);
+}
+
+// A string freed twice or read after its free is a violation in both builds, not only under ASan.
+void TestLibrary::init()
+{
+    oleauto::setStrict(true);
+    oleauto::clearViolations();
+}
+
+void TestLibrary::cleanup()
+{
+    QCOMPARE(oleauto::violations(), std::vector<std::string>());
 }
 
 void TestLibrary::exportsOnlyEntryPoints()
@@ -1253,6 +1270,23 @@ void TestLibrary::unloadWithTheConsentDialogOpen()
     QTRY_COMPARE(receiver.answers.size(), 1);
     QVERIFY(receiver.answers.first().isSuccess());
     QVERIFY(addin.library.unload());
+}
+
+// Without a JavaScript core the factory hands out nothing, so nothing may keep the library loaded.
+void TestLibrary::factoryWithoutCoreKeepsNothing()
+{
+    hostsim::setJsCoreAvailable(false);
+    QLibrary lib(SARTO_LIBRARY_PATH);
+    QVERIFY2(lib.load(), qPrintable(lib.errorString()));
+    auto get = reinterpret_cast<void *(*)()>(lib.resolve("GetExtensionJsApiObj"));
+    QVERIFY(get);
+    QCOMPARE(reinterpret_cast<HRESULT (*)(void *, void *)>(get())(nullptr, nullptr), E_FAIL);
+    QVERIFY(hostsim::jsRegisteredObjects().isEmpty());
+    QCOMPARE(hostsim::countLogs(QStringLiteral("page objects handed out")), 0);
+    QVERIFY(!libraryRanges().isEmpty());
+    QVERIFY(lib.unload());
+    QVERIFY(libraryRanges().isEmpty());
+    hostsim::setJsCoreAvailable(true);
 }
 
 HOSTSIM_TEST_MAIN(TestLibrary)

@@ -10,6 +10,7 @@
 #include "platform/oleautocounts.h"
 #include "tests/support/hostsimtest.h"
 #include "tests/support/ksartoentryhandletestaccess.h"
+#include "tests/support/pagetexts.h"
 #include "tests/support/recordingmanager.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,6 +100,8 @@ private slots:
     void pageMethods_data();
     void pageMethods();
     void entryTriggerIsQueuedWithTheMainWindow();
+    void pageTextAsWritten_data();
+    void pageTextAsWritten();
     void visibilityListenersGetOneEventPerChange();
     void events_data();
     void events();
@@ -114,11 +117,16 @@ private slots:
     void answersWithoutCoreCallNothing();
     void reentrantCallbacks_data();
     void reentrantCallbacks();
+    void twoPagesEachGetTheirOwnAnswer_data();
+    void twoPagesEachGetTheirOwnAnswer();
+    void receiversGoWithTheirPage();
 
 private:
     void install(Mode mode);
     HRESULT call(const JsCallContext &context, const QString &method, const L &args,
                  QJsonValue *result = nullptr, QJsonValue *error = nullptr);
+    // The receiver the handle gave the manager with the nth call of method (the last by default).
+    QObject *receiverOf(const QString &method, int nth = -1) const;
 
     IJSExtentionObject *m_object = nullptr;
     std::unique_ptr<RecordingManager> m_manager;
@@ -171,6 +179,63 @@ HRESULT TestPageHandle::call(const JsCallContext &context, const QString &method
     return hostsim::jsInvoke(m_object, context, method, args, result, error);
 }
 
+void TestPageHandle::pageTextAsWritten_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("text");
+    for (const auto &row : pageTexts())
+        for (const char *method :
+             {"getEntryVisible", "getCotVisible", "handleAIEntryTrigger", "checkAIAccess"})
+            QTest::addRow("%s, %s", method, row.first) << method << row.second;
+}
+
+// An id, intention code or text argument reaches the manager as the page wrote it: through the member's
+// text, the string arguments, the JSON object's getString and its map form.
+void TestPageHandle::pageTextAsWritten()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, text);
+    install(Mode::Present);
+    L args;
+    QString invoked = method;
+    if (method == "getEntryVisible") {
+        args = {QJsonObject{{"entryId", text}}};
+    } else if (method == "getCotVisible") {
+        args = {text, text, text};
+    } else if (method == "handleAIEntryTrigger") {
+        args = {QJsonObject{{"entry_id", text}}};
+        invoked = "triggerSarto";
+    } else {
+        args = {QJsonObject{{"intention_code", text}}};
+    }
+    QCOMPARE(call(kPage, method, args), 0);
+    const auto found = [&] {
+        for (int i = 0; i < m_manager->calls.size(); ++i)
+            if (m_manager->calls.at(i).section(' ', 0, 0) == invoked)
+                return i;
+        return -1;
+    };
+    QTRY_VERIFY(found() >= 0);
+    const QVariantList got = m_manager->arguments.at(found());
+    if (method == "getEntryVisible")
+        QCOMPARE(got.at(0).toString(), text);
+    else if (method == "getCotVisible")
+        QCOMPARE(got, (QVariantList{text, text, text}));
+    else if (method == "handleAIEntryTrigger")
+        QCOMPARE(got.at(1).toString(), text);
+    else
+        QCOMPARE(got.at(0).toMap().value("intention_code").toString(), text);
+}
+
+QObject *TestPageHandle::receiverOf(const QString &method, int nth) const
+{
+    QList<QObject *> found;
+    for (int i = 0; i < m_manager->calls.size(); ++i)
+        if (m_manager->calls.at(i).section(' ', 0, 0) == method)
+            found.append(m_manager->receivers.at(i));
+    return found.value(nth < 0 ? found.size() + nth : nth);
+}
+
 // Every signature the handle invokes or connects, on the manager and on its stand-in alike.
 void TestPageHandle::contract_data()
 {
@@ -216,21 +281,24 @@ void TestPageHandle::contract()
         QCOMPARE(QByteArray(method.typeName()), returns);
         QCOMPARE(method.methodType() == QMetaMethod::Signal, isSignal);
     }
-    // The answer slots other subsystems name, and the slots the manager's signals reach.
-    static const char *const slotNames[] = {"onAIEntryVisibleChanged(QString,bool)",
-                                            "onHandleUserAitrigger(bool)",
-                                            "onCheckAIAccess(bool,QVariantMap)",
-                                            "onCheckAIServerAccess(bool,QVariantMap)",
-                                            "onSignPrivacyAgreementTrigger(bool)",
-                                            "onGetPrivacyAgreementTrigger(QVariantMap)",
-                                            "onRevokeUserAgreementsFinish(QVariantMap)",
-                                            "onNotifyPrivilegeAuthDlgShow()",
-                                            "onGetCotVisible(bool,QString,std::pair<bool,bool>&)",
-                                            "onAIBrandCfgMapChanged(QVariantMap)"};
-    for (const char *slot : slotNames) {
-        const int index = KSartoEntryHandle::staticMetaObject.indexOfSlot(slot);
-        QVERIFY2(index >= 0, slot);
-        QCOMPARE(KSartoEntryHandle::staticMetaObject.method(index).access(), QMetaMethod::Private);
+    // The slots the manager's signals reach on the handle, and the answer slots other subsystems name on
+    // each call's receiver.
+    const QList<std::pair<const QMetaObject *, const char *>> expectedSlots = {
+        {&KSartoEntryHandle::staticMetaObject, "onAIEntryVisibleChanged(QString,bool)"},
+        {&KSartoEntryHandle::staticMetaObject, "onNotifyPrivilegeAuthDlgShow()"},
+        {&KSartoEntryHandle::staticMetaObject, "onGetCotVisible(bool,QString,std::pair<bool,bool>&)"},
+        {&KSartoEntryHandle::staticMetaObject, "onAIBrandCfgMapChanged(QVariantMap)"},
+        {&KPageCallReceiver::staticMetaObject, "onHandleUserAitrigger(bool)"},
+        {&KPageCallReceiver::staticMetaObject, "onCheckAIAccess(bool,QVariantMap)"},
+        {&KPageCallReceiver::staticMetaObject, "onCheckAIServerAccess(bool,QVariantMap)"},
+        {&KPageCallReceiver::staticMetaObject, "onSignPrivacyAgreementTrigger(bool)"},
+        {&KPageCallReceiver::staticMetaObject, "onGetPrivacyAgreementTrigger(QVariantMap)"},
+        {&KPageCallReceiver::staticMetaObject, "onRevokeUserAgreementsFinish(QVariantMap)"},
+    };
+    for (const auto &slot : expectedSlots) {
+        const int index = slot.first->indexOfSlot(slot.second);
+        QVERIFY2(index >= 0, slot.second);
+        QCOMPARE(slot.first->method(index).access(), QMetaMethod::Private);
     }
 }
 
@@ -270,7 +338,7 @@ void TestPageHandle::pageMethods_data()
     QTest::newRow("handleUserAitrigger")
         << "handleUserAitrigger" << L{params} << Mode::Present << 0
         << QJsonValue(returnObject(true, "", "{\"continue\":false}")) << none
-        << QStringList{"handleUserAitrigger [" + paramsText + ",\"handle\",\"onHandleUserAitrigger\"]"}
+        << QStringList{"handleUserAitrigger [" + paramsText + ",\"receiver\",\"onHandleUserAitrigger\"]"}
         << QString();
     QTest::newRow("handleUserAitrigger without manager")
         << "handleUserAitrigger" << L{params} << Mode::Absent << 0
@@ -286,7 +354,7 @@ void TestPageHandle::pageMethods_data()
 
     QTest::newRow("checkAIAccess") << "checkAIAccess" << L{params} << Mode::Present << 0 << ok << none
                                    << QStringList{"checkAIAccess [" + paramsText +
-                                                  ",\"handle\",\"onCheckAIAccess\"]"}
+                                                  ",\"receiver\",\"onCheckAIAccess\"]"}
                                    << QString();
     QTest::newRow("checkAIAccess empty calls nothing")
         << "checkAIAccess" << L{QJsonObject()} << Mode::Present << 1 << none << QJsonValue("empty Json")
@@ -348,7 +416,7 @@ void TestPageHandle::pageMethods_data()
     const L server{params, fn("server")};
     QTest::newRow("checkAIServerAccess")
         << "checkAIServerAccess" << server << Mode::Present << 0 << QJsonValue(retVal(true)) << none
-        << QStringList{"checkAIServerAccess [" + paramsText + ",\"handle\",\"onCheckAIServerAccess\"]"}
+        << QStringList{"checkAIServerAccess [" + paramsText + ",\"receiver\",\"onCheckAIServerAccess\"]"}
         << QString();
     QTest::newRow("checkAIServerAccess empty")
         << "checkAIServerAccess" << L{QJsonObject(), fn("server")} << Mode::Present << 1
@@ -367,7 +435,8 @@ void TestPageHandle::pageMethods_data()
     const QJsonObject protocols{{"protocols", QJsonArray{"p1", "p2"}}};
     QTest::newRow("signPrivacyAgreement")
         << "signPrivacyAgreement" << L{protocols, fn("sign")} << Mode::Present << 0 << ok << none
-        << QStringList{"signPrivacyAgreement [[\"p1\",\"p2\"],\"handle\",\"onSignPrivacyAgreementTrigger\"]"}
+        << QStringList{"signPrivacyAgreement "
+                       "[[\"p1\",\"p2\"],\"receiver\",\"onSignPrivacyAgreementTrigger\"]"}
         << QString();
     QTest::newRow("signPrivacyAgreement no json")
         << "signPrivacyAgreement" << L{"p1", fn("sign")} << Mode::Present << 1 << none
@@ -386,7 +455,7 @@ void TestPageHandle::pageMethods_data()
         << noCalls << QString();
     QTest::newRow("getPrivacyAgreement")
         << "getPrivacyAgreement" << L{protocols, fn("get")} << Mode::Present << 0 << ok << none
-        << QStringList{"getPrivacyAgreement [[\"p1\",\"p2\"],\"handle\",\"onGetPrivacyAgreementTrigger\"]"}
+        << QStringList{"getPrivacyAgreement [[\"p1\",\"p2\"],\"receiver\",\"onGetPrivacyAgreementTrigger\"]"}
         << QString();
 
     QTest::newRow("getInteranetDeepseekConfig unchanged")
@@ -414,7 +483,7 @@ void TestPageHandle::pageMethods_data()
     QTest::newRow("revokeUserAgreements")
         << "revokeUserAgreements" << L{revoke, fn("revoke")} << Mode::Present << 0 << ok << none
         << QStringList{"revokeUserAgreements [{\"agreementIds\":[\"1\",\"2\"],\"extra\":5,"
-                       "\"names\":[],\"requestId\":\"{uuid}\"},\"handle\","
+                       "\"names\":[],\"requestId\":\"{uuid}\"},\"receiver\","
                        "\"onRevokeUserAgreementsFinish\"]"}
         << QString();
     QTest::newRow("revokeUserAgreements empty")
@@ -485,9 +554,13 @@ void TestPageHandle::pageMethods()
         QTRY_COMPARE(m_manager->calls, calls);
     if (!log.isEmpty())
         QCOMPARE(hostsim::countLogs(log), 1);
-    // A call that failed before the manager left nothing behind it.
-    if (method == "revokeUserAgreements")
-        QCOMPARE(KSartoEntryHandleTestAccess::revokeEntries(), status == 0 && mode == Mode::Present ? 1 : 0);
+    // A call answered later waits with a receiver of its own; one that failed, or that nothing will answer,
+    // left nothing behind it.
+    static const QStringList answeredLater = {
+        "handleUserAitrigger", "checkAIAccess",        "checkAIServerAccess", "signPrivacyAgreement",
+        "getPrivacyAgreement", "revokeUserAgreements", "getCotVisible"};
+    const bool waits = answeredLater.contains(method) && status == 0 && mode == Mode::Present;
+    QTRY_COMPARE(KSartoEntryHandleTestAccess::receivers().size(), waits ? 1 : 0);
 }
 
 void TestPageHandle::entryTriggerIsQueuedWithTheMainWindow()
@@ -540,31 +613,28 @@ void TestPageHandle::events_data()
         return row;
     };
     const QJsonObject access{{"ai_available", true}, {"can_continue", true}, {"msg", ""}};
-    QTest::newRow("checkaiaccess to the last listener's page")
+    QTest::newRow("checkaiaccess to the asking page")
         << S{at(kPage, "addCheckAIAccessListener", {fn("a")}),
-             at(kOtherPage, "addCheckAIAccessListener", {fn("b")})}
+             at(kOtherPage, "addCheckAIAccessListener", {fn("b")}),
+             at(kPage, "checkAIAccess", {QJsonObject{{"intention_code", "c"}}})}
         << "onCheckAIAccess"
-        << "event.sartoentry.checkaiaccess" << kOtherPage
-        << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", access}}} << QStringList{"b"};
-    QTest::newRow("checkaiaccess kept after remove")
+        << "event.sartoentry.checkaiaccess" << kPage
+        << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", access}}} << QStringList{"a"};
+    QTest::newRow("checkaiaccess after its listener went")
         << S{at(kPage, "addCheckAIAccessListener", {fn("a")}),
-             at(kPage, "removeCheckAIAccessListener", {fn("a")})}
+             at(kPage, "removeCheckAIAccessListener", {fn("a")}),
+             at(kPage, "checkAIAccess", {QJsonObject{{"intention_code", "c"}}})}
         << "onCheckAIAccess"
         << "event.sartoentry.checkaiaccess" << kPage
         << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", access}}} << QStringList{};
-    QTest::newRow("brand change to the last access listener's page")
+    QTest::newRow("brand change to every listener")
         << S{at(kPage, "addAIBrandCfgMapListener", {fn("brand")}),
-             at(kOtherPage, "addCheckAIAccessListener", {fn("b")}), at(kPage, "getAIBrandCfgMap", {})}
-        << "sigAiBrandCfgMapChanged"
-        << "event.sartoentry.aibrandcfgchange" << kOtherPage
-        << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", QJsonObject{{"brand_name", "B"}}}}}
-        << QStringList{};
-    QTest::newRow("brand change before any access listener")
-        << S{at(kPage, "addAIBrandCfgMapListener", {fn("brand")}), at(kPage, "getAIBrandCfgMap", {})}
+             at(kOtherPage, "addCheckAIAccessListener", {fn("b")}),
+             at(kOtherPage, "addAIBrandCfgMapListener", {fn("brand2")}), at(kPage, "getAIBrandCfgMap", {})}
         << "sigAiBrandCfgMapChanged"
         << "event.sartoentry.aibrandcfgchange" << kNoPage
         << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", QJsonObject{{"brand_name", "B"}}}}}
-        << QStringList{"brand"};
+        << QStringList{"brand", "brand2"};
     QTest::newRow("brand listener removed")
         << S{at(kPage, "addAIBrandCfgMapListener", {fn("brand")}),
              at(kPage, "removeAIBrandCfgMapListener", {fn("brand")}), at(kPage, "getAIBrandCfgMap", {})}
@@ -572,23 +642,31 @@ void TestPageHandle::events_data()
         << "event.sartoentry.aibrandcfgchange" << kNoPage
         << L{QJsonObject{{"code", true}, {"errormsg", ""}, {"result", QJsonObject{{"brand_name", "B"}}}}}
         << QStringList{};
-    QTest::newRow("cotvisible to the later caller of the code")
-        << S{at(kPage, "addCotVisibleListener", {fn("cot")}), at(kPage, "getCotVisible", {"zel", "p", "c"}),
+    QTest::newRow("cotvisible to the first caller of the code")
+        << S{at(kPage, "addCotVisibleListener", {fn("cot")}),
+             at(kOtherPage, "addCotVisibleListener", {fn("cot2")}),
+             at(kPage, "getCotVisible", {"zel", "p", "c"}),
              at(kOtherPage, "getCotVisible", {"zel", "p", "c"})}
         << "sigCotVisible c"
-        << "event.sartoentry.cotvisible" << kOtherPage
+        << "event.sartoentry.cotvisible" << kPage
         << L{"{\"bOK\":true,\"has_non_reasoning_model\":false,\"has_reasoning_model\":true,\"intention_"
              "code\":\"c\"}"}
         << QStringList{"cot"};
-    QTest::newRow("cotvisible for a code nobody asked")
-        << S{at(kPage, "addCotVisibleListener", {fn("cot")})} << "sigCotVisible unknown"
+    QTest::newRow("cotvisible for a code no page asked")
+        << S{at(kPage, "addCotVisibleListener", {fn("cot")}),
+             at(kOtherPage, "addCotVisibleListener", {fn("cot2")}),
+             at(kPage, "getCotVisible", {"zel", "p", "c"})}
+        << "sigCotVisible unknown"
         << "event.sartoentry.cotvisible" << kNoPage
         << L{"{\"bOK\":true,\"has_non_reasoning_model\":false,\"has_reasoning_model\":true,\"intention_"
              "code\":\"unknown\"}"}
-        << QStringList{"cot"};
-    QTest::newRow("handleuseraitrigger false")
-        << S{at(kPage, "addHandleUserAitriggerListener", {fn("trigger")})} << "onHandleUserAitrigger"
-        << "event.sartoentry.handleuseraitrigger" << kNoPage << L{QJsonValue(returnObject(true, "", "false"))}
+        << QStringList{"cot", "cot2"};
+    QTest::newRow("handleuseraitrigger false to the asking page")
+        << S{at(kPage, "addHandleUserAitriggerListener", {fn("trigger")}),
+             at(kOtherPage, "addHandleUserAitriggerListener", {fn("trigger2")}),
+             at(kPage, "handleUserAitrigger", {QJsonObject{{"entryId", "e"}}})}
+        << "onHandleUserAitrigger"
+        << "event.sartoentry.handleuseraitrigger" << kPage << L{QJsonValue(returnObject(true, "", "false"))}
         << QStringList{"trigger"};
     QTest::newRow("verification dialog shown")
         << S{at(kPage, "checkAIAccess", {QJsonObject{{"intention_code", "c"}}})}
@@ -618,13 +696,13 @@ void TestPageHandle::events()
     const int asked = int(std::count_if(setup.cbegin(), setup.cend(),
                                         [](const QVariantList &s) { return s.at(2) == "getCotVisible"; }));
     QTRY_COMPARE(m_manager->calls.filter("getCotVisible").size(), asked);
-    KSartoEntryHandle *h = &handle();
     if (answer == "onCheckAIAccess") {
         QMetaObject::invokeMethod(
-            h, "onCheckAIAccess", Qt::QueuedConnection, Q_ARG(bool, true),
+            receiverOf("checkAIAccess"), "onCheckAIAccess", Qt::QueuedConnection, Q_ARG(bool, true),
             Q_ARG(QVariantMap, (QVariantMap{{"ai_available", true}, {"can_continue", true}, {"msg", ""}})));
     } else if (answer == "onHandleUserAitrigger") {
-        QMetaObject::invokeMethod(h, "onHandleUserAitrigger", Qt::QueuedConnection, Q_ARG(bool, false));
+        QMetaObject::invokeMethod(receiverOf("handleUserAitrigger"), "onHandleUserAitrigger",
+                                  Qt::QueuedConnection, Q_ARG(bool, false));
     } else if (answer == "sigAiBrandCfgMapChanged") {
         emit m_manager->sigAiBrandCfgMapChanged(m_manager->brand);
     } else if (answer == "sigNotifyPrivilegeAuthDlgShow") {
@@ -642,15 +720,19 @@ void TestPageHandle::events()
     for (const auto &c : hostsim::jsCallbackCalls())
         reached.append(c.callback);
     QCOMPARE(reached, delivered);
+    // The answered question is done; the later caller of the same code still waits for its own answer.
     if (event.endsWith("cotvisible"))
-        QVERIFY(KSartoEntryHandleTestAccess::cotContexts().value(answer.section(' ', 1), kPage) == context);
+        QCOMPARE(KSartoEntryHandleTestAccess::receivers().size(), asked - (context == kNoPage ? 0 : 1));
 }
 
 void TestPageHandle::userAitriggerEventCodeIsOne()
 {
+    install(Mode::Present);
+    QCOMPARE(call(kPage, "handleUserAitrigger", {QJsonObject{{"entryId", "e"}}}), HRESULT(0));
     RawEventHost host;
     handle().m_eventHost = &host;
-    QVERIFY(QMetaObject::invokeMethod(&handle(), "onHandleUserAitrigger", Q_ARG(bool, true)));
+    QVERIFY(QMetaObject::invokeMethod(receiverOf("handleUserAitrigger"), "onHandleUserAitrigger",
+                                      Q_ARG(bool, true)));
     QCOMPARE(host.names, QStringList{"event.sartoentry.handleuseraitrigger"});
     QCOMPARE(host.fired.size(), std::size_t(1));
     void *found = nullptr;
@@ -738,31 +820,35 @@ void TestPageHandle::listenerMethods()
     QCOMPARE(hostsim::jsListenerCalls().size(), 1);
 }
 
+// Each call keeps its own callback until its one answer; a call that fails keeps nothing.
 void TestPageHandle::serverAccessCallback()
 {
     install(Mode::Present);
     const QJsonObject params{{"intention_code", "c"}};
     QCOMPARE(call(kPage, "checkAIServerAccess", {params, fn("a")}), HRESULT(0));
     QCOMPARE(call(kPage, "checkAIServerAccess", {params, fn("a")}), HRESULT(0));
-    QCOMPARE(hostsim::jsCallbackReferences("a"), 1);
+    QCOMPARE(hostsim::jsCallbackReferences("a"), 2);
+    QObject *first = receiverOf("checkAIServerAccess", 0), *second = receiverOf("checkAIServerAccess", 1);
+    QVERIFY(first != second);
     for (bool ok : {true, false})
-        QMetaObject::invokeMethod(&handle(), "onCheckAIServerAccess", Qt::QueuedConnection, Q_ARG(bool, ok),
+        QMetaObject::invokeMethod(first, "onCheckAIServerAccess", Qt::QueuedConnection, Q_ARG(bool, ok),
                                   Q_ARG(QVariantMap, (QVariantMap{{"code", 200}})));
+    QMetaObject::invokeMethod(second, "onCheckAIServerAccess", Qt::QueuedConnection, Q_ARG(bool, false),
+                              Q_ARG(QVariantMap, (QVariantMap{{"code", 201}})));
     QTRY_COMPARE(hostsim::jsCallbackCalls().size(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 2);
     for (int i = 0; i < 2; ++i) {
         const auto c = hostsim::jsCallbackCalls().at(i);
         QCOMPARE(c.callback, QString("a"));
-        QCOMPARE(c.args, (L{QJsonObject{{"data", QJsonObject{{"params", QJsonObject{{"code", 200}}},
+        QCOMPARE(c.args, (L{QJsonObject{{"data", QJsonObject{{"params", QJsonObject{{"code", 200 + i}}},
                                                              {"result", i == 0}}}}}));
     }
-    QCOMPARE(call(kPage, "checkAIServerAccess", {params, fn("b")}), HRESULT(0));
     QCOMPARE(hostsim::jsCallbackReferences("a"), 0);
-    QCOMPARE(hostsim::jsCallbackReferences("b"), 1);
-    // A failing call still keeps the callback it was given.
     m_manager.reset();
     QCOMPARE(call(kPage, "checkAIServerAccess", {params, fn("c")}), HRESULT(1));
-    QCOMPARE(hostsim::jsCallbackReferences("b"), 0);
-    QCOMPARE(hostsim::jsCallbackReferences("c"), 1);
+    QCOMPARE(hostsim::jsCallbackReferences("c"), 0);
+    QVERIFY(KSartoEntryHandleTestAccess::receivers().isEmpty());
 }
 
 void TestPageHandle::privacyCallbacks()
@@ -771,27 +857,26 @@ void TestPageHandle::privacyCallbacks()
     const QJsonObject protocols{{"protocols", QJsonArray{"p"}}};
     QCOMPARE(call(kPage, "signPrivacyAgreement", {protocols, fn("sign")}), HRESULT(0));
     QCOMPARE(call(kOtherPage, "getPrivacyAgreement", {protocols, fn("get")}), HRESULT(0));
-    QVERIFY(KSartoEntryHandleTestAccess::signPrivacyContext() == kPage);
-    QVERIFY(KSartoEntryHandleTestAccess::getPrivacyContext() == kOtherPage);
-    QMetaObject::invokeMethod(&handle(), "onSignPrivacyAgreementTrigger", Qt::QueuedConnection,
-                              Q_ARG(bool, true));
-    QMetaObject::invokeMethod(&handle(), "onSignPrivacyAgreementTrigger", Qt::QueuedConnection,
+    QObject *sign = receiverOf("signPrivacyAgreement"), *get = receiverOf("getPrivacyAgreement");
+    QVERIFY(KSartoEntryHandleTestAccess::contextOf(qobject_cast<KPageCallReceiver *>(sign)) == kPage);
+    QVERIFY(KSartoEntryHandleTestAccess::contextOf(qobject_cast<KPageCallReceiver *>(get)) == kOtherPage);
+    // A stand-in that answers twice: the second is nobody's.
+    QMetaObject::invokeMethod(sign, "onSignPrivacyAgreementTrigger", Qt::QueuedConnection, Q_ARG(bool, true));
+    QMetaObject::invokeMethod(sign, "onSignPrivacyAgreementTrigger", Qt::QueuedConnection,
                               Q_ARG(bool, false));
-    QMetaObject::invokeMethod(&handle(), "onGetPrivacyAgreementTrigger", Qt::QueuedConnection,
+    QMetaObject::invokeMethod(get, "onGetPrivacyAgreementTrigger", Qt::QueuedConnection,
                               Q_ARG(QVariantMap, (QVariantMap{{"p", true}})));
-    QTRY_COMPARE(hostsim::jsCallbackCalls().size(), 3);
+    QTRY_COMPARE(hostsim::jsCallbackCalls().size(), 2);
+    QCoreApplication::processEvents();
     const auto calls = hostsim::jsCallbackCalls();
+    QCOMPARE(calls.size(), 2);
     QCOMPARE(calls.at(0).callback, QString("sign"));
     QCOMPARE(calls.at(0).args, L{QJsonValue(retVal(true, "", "ok"))});
-    QCOMPARE(calls.at(1).callback, QString("sign"));
-    QCOMPARE(calls.at(1).args, L{QJsonValue(retVal(true, "", "failed"))});
-    QCOMPARE(calls.at(2).callback, QString("get"));
-    QCOMPARE(calls.at(2).args, L{QJsonValue(retVal(true, "", QJsonObject{{"p", true}}))});
-    // A later call replaces the pair.
-    QCOMPARE(call(kOtherPage, "signPrivacyAgreement", {protocols, fn("sign2")}), HRESULT(0));
+    QCOMPARE(calls.at(1).callback, QString("get"));
+    QCOMPARE(calls.at(1).args, L{QJsonValue(retVal(true, "", QJsonObject{{"p", true}}))});
     QCOMPARE(hostsim::jsCallbackReferences("sign"), 0);
-    QCOMPARE(hostsim::jsCallbackReferences("sign2"), 1);
-    QVERIFY(KSartoEntryHandleTestAccess::signPrivacyContext() == kOtherPage);
+    QCOMPARE(hostsim::jsCallbackReferences("get"), 0);
+    QVERIFY(KSartoEntryHandleTestAccess::receivers().isEmpty());
 }
 
 void TestPageHandle::revokeCallbacks()
@@ -802,8 +887,9 @@ void TestPageHandle::revokeCallbacks()
     const QString requestId = m_manager->arguments.last().value(0).toMap().value("requestId").toString();
     QVERIFY(!QUuid(requestId).isNull());
     QCOMPARE(hostsim::jsCallbackReferences("revoke"), 1);
+    QObject *receiver = receiverOf("revokeUserAgreements");
     const auto answer = [&](const QString &id) {
-        QMetaObject::invokeMethod(&handle(), "onRevokeUserAgreementsFinish", Qt::QueuedConnection,
+        QMetaObject::invokeMethod(receiver, "onRevokeUserAgreementsFinish", Qt::QueuedConnection,
                                   Q_ARG(QVariantMap, (QVariantMap{{"requestId", id}, {"result", true}})));
     };
     answer(QUuid::createUuid().toString());
@@ -813,7 +899,7 @@ void TestPageHandle::revokeCallbacks()
     QCoreApplication::processEvents();
     QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
     QCOMPARE(hostsim::jsCallbackCalls().first().args, (L{QJsonObject{{"result", true}}}));
-    QCOMPARE(KSartoEntryHandleTestAccess::revokeEntries(), 0);
+    QVERIFY(KSartoEntryHandleTestAccess::receivers().isEmpty());
     QCOMPARE(hostsim::jsCallbackReferences("revoke"), 0);
 }
 
@@ -835,20 +921,21 @@ void TestPageHandle::byReferenceCallbacksAreStoredResolved()
     install(Mode::Present);
     const QJsonObject params{{"protocols", QJsonArray{"p"}}, {"agreementIds", QJsonArray{"1"}}};
     QCOMPARE(call(kPage, method, {params, QJsonObject{{"byref", fn("byref")}}}), HRESULT(0));
-    // The host has cleared its slot: only the handle's own copy holds the function now.
+    // The host has cleared its slot: only the receiver's own copy holds the function now.
     QCOMPARE(hostsim::jsCallbackReferences("byref"), 1);
-    KSartoEntryHandle *h = &handle();
+    QObject *receiver = receiverOf(method);
     if (method == "revokeUserAgreements") {
         const QString requestId = m_manager->arguments.last().value(0).toMap().value("requestId").toString();
-        QVERIFY(QMetaObject::invokeMethod(h, qPrintable(answer),
+        QVERIFY(QMetaObject::invokeMethod(receiver, qPrintable(answer),
                                           Q_ARG(QVariantMap, (QVariantMap{{"requestId", requestId}}))));
     } else {
-        QVERIFY(QMetaObject::invokeMethod(h, qPrintable(answer), Q_ARG(bool, true)));
+        QVERIFY(QMetaObject::invokeMethod(receiver, qPrintable(answer), Q_ARG(bool, true)));
     }
     QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
     QCOMPARE(hostsim::jsCallbackCalls().first().callback, QString("byref"));
 }
 
+// Without a core the answer cannot be delivered; the call has had its one answer all the same.
 void TestPageHandle::answersWithoutCoreCallNothing()
 {
     install(Mode::Present);
@@ -859,14 +946,16 @@ void TestPageHandle::answersWithoutCoreCallNothing()
              HRESULT(0));
     const QString requestId = m_manager->arguments.last().value(0).toMap().value("requestId").toString();
     hostsim::setJsCoreAvailable(false);
-    QVERIFY(QMetaObject::invokeMethod(&handle(), "onSignPrivacyAgreementTrigger", Q_ARG(bool, true)));
-    QVERIFY(QMetaObject::invokeMethod(&handle(), "onGetPrivacyAgreementTrigger",
+    QVERIFY(QMetaObject::invokeMethod(receiverOf("signPrivacyAgreement"), "onSignPrivacyAgreementTrigger",
+                                      Q_ARG(bool, true)));
+    QVERIFY(QMetaObject::invokeMethod(receiverOf("getPrivacyAgreement"), "onGetPrivacyAgreementTrigger",
                                       Q_ARG(QVariantMap, QVariantMap())));
-    QVERIFY(QMetaObject::invokeMethod(&handle(), "onRevokeUserAgreementsFinish",
+    QVERIFY(QMetaObject::invokeMethod(receiverOf("revokeUserAgreements"), "onRevokeUserAgreementsFinish",
                                       Q_ARG(QVariantMap, (QVariantMap{{"requestId", requestId}}))));
     QVERIFY(hostsim::jsCallbackCalls().isEmpty());
-    // The entry waits for an answer that can be delivered.
-    QCOMPARE(KSartoEntryHandleTestAccess::revokeEntries(), 1);
+    QVERIFY(KSartoEntryHandleTestAccess::receivers().isEmpty());
+    for (const char *name : {"sign", "get", "revoke"})
+        QCOMPARE(hostsim::jsCallbackReferences(name), 0);
 }
 
 // A page that calls the method again inside its own callback.
@@ -901,7 +990,7 @@ void TestPageHandle::reentrantCallbacks()
     });
     const QString requestId = m_manager->arguments.last().value(0).toMap().value("requestId").toString();
     const QVariantMap map{{"requestId", requestId}};
-    KSartoEntryHandle *h = &handle();
+    QObject *h = m_manager->receivers.last();
     if (answer == "onRevokeUserAgreementsFinish" || answer == "onGetPrivacyAgreementTrigger")
         QVERIFY(QMetaObject::invokeMethod(h, qPrintable(answer), Q_ARG(QVariantMap, map)));
     else if (answer == "onCheckAIServerAccess")
@@ -912,8 +1001,148 @@ void TestPageHandle::reentrantCallbacks()
     QCOMPARE(hostsim::jsCallbackCalls().size(), 1);
     QCOMPARE(hostsim::jsCallbackReferences("first"), 0);
     QCOMPARE(hostsim::jsCallbackReferences("second"), 1);
-    if (method == "revokeUserAgreements")
-        QCOMPARE(KSartoEntryHandleTestAccess::revokeEntries(), 1);
+    QCOMPARE(KSartoEntryHandleTestAccess::receivers().size(), 1);
+}
+
+// Two pages, each with its own extension object, make the same call at once; the answers come in the other
+// order, and the stand-in answers the first page twice.
+void TestPageHandle::twoPagesEachGetTheirOwnAnswer_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("listener"); // the event a page listens to for its answer, or none: a callback
+    QTest::newRow("checkAIAccess") << "checkAIAccess"
+                                   << "addCheckAIAccessListener";
+    QTest::newRow("checkAIServerAccess") << "checkAIServerAccess" << QString();
+    QTest::newRow("handleUserAitrigger") << "handleUserAitrigger"
+                                         << "addHandleUserAitriggerListener";
+    QTest::newRow("signPrivacyAgreement") << "signPrivacyAgreement" << QString();
+    QTest::newRow("getPrivacyAgreement") << "getPrivacyAgreement" << QString();
+    QTest::newRow("revokeUserAgreements") << "revokeUserAgreements" << QString();
+    QTest::newRow("getCotVisible") << "getCotVisible"
+                                   << "addCotVisibleListener";
+}
+
+void TestPageHandle::twoPagesEachGetTheirOwnAnswer()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, listener);
+    install(Mode::Present);
+    QCOMPARE(createExtensionObject(nullptr, nullptr), S_OK);
+    IJSExtentionObject *otherObject = hostsim::jsRegisteredObjects().last().object;
+    struct Asker {
+        IJSExtentionObject *object;
+        JsCallContext context;
+        QString callback;
+        QString mark; // what only this page's answer carries
+    };
+    const Asker pages[2] = {{m_object, kPage, "page-a", "mark-a"},
+                            {otherObject, kOtherPage, "page-b", "mark-b"}};
+    for (const Asker &p : pages) {
+        L args;
+        if (method == "getCotVisible")
+            args = {"zel", "p", p.mark};
+        else if (method == "signPrivacyAgreement" || method == "getPrivacyAgreement")
+            args = {QJsonObject{{"protocols", QJsonArray{"p"}}}};
+        else
+            args = {QJsonObject{{"intention_code", "c"}, {"names", QJsonArray{"n"}}}};
+        if (listener.isEmpty())
+            args.append(fn(qPrintable(p.callback)));
+        else
+            QCOMPARE(hostsim::jsInvoke(p.object, p.context, listener, {fn(qPrintable(p.callback))}), S_OK);
+        QCOMPARE(hostsim::jsInvoke(p.object, p.context, method, args), S_OK);
+    }
+    QTRY_COMPARE(m_manager->calls.filter(method).size(), 2);
+    const auto answer = [&](int page) {
+        const QString mark = pages[page].mark;
+        if (method == "getCotVisible") {
+            std::pair<bool, bool> flags{true, false};
+            emit m_manager->sigCotVisible(true, mark, flags);
+            return;
+        }
+        QList<int> asked;
+        for (int i = 0; i < m_manager->calls.size(); ++i)
+            if (m_manager->calls.at(i).section(' ', 0, 0) == method)
+                asked.append(i);
+        const QVariantList &args = m_manager->arguments.at(asked.at(page));
+        QObject *receiver = m_manager->receivers.at(asked.at(page));
+        const QByteArray slot = args.value(2).toString().toUtf8();
+        const QVariantMap map{{"msg", mark}, {"requestId", args.value(0).toMap().value("requestId")}};
+        if (method == "handleUserAitrigger" || method == "signPrivacyAgreement")
+            QMetaObject::invokeMethod(receiver, slot, Qt::QueuedConnection, Q_ARG(bool, page == 0));
+        else if (method == "getPrivacyAgreement" || method == "revokeUserAgreements")
+            QMetaObject::invokeMethod(receiver, slot, Qt::QueuedConnection, Q_ARG(QVariantMap, map));
+        else
+            QMetaObject::invokeMethod(receiver, slot, Qt::QueuedConnection, Q_ARG(bool, true),
+                                      Q_ARG(QVariantMap, map));
+    };
+    answer(1);
+    answer(0);
+    if (method != "getCotVisible")
+        answer(0);
+    const auto callsOf = [](const QString &callback) {
+        QStringList texts;
+        for (const auto &c : hostsim::jsCallbackCalls())
+            if (c.callback == callback)
+                texts.append(QString::fromUtf8(
+                    QJsonDocument(QJsonArray{c.args.value(0)}).toJson(QJsonDocument::Compact)));
+        return texts;
+    };
+    QTRY_COMPARE(hostsim::jsCallbackCalls().size(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(hostsim::jsCallbackCalls().size(), 2);
+    for (int page = 0; page < 2; ++page) {
+        const QStringList got = callsOf(pages[page].callback);
+        QCOMPARE(got.size(), 1);
+        // The trigger's and the signing's own answers are true for the first page, false for the second.
+        const QString own = method == "handleUserAitrigger"    ? (page == 0 ? "\"true\"" : "\"false\"")
+                            : method == "signPrivacyAgreement" ? (page == 0 ? "\"ok\"" : "\"failed\"")
+                                                               : pages[page].mark;
+        QVERIFY2(got.first().contains(own), qPrintable(got.first()));
+        QVERIFY2(!got.first().contains(pages[1 - page].mark), qPrintable(got.first()));
+    }
+    QVERIFY(KSartoEntryHandleTestAccess::receivers().isEmpty());
+}
+
+// A page that closes takes the receivers of its calls with it; the other page's stay and are answered.
+void TestPageHandle::receiversGoWithTheirPage()
+{
+    install(Mode::Present);
+    QCOMPARE(createExtensionObject(nullptr, nullptr), S_OK);
+    IJSExtentionObject *otherObject = hostsim::jsRegisteredObjects().last().object;
+    const QJsonObject protocols{{"protocols", QJsonArray{"p"}}};
+    for (const auto &p : {std::make_pair(m_object, kPage), std::make_pair(otherObject, kOtherPage)}) {
+        const QString tag = p.first == m_object ? "a" : "b";
+        QCOMPARE(hostsim::jsInvoke(p.first, p.second, "signPrivacyAgreement",
+                                   {protocols, fn(qPrintable("sign-" + tag))}),
+                 S_OK);
+        QCOMPARE(
+            hostsim::jsInvoke(p.first, p.second, "addCotVisibleListener", {fn(qPrintable("cot-" + tag))}),
+            S_OK);
+        QCOMPARE(hostsim::jsInvoke(p.first, p.second, "getCotVisible", {"zel", "p", "c"}), S_OK);
+    }
+    QTRY_COMPARE(m_manager->calls.filter("getCotVisible").size(), 2);
+    QPointer<QObject> signA = receiverOf("signPrivacyAgreement", 0),
+                      signB = receiverOf("signPrivacyAgreement", 1);
+    hostsim::closeJsPage(kPage, m_object);
+    m_object = nullptr;
+    // Nothing of the page is held once it has closed (a callback still held is a violation).
+    QCOMPARE(hostsim::jsViolations(), QStringList());
+    QCOMPARE(hostsim::jsCallbackReferences("sign-b"), 1);
+    QTRY_VERIFY(signA.isNull());
+    QVERIFY(signB);
+    QMetaObject::invokeMethod(signB, "onSignPrivacyAgreementTrigger", Q_ARG(bool, true));
+    // The closed page asked first: the first answer for the code was its own and reaches nobody.
+    std::pair<bool, bool> flags{true, false};
+    emit m_manager->sigCotVisible(true, "c", flags);
+    QVERIFY(hostsim::jsFiredEvents().isEmpty());
+    emit m_manager->sigCotVisible(true, "c", flags);
+    QCOMPARE(hostsim::jsFiredEvents().size(), 1);
+    QVERIFY(hostsim::jsFiredEvents().first().source == kOtherPage);
+    QStringList reached;
+    for (const auto &c : hostsim::jsCallbackCalls())
+        reached.append(c.callback);
+    QCOMPARE(reached, (QStringList{"sign-b", "cot-b"}));
+    QVERIFY(KSartoEntryHandleTestAccess::receivers().isEmpty());
 }
 
 HOSTSIM_TEST_MAIN(TestPageHandle)

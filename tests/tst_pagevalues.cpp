@@ -2,10 +2,13 @@
 #include "pageapi/values/kjsvariant.h"
 #include "platform/oleautocounts.h"
 #include "tests/support/countedunknown.h"
+#include "tests/support/pagetexts.h"
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -103,15 +106,21 @@ private slots:
     void hostKindsNeverReachVariantClear_data();
     void hostKindsNeverReachVariantClear();
     void jsonMembers();
+    void rawValueIsTheCallers_data();
+    void rawValueIsTheCallers();
     void typedGetters_data();
     void typedGetters();
     void getStringOfHostKinds();
+    void getStringTakesTheTextAsWritten_data();
+    void getStringTakesTheTextAsWritten();
     void getObject();
     void queryInterface_data();
     void queryInterface();
     void enumerateFillsOnlyTheMembers();
     void returnObject();
     void releaseFromAnotherThread();
+    void concurrentReferences_data();
+    void concurrentReferences();
 
 private:
     oleauto::LiveCounts m_baseline;
@@ -383,6 +392,55 @@ void TestPageValues::jsonMembers()
     object->Release();
 }
 
+void TestPageValues::rawValueIsTheCallers_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("type");
+    for (const auto &row :
+         {std::make_pair("BSTR", int(VT_BSTR)), std::make_pair("0x800D", int(VT_HOST_STRING)),
+          std::make_pair("UNKNOWN", int(VT_UNKNOWN)), std::make_pair("SAFEARRAY", int(VT_SAFEARRAY)),
+          std::make_pair("0x8007", int(VT_HOST_BLOCK)), std::make_pair("I4", int(VT_I4))})
+        QTest::newRow(row.first) << row.first << row.second;
+}
+
+// What getRawValue hands out outlives the object it came from: the caller frees it, and only the caller.
+void TestPageValues::rawValueIsTheCallers()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, type);
+    Kinds kinds;
+    auto *object = new KJSONValue;
+    {
+        KJSVariant member = kinds.make(kind);
+        object->setValue("m", member);
+    }
+    VARIANT out;
+    VariantInit(&out);
+    QCOMPARE(object->getRawValue("m", &out), S_OK);
+    object->Release();
+    QCOMPARE(int(out.vt), type);
+    if (kind == "BSTR")
+        QCOMPARE(text(out.bstrVal), QString("guarded"));
+    if (kind == "0x800D") {
+        QCOMPARE(text(out.bstrVal), QString("host text"));
+        // One of the host's kinds: never VariantClear.
+        SysFreeString(out.bstrVal);
+    } else if (kind == "0x8007") {
+        QCOMPARE(std::memcmp(out.byref, kinds.block, 15), 0);
+        std::free(out.byref);
+    } else if (kind == "SAFEARRAY") {
+        QCOMPARE(SafeArrayDestroy(out.parray), S_OK);
+    } else {
+        if (kind == "UNKNOWN")
+            QCOMPARE(kinds.unknown.refs.load(), 2);
+        if (kind == "I4")
+            QCOMPARE(out.lVal, LONG(42));
+        QCOMPARE(VariantClear(&out), S_OK);
+    }
+    QCOMPARE(kinds.unknown.refs.load(), 1);
+    // cleanup() compares the live strings and arrays and sees a read or free of a freed string.
+}
+
 void TestPageValues::typedGetters_data()
 {
     QTest::addColumn<QString>("stored");
@@ -426,6 +484,30 @@ void TestPageValues::getStringOfHostKinds()
     QCOMPARE(object->getString("missing", "default"), QString("default"));
     QVERIFY(object->setString("nul", QString("ab") + QChar(0) + "cd") == S_OK);
     QCOMPARE(object->getString("nul", ""), QString("ab"));
+    object->Release();
+}
+
+void TestPageValues::getStringTakesTheTextAsWritten_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    for (const auto &row : pageTexts()) {
+        QTest::addRow("BSTR, %s", row.first) << int(VT_BSTR) << row.second;
+        QTest::addRow("0x800D, %s", row.first) << int(VT_HOST_STRING) << row.second;
+    }
+}
+
+void TestPageValues::getStringTakesTheTextAsWritten()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    auto *object = new KJSONValue;
+    KJSVariant member;
+    setText(member, text);
+    member.variant()->vt = VARTYPE(kind);
+    object->setValue("s", member);
+    QCOMPARE(object->getString("s", "default"), text);
+    member.clear();
     object->Release();
 }
 
@@ -539,6 +621,57 @@ void TestPageValues::releaseFromAnotherThread()
     thread->start();
     QVERIFY(thread->wait(5000));
     QCOMPARE(oleauto::liveCounts().jsonValues, m_baseline.jsonValues);
+}
+
+void TestPageValues::concurrentReferences_data()
+{
+    QTest::addColumn<bool>("guard");
+    QTest::newRow("reference count of a JSON value") << false;
+    QTest::newRow("share count of a string guard") << true;
+}
+
+// The host may take and drop references from its own threads at once: a count that loses one frees the
+// value early (a use after free, a string freed twice) or never (a value left alive).
+void TestPageValues::concurrentReferences()
+{
+    QFETCH(bool, guard);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200000;
+    KJSVariant held;
+    makeReturnObject(held, -1, "e", "r");
+    IUnknown *object = held.interfaceValue();
+    KJSVariant shared;
+    setText(shared, "shared");
+    // All start together, so that their references overlap.
+    std::atomic<int> ready{0};
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back(QThread::create([&] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads)
+                QThread::yieldCurrentThread();
+            for (int i = 0; i < kRounds; ++i) {
+                if (guard) {
+                    KJSVariant copy(shared);
+                } else {
+                    object->AddRef();
+                    object->Release();
+                }
+            }
+        }));
+    }
+    for (auto &thread : threads)
+        thread->start();
+    for (auto &thread : threads)
+        QVERIFY(thread->wait());
+    // Exactly the references held before: one more and one less leave the value alive, then free it.
+    QCOMPARE(object->AddRef(), ULONG(2));
+    QCOMPARE(object->Release(), ULONG(1));
+    QCOMPARE(text(shared.variant()->bstrVal), QString("shared"));
+    held.clear();
+    shared.clear();
+    QCOMPARE(oleauto::liveCounts().jsonValues, m_baseline.jsonValues);
+    QCOMPARE(oleauto::liveCounts().strings, m_baseline.strings);
 }
 
 QTEST_GUILESS_MAIN(TestPageValues)

@@ -34,6 +34,8 @@ HOSTSIM_API int jsCommitCount();
 HOSTSIM_API int jsClassIdsAllocated();
 // What the table handed out was: "committed" or "replacement".
 HOSTSIM_API QString jsOutputTable();
+// Replacement tables the method hook handed out that nobody has dropped yet.
+HOSTSIM_API int jsReplacementTablesHeld();
 // "beforeCall <name>", "postCall", in order.
 HOSTSIM_API QStringList jsCallLog();
 

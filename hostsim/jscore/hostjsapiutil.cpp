@@ -118,8 +118,7 @@ QVariant HostJsApiUtil::ConvertJSVariantToQVariant(const VARIANT *value)
         return value->dblVal;
     case VT_BSTR:
     case VT_HOST_STRING:
-        return value->bstrVal ? QString::fromUtf16(value->bstrVal, int(SysStringLen(value->bstrVal)))
-                              : QString("");
+        return value->bstrVal ? bstrText(value->bstrVal) : QString("");
     case VT_UNKNOWN:
     case VT_DISPATCH:
     case VT_HOST_JSON: {

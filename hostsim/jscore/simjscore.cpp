@@ -2,6 +2,7 @@
 #include "host/hostjsapiutil.h"
 #include "hostsim/simresetlist.h"
 #include "pageapi/values/ijsonvalue.h"
+#include "pageapi/values/kjsonvalue.h"
 #include "simjscallback.h"
 #include "simjseventhost.h"
 #include <QJsonArray>
@@ -12,11 +13,6 @@
 namespace
 {
 const SimResetList::Entry joined([] { SimJsCore::instance().reset(); });
-
-QString fromUtf16(const char16_t *text)
-{
-    return text ? QString::fromUtf16(text) : QString();
-}
 
 QJsonValue toJson(const KJSVariant &value);
 } // namespace
@@ -118,6 +114,9 @@ void SimJsCore::reset()
     callbackAction = nullptr;
     keepResults = false;
     closePages();
+    for (JsMethodTable *table : liveReplacements)
+        delete table;
+    liveReplacements.clear();
     // A page callback somebody still holds stays; its page is gone, so a call to it is a violation.
     for (auto it = callbacks.begin(); it != callbacks.end();)
         it = it->second->refs() == 1 ? callbacks.erase(it) : std::next(it);
@@ -214,19 +213,30 @@ void SimJsCore::commitMethods(JsMethodCollection *collection, JsMethodTable *tab
         table->members[id] = JsMethodRecord{
             k.name.c_str(), id,       k.flags, k.returnType, JsMemberMethod, std::int64_t(k.args.size()),
             k.args.data(),  k.handler};
-        hostsim::JsMemberInfo info{fromUtf16(k.name.c_str()), id, k.flags, k.returnType, {}};
+        hostsim::JsMemberInfo info{pageText(k.name.c_str()), id, k.flags, k.returnType, {}};
         for (const JsArgDesc &a : k.args)
-            info.args.append({a.type, a.kind, fromUtf16(a.name)});
+            info.args.append({a.type, a.kind, pageText(a.name)});
         committed.append(info);
     }
 }
 
 HRESULT SimJsCore::outputMethodTable(JsMethodTable *table, void *out)
 {
-    output = table == &replacementTable ? "replacement" : table == committedTable ? "committed" : "other";
+    const bool replacement = liveReplacements.count(table) != 0;
+    output = replacement ? "replacement" : table == committedTable ? "committed" : "other";
+    // The core keeps what it was given: a replacement is the caller's to drop after this call.
     if (out)
-        *static_cast<JsMethodTable **>(out) = table;
+        *static_cast<JsMethodTable **>(out) = replacement ? &replacementTable : table;
     return S_OK;
+}
+
+void SimJsCore::dropMethodTable(JsMethodTable *table)
+{
+    if (liveReplacements.erase(table) == 0) {
+        violations.append(QStringLiteral("dropMethodTable of a table the hook did not hand out"));
+        return;
+    }
+    delete table;
 }
 
 const JsMethodRecord *SimJsCore::findMethod(JsMethodTable *table, std::int64_t memberId, int kind)
@@ -244,20 +254,21 @@ bool SimJsCore::filterMethodTable(const QString &, void *, JsMethodTable *, JsMe
     callLog.append("filterMethodTable");
     if (hookMode != hostsim::JsHookMode::ReplaceTable)
         return false;
-    *replacement = &replacementTable;
+    *replacement = *liveReplacements.insert(new JsMethodTable(replacementTable)).first;
     return true;
 }
 
 void SimJsCore::beforeCall(const QString &, const JsCallContext *, const JsMethodRecord *record)
 {
-    callLog.append("beforeCall " + fromUtf16(record ? record->name : nullptr));
+    callLog.append("beforeCall " + pageText(record ? record->name : nullptr));
 }
 
 HRESULT SimJsEventHost::addListener(const QString &eventName, const JsCallContext *context,
                                     const KJSVariant &callback, KJSVariant *)
 {
     SimJsCore::instance().listenerCalls.append({"addListener", eventName, *context, callback.vt()});
-    m_listeners.push_back({eventName, *context, callback});
+    // The value may refer to the caller's slot, which goes when the call returns.
+    m_listeners.push_back({eventName, *context, callback.resolvedCopy()});
     return S_OK;
 }
 
@@ -265,7 +276,8 @@ HRESULT SimJsEventHost::removeListener(const QString &eventName, const JsCallCon
                                        const KJSVariant &callback, KJSVariant *)
 {
     SimJsCore::instance().listenerCalls.append({"removeListener", eventName, *context, callback.vt()});
-    const VARIANT *wanted = callback.variant();
+    const KJSVariant resolved = callback.resolvedCopy();
+    const VARIANT *wanted = resolved.variant();
     for (auto it = m_listeners.begin(); it != m_listeners.end();) {
         const bool same = it->name == eventName && it->context == *context &&
                           (wanted->vt == VT_EMPTY || it->callback.variant()->punkVal == wanted->punkVal);
@@ -361,6 +373,11 @@ int hostsim::jsClassIdsAllocated()
 QString hostsim::jsOutputTable()
 {
     return SimJsCore::instance().output;
+}
+
+int hostsim::jsReplacementTablesHeld()
+{
+    return int(SimJsCore::instance().liveReplacements.size());
 }
 
 QStringList hostsim::jsCallLog()

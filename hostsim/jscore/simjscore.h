@@ -10,6 +10,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ public:
                    int returnType, JsMethodHandler handler, int argCount,
                    const JsArgDesc *const *args) override;
     void dropCollection(JsMethodCollection *collection) override;
+    void dropMethodTable(JsMethodTable *table) override;
 
     bool filterMethodTable(const QString &reserved, void *hostArg, JsMethodTable *table,
                            JsMethodTable **replacement) override;
@@ -79,7 +81,9 @@ public:
     QList<hostsim::JsFiredEvent> fired;
     QList<hostsim::JsListenerCall> listenerCalls;
     JsMethodTable *committedTable = nullptr;
+    // What the hook's replacements copy; each one handed out is the caller's until it drops it.
     JsMethodTable replacementTable;
+    std::set<JsMethodTable *> liveReplacements;
     // Kept for the process: the member table the module keeps points at these names and arguments.
     std::list<Description> kept;
     std::map<int, std::unique_ptr<SimJsEventHost>> eventHosts;

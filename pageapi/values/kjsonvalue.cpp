@@ -196,14 +196,6 @@ double KJSONValue::getDouble(const QString &name, double defaultValue)
     return v.variant()->dblVal;
 }
 
-namespace
-{
-QString textUpToNul(const OLECHAR *text)
-{
-    return text ? QString::fromUtf16(text) : QString();
-}
-} // namespace
-
 QString KJSONValue::getString(const QString &name, const QString &defaultValue)
 {
     KJSVariant v;
@@ -212,10 +204,10 @@ QString KJSONValue::getString(const QString &name, const QString &defaultValue)
     if (vt == VT_EMPTY || vt == VT_NULL)
         return defaultValue;
     if (vt == VT_BSTR || vt == VT_LPWSTR || vt == VT_HOST_STRING)
-        return textUpToNul(v.variant()->bstrVal);
+        return pageText(v.variant()->bstrVal);
     if (KJSVariant::isHostKind(vt))
         return QString("");
-    return textUpToNul(v.bstrValue());
+    return pageText(v.bstrValue());
 }
 
 HRESULT KJSONValue::getObject(const QString &name, IJSONValue **out)
@@ -251,6 +243,17 @@ void setPageString(KJSVariant &out, const QString &text)
         error.scode = E_OUTOFMEMORY;
         out.attach(error);
     }
+}
+
+QString pageText(const OLECHAR *text, int length)
+{
+    static_assert(sizeof(OLECHAR) == sizeof(QChar), "a page string is UTF-16 code units");
+    return text ? QString(reinterpret_cast<const QChar *>(text), length) : QString();
+}
+
+QString bstrText(BSTR text)
+{
+    return pageText(text, int(SysStringLen(text)));
 }
 
 void makeReturnObject(KJSVariant &out, short code, const QString &errormsg, const QString &result)

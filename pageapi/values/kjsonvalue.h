@@ -46,5 +46,10 @@ private:
 
 // A text as a page string: up to its first NUL, a null QString as "".
 void setPageString(KJSVariant &out, const QString &text);
+// A page string as text, code unit for code unit, never through a byte-order-mark guess (a leading U+FEFF
+// or U+FFFE is the page's own character): up to the first NUL, or length code units when given.
+QString pageText(const OLECHAR *text, int length = -1);
+// A BSTR's text over its whole length.
+QString bstrText(BSTR text);
 // The page return object {code, errormsg, result}; out ends up holding its only reference.
 void makeReturnObject(KJSVariant &out, short code, const QString &errormsg, const QString &result);

@@ -160,6 +160,18 @@ HRESULT KJSVariant::shareFrom(const KJSVariant &other)
     return copyFrom(source);
 }
 
+KJSVariant KJSVariant::resolvedCopy() const
+{
+    if (!(m_value.vt & VT_BYREF))
+        return *this;
+    KJSVariant resolved;
+    VARIANT plain;
+    VariantInit(&plain);
+    if (SUCCEEDED(VariantCopyInd(&plain, &m_value)))
+        resolved.attach(plain);
+    return resolved;
+}
+
 HRESULT KJSVariant::assign(const VARIANT &source)
 {
     if (&source == &m_value)
@@ -265,8 +277,9 @@ HRESULT KJSVariant::detach(VARIANT *out)
     const HRESULT hr = VariantClear(out);
     if (FAILED(hr))
         return hr;
-    if (m_value.vt == VT_BSTR) {
-        out->vt = VT_BSTR;
+    // A guarded string goes with this value's guard: out gets a copy of its own, of the same kind.
+    if (m_value.vt == VT_BSTR || (isGuardedKind(m_value.vt) && m_value.bstrVal == m_guard.ptr)) {
+        out->vt = m_value.vt;
         if (m_value.bstrVal) {
             out->bstrVal = SysAllocStringLen(m_value.bstrVal, SysStringLen(m_value.bstrVal));
             if (!out->bstrVal) {

@@ -38,11 +38,16 @@ public:
     HRESULT changeType(VARTYPE type, const VARIANT *source = nullptr);
     BSTR bstrValue();
     IUnknown *interfaceValue();
+    // out gets a value the caller owns: a string of a guarded kind is a fresh copy (one of the host's kinds
+    // is freed with SysFreeString, never VariantClear).
     HRESULT detach(VARIANT *out);
     // Fills the value from source by the copy rules; a BSTR is shared only when the guard already owns it.
     HRESULT copyFrom(const VARIANT &source);
     // Clears, shares other's guard and copies its value: a guarded string is shared, not duplicated.
     HRESULT shareFrom(const KJSVariant &other);
+    // A copy to keep past the call the value came with: a value passed by reference is copied with what it
+    // refers to, since the host's slot lives only for the call.
+    KJSVariant resolvedCopy() const;
 
     static bool isHostKind(VARTYPE vt) { return vt >= VT_HOST_FIRST && vt <= VT_HOST_LAST; }
     static bool isGuardedKind(VARTYPE vt);

@@ -1,23 +1,28 @@
 #pragma once
-// The one way tests reach the page handle's stored records: the handle's only friend. Nothing in the module
-// uses it.
+// The one way tests reach the page handle's receivers: the handle's and the receiver's only friend. Nothing
+// in the module uses it.
+#include "pageapi/kpagecallreceiver.h"
 #include "pageapi/ksartoentryhandle.h"
+#include <QList>
 
 struct KSartoEntryHandleTestAccess {
-    // Back to a fresh handle: records released, contexts and the event host unset.
+    // Back to a fresh handle: receivers gone, the event host unset.
     static void reset()
     {
         KSartoEntryHandle &h = KSartoEntryHandle::instance();
-        h.releaseStored();
-        h.m_checkAccessContext = JsCallContext();
-        h.m_getPrivacyContext = JsCallContext();
-        h.m_signPrivacyContext = JsCallContext();
+        qDeleteAll(h.findChildren<KPageCallReceiver *>(QString(), Qt::FindDirectChildrenOnly));
         h.m_eventHost = nullptr;
         h.m_connectedManagers.clear();
     }
-    static int revokeEntries() { return KSartoEntryHandle::instance().m_revokeCallbacks.size(); }
-    static QMap<QString, JsCallContext> cotContexts() { return KSartoEntryHandle::instance().m_cotContexts; }
-    static JsCallContext checkAccessContext() { return KSartoEntryHandle::instance().m_checkAccessContext; }
-    static JsCallContext signPrivacyContext() { return KSartoEntryHandle::instance().m_signPrivacyContext; }
-    static JsCallContext getPrivacyContext() { return KSartoEntryHandle::instance().m_getPrivacyContext; }
+    // The receivers still waiting for an answer, oldest first.
+    static QList<KPageCallReceiver *> receivers()
+    {
+        QList<KPageCallReceiver *> waiting;
+        for (KPageCallReceiver *r : KSartoEntryHandle::instance().findChildren<KPageCallReceiver *>(
+                 QString(), Qt::FindDirectChildrenOnly))
+            if (!r->m_done)
+                waiting.append(r);
+        return waiting;
+    }
+    static JsCallContext contextOf(const KPageCallReceiver *receiver) { return receiver->m_context; }
 };

@@ -1,6 +1,7 @@
 #include "recordingmanager.h"
 #include "host/hostpluginmanager.h"
 #include "hostsim/control/application.h"
+#include "pageapi/kpagecallreceiver.h"
 #include "pageapi/ksartoentryhandle.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,6 +34,9 @@ QVariant rendered(const QVariant &value)
 {
     if (value.userType() == qMetaTypeId<QObject *>()) {
         QObject *object = value.value<QObject *>();
+        // The handle's receiver of one page call.
+        if (qobject_cast<KPageCallReceiver *>(object) && object->parent() == &KSartoEntryHandle::instance())
+            return QStringLiteral("receiver");
         return object == &KSartoEntryHandle::instance() ? QStringLiteral("handle") : QStringLiteral("object");
     }
     if (value.userType() == qMetaTypeId<QWidget *>()) {
@@ -76,6 +80,11 @@ void RecordingManager::record(const char *method, const QVariantList &args)
     line.replace(uuid, QStringLiteral("{uuid}"));
     calls.append(line);
     arguments.append(args);
+    QObject *receiver = nullptr;
+    for (const QVariant &a : args)
+        if (a.userType() == qMetaTypeId<QObject *>())
+            receiver = a.value<QObject *>();
+    receivers.append(receiver);
     if (during)
         during(QString::fromLatin1(method));
 }

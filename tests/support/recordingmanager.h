@@ -3,6 +3,7 @@
 // scriptable answers, and a record of every call with its arguments. "Rejecting" registers a plain object
 // under the name instead, so that every invoke by name fails.
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
@@ -27,6 +28,8 @@ public:
     // the host's main window "mainWindow", a braced UUID "{uuid}".
     QStringList calls;
     QList<QVariantList> arguments;
+    // Per call, the receiver it was given, watched: a receiver may have gone since.
+    QList<QPointer<QObject>> receivers;
     // Runs inside every call with the method's name (a stand-in that answers at once, or re-enters).
     std::function<void(const QString &)> during;
 
