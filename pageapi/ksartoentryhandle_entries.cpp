@@ -8,8 +8,8 @@
 #include "kpageargs.h"
 #include "kpagecallreceiver.h"
 #include "module/ksartoentrylog.h"
-#include <QMetaMethod>
 #include "pageapi/values/kjsonvalue.h"
+#include <QMetaMethod>
 #include <QWidget>
 
 using KPageArgs::compactJson;
