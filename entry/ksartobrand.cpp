@@ -233,10 +233,12 @@ KSartoBrand::LogoRead KSartoBrand::readLogoFile(const QString &path, LogoFile &l
     if (info.size() > kMaxLogoFileBytes)
         return LogoRead::TooLarge;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return LogoRead::NoFile;
-    // The file may have grown since it was measured.
-    QByteArray bytes = file.read(kMaxLogoFileBytes + 1);
+    // A buffer of the measured size, not of the limit; the file may have grown since it was measured.
+    QByteArray bytes = file.read(info.size() + 1);
+    if (bytes.size() > info.size())
+        bytes += file.read(kMaxLogoFileBytes + 1 - bytes.size());
     if (bytes.size() > kMaxLogoFileBytes)
         return LogoRead::TooLarge;
     if (!looksLikeImage(bytes))
