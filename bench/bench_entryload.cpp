@@ -308,6 +308,9 @@ double loadOnce(const QString &path, bool demoSetup)
     hostsim::setDyxcombInitFinished(kEntryGroup, demoSetup, false);
     if (!demoSetup)
         setUpBrand();
+    // The simulated installation is laid out on first use, copying files: a host is installed before it
+    // starts, so that is not part of the load.
+    hostsim::rootDir();
     QLibrary library(path);
     const Clock::time_point start = Clock::now();
     QObject *object = nullptr;
@@ -337,6 +340,7 @@ double loadGapOnce(const QString &path)
     hostsim::setAccount(QStringLiteral("ktaskpanelsarto"), true, kUser);
     hostsim::setDyxcombInitFinished(kEntryGroup, true, false);
     setUpBrand();
+    hostsim::rootDir();
     QLibrary library(path);
     QObject *object = nullptr;
     QEventLoop loop;

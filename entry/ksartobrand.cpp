@@ -6,18 +6,147 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cctype>
+#include <cmath>
+#include <exception>
+#include <json/reader.h>
+#include <limits>
+#include <memory>
 #include <utility>
 
 namespace
 {
-// Parsed text as a map: false when it is not JSON. JsonCpp leaves a partly filled value behind on a failed
-// parse, so only the parse result tells.
+// One reader for the process: the builder's settings cost more to make than a brand text costs to parse.
+// Its settings are the builder's defaults, as the host's helper parses.
+Json::CharReader &reader()
+{
+    static const std::unique_ptr<Json::CharReader> instance(Json::CharReaderBuilder().newCharReader());
+    return *instance;
+}
+
+// JsonCpp's text as Qt reads it back: only a surrogate that an escape named on its own is not UTF-8 there
+// (everything else came from QString::toUtf8 or was encoded by JsonCpp).
+bool toQString(const char *begin, const char *end, QString &out)
+{
+    bool ascii = true;
+    for (const char *p = begin; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x80)
+            continue;
+        ascii = false;
+        if (c == 0xed && p + 1 != end && static_cast<unsigned char>(p[1]) >= 0xa0)
+            return false;
+    }
+    const int size = int(end - begin);
+    out = ascii ? QString::fromLatin1(begin, size) : QString::fromUtf8(begin, size);
+    return true;
+}
+
+// The value as the host's conversion gives it, which writes JsonCpp's value as text and has Qt parse that:
+// a whole number within 64 bits becomes a qlonglong, any other a double, null a nullptr. False where Qt
+// might read that text otherwise (a comment, a number that is not finite, a string that is not
+// UTF-8): the caller then takes the round trip.
+bool toVariant(const Json::Value &value, QVariant &out);
+
+bool toVariantMap(const Json::Value &object, QVariantMap &out)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const char *end = nullptr;
+        const char *name = it.memberName(&end);
+        QString key;
+        QVariant member;
+        if (!toQString(name, end, key) || !toVariant(*it, member))
+            return false;
+        out.insert(key, member);
+    }
+    return true;
+}
+
+bool toVariant(const Json::Value &value, QVariant &out)
+{
+    // The writer writes a comment the parser kept, which Qt does not read.
+    if (value.hasComment(Json::commentBefore) || value.hasComment(Json::commentAfterOnSameLine) ||
+        value.hasComment(Json::commentAfter))
+        return false;
+    switch (value.type()) {
+    case Json::nullValue:
+        out = QVariant::fromValue(nullptr);
+        return true;
+    case Json::intValue:
+        out = qlonglong(value.asInt64());
+        return true;
+    case Json::uintValue: {
+        const Json::UInt64 u = value.asUInt64();
+        out = u <= Json::UInt64(std::numeric_limits<qint64>::max()) ? QVariant(qlonglong(u))
+                                                                    : QVariant(double(u));
+        return true;
+    }
+    case Json::realValue: {
+        const double d = value.asDouble();
+        if (!std::isfinite(d))
+            return false;
+        // Qt keeps a whole double below 2^63 as an integer.
+        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && double(qint64(d)) == d)
+            out = qlonglong(qint64(d));
+        else
+            out = d;
+        return true;
+    }
+    case Json::stringValue: {
+        const char *begin = nullptr;
+        const char *end = nullptr;
+        QString text;
+        if (!value.getString(&begin, &end) || !toQString(begin, end, text))
+            return false;
+        out = text;
+        return true;
+    }
+    case Json::booleanValue:
+        out = value.asBool();
+        return true;
+    case Json::arrayValue: {
+        QVariantList list;
+        list.reserve(int(value.size()));
+        for (const Json::Value &item : value) {
+            QVariant converted;
+            if (!toVariant(item, converted))
+                return false;
+            list.append(converted);
+        }
+        out = list;
+        return true;
+    }
+    case Json::objectValue: {
+        QVariantMap map;
+        if (!toVariantMap(value, map))
+            return false;
+        out = map;
+        return true;
+    }
+    }
+    return false;
+}
+
+// Parsed text as a map, as the host's helper parses and converts it: false when it is not JSON, an empty
+// map for JSON that is not an object.
 bool parseToMap(const QString &text, QVariantMap &out)
 {
-    Json::Value value;
-    if (!HostJsonHelper::parseJsonString(value, text))
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.isEmpty())
         return false;
-    out = HostJsonHelper::convertJsonCppToQJson(value).toVariantMap();
+    Json::Value value;
+    try {
+        // JsonCpp leaves a partly filled value behind on a failed parse, so only the result tells.
+        if (!reader().parse(bytes.constData(), bytes.constData() + bytes.size(), &value, nullptr))
+            return false;
+    } catch (const std::exception &) {
+        // It throws on some texts (nesting beyond its stack limit): bad text too.
+        return false;
+    }
+    // What is not an object gives an empty map.
+    QVariant converted;
+    if (value.isObject() && !toVariant(value, converted))
+        converted = HostJsonHelper::convertJsonCppToQJson(value).toVariantMap();
+    out = converted.toMap();
     return true;
 }
 
@@ -104,10 +233,12 @@ KSartoBrand::LogoRead KSartoBrand::readLogoFile(const QString &path, LogoFile &l
     if (info.size() > kMaxLogoFileBytes)
         return LogoRead::TooLarge;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return LogoRead::NoFile;
-    // The file may have grown since it was measured.
-    QByteArray bytes = file.read(kMaxLogoFileBytes + 1);
+    // A buffer of the measured size, not of the limit; the file may have grown since it was measured.
+    QByteArray bytes = file.read(info.size() + 1);
+    if (bytes.size() > info.size())
+        bytes += file.read(kMaxLogoFileBytes + 1 - bytes.size());
     if (bytes.size() > kMaxLogoFileBytes)
         return LogoRead::TooLarge;
     if (!looksLikeImage(bytes))

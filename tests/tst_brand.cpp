@@ -4,6 +4,7 @@
 #include "entry/ksartodownloadtaskmgr.h"
 #include "entry/ksartoentrymgr.h"
 #include "host/hostbizconfig.h"
+#include "host/hostjsonhelper.h"
 #include "hostsim/control/application.h"
 #include "hostsim/control/domains.h"
 #include "hostsim/control/downloads.h"
@@ -22,6 +23,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cmath>
 #include <memory>
 #include <sys/stat.h>
 
@@ -126,6 +128,39 @@ QVariantMap intranetIconPaths(const QString &home)
             {QStringLiteral("sub_logo"), folder + QStringLiteral("sub_logo.png")},
             {QStringLiteral("mobile_logo"), folder + QStringLiteral("mobile_logo.png")}};
 }
+// A value with its type at every level and its numbers in full, for comparisons that QVariant's own
+// (fuzzy for doubles, converting between types) would pass.
+QString dump(const QVariant &value)
+{
+    const QString type = QString::fromLatin1(value.typeName());
+    switch (value.userType()) {
+    case QMetaType::QVariantMap: {
+        QStringList members;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            members << QStringLiteral("%1=%2").arg(jsonText({{QStringLiteral("k"), it.key()}}), dump(*it));
+        return QStringLiteral("{%1}").arg(members.join(QLatin1Char(',')));
+    }
+    case QMetaType::QVariantList: {
+        QStringList items;
+        for (const QVariant &item : value.toList())
+            items << dump(item);
+        return QStringLiteral("[%1]").arg(items.join(QLatin1Char(',')));
+    }
+    case QMetaType::Double:
+        return QStringLiteral("double:%1%2")
+            .arg(std::signbit(value.toDouble()) ? "-" : "+")
+            .arg(std::fabs(value.toDouble()), 0, 'g', 17);
+    case QMetaType::QString: {
+        QStringList units;
+        for (const QChar c : value.toString())
+            units << QString::number(c.unicode(), 16);
+        return QStringLiteral("QString:") + units.join(QLatin1Char(' '));
+    }
+    default:
+        return type + QLatin1Char(':') + value.toString();
+    }
+}
 } // namespace
 
 class TestBrand : public QObject
@@ -160,6 +195,9 @@ private slots:
     void logoFileSkipped();
     void failedDownloadGivesNoStaleLogo();
     void urlWithoutFileNameIsNotDownloaded();
+
+    void parseMatchesHostConversion_data();
+    void parseMatchesHostConversion();
 
 private:
     void setUpIntranet(const QVariantMap &inner);
@@ -709,6 +747,53 @@ void TestBrand::urlWithoutFileNameIsNotDownloaded()
     QCOMPARE(warningsContaining(QStringLiteral("logo [sub_logo] skipped: its url gives no file name")), 1);
     QCOMPARE(mgr.getAIBrandCfgMap().value(QStringLiteral("sub_logo")).toString(), QString());
     QTRY_COMPARE(downloadsOf(mgr)->pendingCount(), 0);
+}
+
+// The brand parse converts JsonCpp's value itself: it must give what the host's conversion gives, which
+// writes the value as text and has Qt read that back.
+void TestBrand::parseMatchesHostConversion_data()
+{
+    QTest::addColumn<QString>("values");
+    // First: the reader is kept, and the parse after its throw must still work.
+    QTest::newRow("deeper than the parser goes")
+        << QStringLiteral("{\"a\":%1%2}")
+               .arg(QString(1200, QLatin1Char('[')), QString(1200, QLatin1Char(']')));
+    QTest::newRow("scalars") << R"({"name":"Muse","n":5,"neg":-5,"r":1.5,"whole":2.0,"e18":1e18,"z":-0.0,)"
+                                R"("t":true,"f":false,"nil":null,"":"empty key"})";
+    QTest::newRow("64-bit integers")
+        << R"({"big":9007199254740993,"min":-9223372036854775808,"max":9223372036854775807,)"
+           R"("u":9223372036854775808,"umax":18446744073709551615,"over":123456789012345678901234567890,)"
+           R"("two63":9.3e18,"below":-9.3e18,"edge":9.223372036854775e18})";
+    QTest::newRow("nested") << R"({"a":[1,"x",null,{"k":[2.5,[]]}],"o":{},"d":{"data":{"values":"{}"}}})";
+    QTest::newRow("text") << R"({"zh":"\u5199\u4f5c","raw":"写作","emoji":"\ud83d\ude00","nul":"a\u0000b",)"
+                             R"("ctl":"\t\n\u001f","esc":"\"\\\/","odd pair":"\ud800\u0041","键":"v"})";
+    QTest::newRow("lone low surrogate") << R"({"name":"Muse","lone":"\udc00x","n":1})";
+    QTest::newRow("lone low surrogate in a key") << R"({"\udc01":1,"name":"Muse"})";
+    QTest::newRow("tiny numbers") << R"({"sub":2e-320,"under":1e-400,"name":"Muse"})";
+    QTest::newRow("comments and trailing text") << "{/*c*/\"a\":1 // x\n} trailing";
+    QTest::newRow("duplicate keys") << R"({"a":1,"a":"two"})";
+    QTest::newRow("array root") << "[1,2]";
+    QTest::newRow("string root") << R"("text")";
+    QTest::newRow("number root") << "5";
+    QTest::newRow("null root") << "null";
+    QTest::newRow("cut short") << R"({"a":)";
+    QTest::newRow("number out of range") << R"({"a":1e400})";
+    QTest::newRow("empty") << "";
+}
+
+void TestBrand::parseMatchesHostConversion()
+{
+    QFETCH(QString, values);
+    Json::Value value;
+    const bool expectedOk = HostJsonHelper::parseJsonString(value, values);
+    const QVariantMap expected =
+        expectedOk ? HostJsonHelper::convertJsonCppToQJson(value).toVariantMap() : QVariantMap();
+
+    QVariantMap brand;
+    const bool ok = KSartoBrand::parseBizBrandConfig(
+        jsonText({{QStringLiteral("data"), QVariantMap{{QStringLiteral("values"), values}}}}), brand);
+    QCOMPARE(ok, expectedOk);
+    QCOMPARE(dump(brand), dump(expected));
 }
 
 HOSTSIM_TEST_MAIN(TestBrand)
