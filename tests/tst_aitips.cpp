@@ -577,7 +577,7 @@ void TestAiTips::aSecondTriggerEndsTheOpenDialog()
     QTRY_COMPARE(lastAgreedIds(), std::string(kBothSigned));
     QTRY_COMPARE(hostsim::vesperActions().size(), 1);
     QTRY_VERIFY(topLevels<VaneContentDlg>("KPrivilegePrivacyWidget").isEmpty());
-    QCOMPARE(hostsim::countLogs("KSartoEntryAiTips::onAgreeProtocolRpcComplete err:0 isSuccess:1"), 1);
+    QTRY_COMPARE(hostsim::countLogs("KSartoEntryAiTips::onAgreeProtocolRpcComplete err:0 isSuccess:1"), 1);
     QVERIFY(second.answers.isEmpty());
     QCOMPARE(first.answers.size(), 1);
 }
