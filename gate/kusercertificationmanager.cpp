@@ -9,6 +9,7 @@
 #include "kgatecache.h"
 #include "module/ksartoentrycontext.h"
 #include "module/ksartoentrylog.h"
+#include "module/ksartoentryutil.h"
 #include "platform/winuser.h"
 #include <QCoreApplication>
 #include <QSet>
@@ -200,6 +201,7 @@ bool KUserCertificationManager::refuseSignedOut(const ResultCallback &callback)
 {
     if (isUserLogin())
         return false;
+    SARTO_WARNING(QStringLiteral("refused: %1").arg(KSartoEntryUtil::accountLack(QString())));
     // Answered from the event loop, with the gate as context so that an unload drops it.
     if (callback)
         QMetaObject::invokeMethod(
