@@ -109,6 +109,11 @@ bool KSartoEntryAiTips::handleUserAitrigger(const QVariantMap &params, QObject *
 {
     if (!isVesperConfigValid()) {
         tipsLog(QStringLiteral("%1 user:%2 vesper config is not valid").arg(TIPS_NAME, m_userId));
+        // The configuration is asked for the signed-in assistant account only.
+        const QString lack =
+            KSartoEntryUtil::accountLack(QString::fromLatin1(KSartoEntryUtil::kSartoClientId));
+        if (!lack.isEmpty())
+            SARTO_WARNING(QStringLiteral("refused: %1").arg(lack));
         return true;
     }
     static const char *const keys[] = {"entryId", "comp", "ai_app", "ai_type", "open_position"};

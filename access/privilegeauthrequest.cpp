@@ -65,6 +65,7 @@ void PrivilegeAuthRequest::sendPrivilegeRequest(const QString &requestId, const 
         HostAccountSdk *sdk = KSartoEntryUtil::accountSdk();
         if (!sdk) {
             SARTO_ERROR(QStringLiteral("get accountSdk is nullptr"));
+            SARTO_WARNING(QStringLiteral("refused: %1").arg(KSartoEntryUtil::accountLack(QString())));
             failToSend(QStringLiteral("get accountSdk is nullptr"));
             return;
         }

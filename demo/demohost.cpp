@@ -5,6 +5,8 @@
 #include "host/hostpluginmanager.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/application.h"
+#include "hostsim/control/folders.h"
+#include "hostsim/control/logger.h"
 #include "hostsim/control/reset.h"
 #include "tests/support/nimbekkit.h"
 #include <QFontDatabase>
@@ -218,6 +220,13 @@ void DemoHost::fail(const QString &reason)
     std::fprintf(stderr, "sartodemo: %s\n", qPrintable(reason));
 }
 
+void DemoHost::useInstallation(const QString &prefix)
+{
+    hostsim::setResourcesRoot(prefix + QStringLiteral("/resources"));
+    print(QStringLiteral("installation: %1 (the add-in and its resources/ksartoentrylite from there)")
+              .arg(prefix));
+}
+
 bool DemoHost::loadModule(const QString &path, QString *error)
 {
     m_library.setFileName(path);
@@ -328,8 +337,20 @@ void DemoHost::runScript()
     QTimer::singleShot(0, this, &DemoHost::runNextScene);
 }
 
+void DemoHost::printMissingResources()
+{
+    for (const hostsim::LogLine &line : hostsim::logLines()) {
+        if (line.level != QLatin1String("warning") || !line.text.contains(QLatin1String(" missing: ")) ||
+            m_missingResources.contains(line.text))
+            continue;
+        m_missingResources.insert(line.text);
+        print(QStringLiteral("  module log: %1  <- the installation lacks them").arg(line.text));
+    }
+}
+
 void DemoHost::runNextScene()
 {
+    printMissingResources();
     if (m_nextScene >= m_scenes.size()) {
         print(QStringLiteral("-- done"));
         emit scriptFinished();

@@ -24,6 +24,9 @@ public:
 
     // What the configuration children and the application prefixes mean; printed once.
     void printLegend();
+    // The add-in's resources from an installation made by cmake --install, not from the build tree; before
+    // the load.
+    void useInstallation(const QString &prefix);
     bool loadModule(const QString &path, QString *error);
     // Scenes run in the order added, each after the previous one finished.
     void addScene(DemoScene *scene);
@@ -65,6 +68,7 @@ private:
     void flushDetails();
     void append(const QString &line);
     QString whyResent(const QString &id, bool visible) const;
+    void printMissingResources();
 
     QLibrary m_library;
     QPointer<QObject> m_manager;
@@ -77,7 +81,8 @@ private:
     QSet<QString> m_embedded;
     QSet<QString> m_noLogin;
     QHash<QString, QStringList> m_plugins;
-    QHash<QString, bool> m_flags; // what the host last heard of each entry
+    QHash<QString, bool> m_flags;     // what the host last heard of each entry
+    QSet<QString> m_missingResources; // the add-in's warnings about them, printed once each
     QList<DemoScene *> m_scenes;
     int m_nextScene = 0;
     int m_detailRun = 0;

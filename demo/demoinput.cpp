@@ -20,8 +20,29 @@ bool isNumberKey(const QString &key)
 
 bool checkNode(const QJsonValue &value, const QString &key, QString *error);
 
-bool checkProperty(const QJsonValue &value, const QString &key, QString *error)
+// The entry lists (all entries, public test, no login) are read as arrays of ids; another shape would
+// quietly list nothing.
+bool checkEntryList(const QJsonValue &value, const QString &key, QString *error)
 {
+    if (!value.isArray()) {
+        *error = wrongType(key, QStringLiteral("an array of entry ids"), value);
+        return false;
+    }
+    const QJsonArray ids = value.toArray();
+    for (int i = 0; i < ids.size(); ++i) {
+        if (!ids.at(i).isString()) {
+            *error = wrongType(QStringLiteral("%1[%2]").arg(key).arg(i),
+                               QStringLiteral("an entry id (a string)"), ids.at(i));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool checkProperty(const QJsonValue &value, const QString &name, const QString &key, QString *error)
+{
+    if (name == QLatin1String("entryList"))
+        return checkEntryList(value, key, error);
     if (!value.isObject() || !value.toObject().contains(QLatin1String("$kind")))
         return true; // a plain JSON value takes its kind from its type
     const QJsonObject explicitKind = value.toObject();
@@ -62,7 +83,7 @@ bool checkNode(const QJsonValue &value, const QString &key, QString *error)
             }
             const QJsonObject props = v.toObject();
             for (auto p = props.begin(); p != props.end(); ++p) {
-                if (!checkProperty(p.value(), sub + QLatin1Char('/') + p.key(), error))
+                if (!checkProperty(p.value(), p.key(), sub + QLatin1Char('/') + p.key(), error))
                     return false;
             }
         } else if (it.key() == QLatin1String("children")) {

@@ -19,6 +19,7 @@
 #include "verificationscene.h"
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -61,8 +62,15 @@ int main(int argc, char **argv)
         QStringLiteral("entry-config"),
         QStringLiteral("Feature configuration of the AI entries (JSON, the configuration centre's format)."),
         QStringLiteral("file"), QStringLiteral(SARTO_DEMO_DIR "/entry-config.json"));
-    QCommandLineOption libOpt(QStringLiteral("library"), QStringLiteral("The add-in library."),
-                              QStringLiteral("file"), QStringLiteral(SARTO_LIBRARY_PATH));
+    QCommandLineOption libOpt(QStringLiteral("library"),
+                              QStringLiteral("The add-in library (default: the build tree's, or the one of "
+                                             "--prefix)."),
+                              QStringLiteral("file"));
+    QCommandLineOption prefixOpt(
+        QStringLiteral("prefix"),
+        QStringLiteral("Run on an installation made by cmake --install into dir: the add-in library and its "
+                       "resources from there."),
+        QStringLiteral("dir"));
     QCommandLineOption offscreenOpt(
         QStringLiteral("offscreen"),
         QStringLiteral("Render without a display (the default when there is none)."));
@@ -80,7 +88,8 @@ int main(int argc, char **argv)
                        "verification dialog), aitips (the AI-tips consent dialog) or window (the host window "
                        "at the end)."),
         QStringLiteral("what"), QStringLiteral("loading"));
-    parser.addOptions({configOpt, entryConfigOpt, libOpt, offscreenOpt, shotOpt, stayOpt, captureOpt});
+    parser.addOptions(
+        {configOpt, entryConfigOpt, libOpt, prefixOpt, offscreenOpt, shotOpt, stayOpt, captureOpt});
     if (!parser.parse(args))
         return usageError(parser.errorText());
     if (parser.isSet(helpOpt) || parser.isSet(QStringLiteral("help-all"))) {
@@ -96,6 +105,20 @@ int main(int argc, char **argv)
         return usageError(QStringLiteral("unknown --capture value \"%1\" (expected loading, retry, protocol, "
                                          "realname, verification, aitips or window)")
                               .arg(capture));
+
+    // An installation lays the add-in out as the host's folder does (see the install rules).
+    const QString prefix = parser.isSet(prefixOpt) ? QDir(parser.value(prefixOpt)).absolutePath() : QString();
+    QString library = QStringLiteral(SARTO_LIBRARY_PATH);
+    if (!prefix.isEmpty()) {
+        library = prefix + QStringLiteral("/plugins/ksartoentrylite/libksartoentrylite.so");
+        if (!QFileInfo(library).isFile())
+            return inputError(
+                QStringLiteral("%1: no installation of the add-in (%2 is missing; make one with "
+                               "cmake --install build --prefix %1)")
+                    .arg(prefix, library));
+    }
+    if (parser.isSet(libOpt))
+        library = parser.value(libOpt);
 
     QString error;
     const QJsonObject setup = DemoInput::readObject(parser.value(configOpt), &error);
@@ -123,10 +146,10 @@ int main(int argc, char **argv)
         return inputError(
             QStringLiteral("%1: the configuration centre did not take it").arg(parser.value(entryConfigOpt)));
     BrandScene::prepareHost(&host);
-    if (!host.loadModule(parser.value(libOpt), &error)) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, qPrintable(error));
-        return 1;
-    }
+    if (!prefix.isEmpty())
+        host.useInstallation(prefix);
+    if (!host.loadModule(library, &error))
+        return inputError(error);
     const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
     host.window()->show();
     QObject::connect(&host, &DemoHost::scriptFinished, &app, [&] {

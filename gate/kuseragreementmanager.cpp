@@ -63,9 +63,14 @@ bool KUserAgreementManager::revokeUserAgreements(const QStringList &agreementIds
         return refuse(QStringLiteral("agreementIds size or names size is too large"), requestId, receiver,
                       slotName);
     HostAccount *account = KSartoEntryUtil::sartoAccount();
-    if (!account || !account->isLoggedIn())
+    if (!account || !account->isLoggedIn()) {
+        sartoLog(
+            kRevokeName, KLogLevel::Warning,
+            QStringLiteral("refused: %1")
+                .arg(KSartoEntryUtil::accountLack(QString::fromLatin1(KSartoEntryUtil::kSartoClientId))));
         return refuse(QStringLiteral("revokeUserAgreements failed, account is not logged in"), requestId,
                       receiver, slotName);
+    }
 
     const QString sessionId = account->userInfo().sessionId;
     const QString url = revocationUrl(agreementIds, names);

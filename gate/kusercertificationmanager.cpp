@@ -204,6 +204,7 @@ bool KUserCertificationManager::refuseSignedOut(const ResultCallback &callback)
 {
     if (isUserLogin())
         return false;
+    SARTO_WARNING(QStringLiteral("refused: %1").arg(KSartoEntryUtil::accountLack(QString())));
     // Answered from the event loop, with the gate as context so that an unload drops it.
     if (callback)
         QMetaObject::invokeMethod(

@@ -30,8 +30,13 @@ QString KSartoNimbekApiProxy::libraryPath() const
 {
     HostApplication *app = HostApplication::instance();
     HostPluginManager *pluginMgr = app ? app->getPluginMgr() : nullptr;
-    if (!pluginMgr)
+    if (!pluginMgr) {
+        SARTO_WARNING(
+            app ? QStringLiteral("no cloud-service kit: the host application hands out no plug-in manager")
+                : QStringLiteral("no cloud-service kit: no host application (the application object is "
+                                 "no HostApplication)"));
         return QString();
+    }
     const QString folder = pluginMgr->getPluginPath(QStringLiteral("nimbekapi"), true);
     if (folder.isEmpty())
         return QString();

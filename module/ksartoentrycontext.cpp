@@ -61,6 +61,9 @@ void KSartoEntryContext::initResources()
     const QString iconsFile = resDir + QStringLiteral("/mui/default/icons_svg.data");
     if (QResource::registerResource(iconsFile, QString()))
         m_iconsResourceFile = iconsFile;
+    else
+        SARTO_WARNING(
+            QStringLiteral("icons missing: cannot register %1, dialogs show no icons").arg(iconsFile));
 
     const QString themeDir = QDir(resDir).filePath(QStringLiteral("mui/default/theme"));
     if (HostCloudSkinProxy *skinProxy = KSartoEntryUtil::getCloudSkinProxy()) {
@@ -85,7 +88,11 @@ bool KSartoEntryContext::installTranslation()
     };
     const QList<QTranslator *> before = children();
     const QString module = QString::fromLatin1(kModuleName);
-    translators->installPluginTranslation(module, {module}, KSartoEntryUtil::moduleAddress());
+    // An installation without its catalogue still works, in the source texts: say so once per install call.
+    if (!translators->installPluginTranslation(module, {module}, KSartoEntryUtil::moduleAddress()))
+        SARTO_WARNING(
+            QStringLiteral("translations missing: no %1.qm in %2/mui/default, texts stay untranslated")
+                .arg(module, pluginResourcesDir()));
     for (QTranslator *translator : children()) {
         if (!before.contains(translator))
             m_translators.append(translator);

@@ -39,6 +39,22 @@ QString currentUserId()
     return account->userId();
 }
 
+QString accountLack(const QString &clientId)
+{
+    HostApplication *app = HostApplication::instance();
+    if (!app)
+        return QStringLiteral("no host application (the application object is no HostApplication)");
+    HostAccountSdk *sdk = app->getAccountSDK();
+    if (!sdk)
+        return QStringLiteral("the host application hands out no account SDK");
+    HostAccount *account = sdk->getAccount(clientId);
+    if (!account)
+        return QStringLiteral("the account SDK has no account \"%1\"").arg(clientId);
+    if (!account->isLoggedIn())
+        return QStringLiteral("nobody is signed in");
+    return QString();
+}
+
 bool getEverRevokedAgreement()
 {
     HostAccount *account = sartoAccount();

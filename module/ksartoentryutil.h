@@ -25,6 +25,10 @@ HostAccount *sartoAccount();
 HostAccountSdk *accountSdk();
 // The suite account's user id while signed in, else empty.
 QString currentUserId();
+// What the host lacks for a call that needs the signed-in account of clientId ("" the suite's): no host
+// application, no account SDK, no such account, nobody signed in; empty when the account is signed in.
+// For the one log line of a refusal.
+QString accountLack(const QString &clientId);
 bool getEverRevokedAgreement();
 bool readUsingVrnsidEnabled();
 bool isUsingVrnsidEnabled();

@@ -1,11 +1,13 @@
 // Each case runs in its own process (see CMakeLists): resources are installed once per process.
 #include "host/hostskin.h"
 #include "hostsim/control/folders.h"
+#include "hostsim/control/logger.h"
 #include "hostsim/control/skin.h"
 #include "hostsim/control/translators.h"
 #include "module/ksartoentrycontext.h"
 #include "tests/support/hostsimtest.h"
 #include <QFile>
+#include <QTemporaryDir>
 
 class TestContext : public QObject
 {
@@ -13,6 +15,7 @@ class TestContext : public QObject
 private slots:
     void initResourcesOnceWithCloudSkin();
     void initResourcesOnceIntoApplicationSkins();
+    void missingResourcesAreWarned();
 };
 
 void TestContext::initResourcesOnceWithCloudSkin()
@@ -27,6 +30,7 @@ void TestContext::initResourcesOnceWithCloudSkin()
     QCOMPARE(hostsim::skinSubPackageCount(), 1);
     QVERIFY(QFile::exists(":/ksartoentrylite/icons/ai.svg"));
     QCOMPARE(KSartoEntryContext::pluginResourcesDir(), hostsim::resourcesRoot() + "/ksartoentrylite");
+    QCOMPARE(hostsim::countLogs("missing"), 0);
 }
 
 void TestContext::initResourcesOnceIntoApplicationSkins()
@@ -41,6 +45,31 @@ void TestContext::initResourcesOnceIntoApplicationSkins()
     QVERIFY(light->hasSubPackage("ksartoentrylite"));
     QCOMPARE(hostsim::skinSubPackageCount() - before, 1); // only the skin that lacked it
     QCOMPARE(hostsim::translationInstallCount(), 1);
+}
+
+// An installation without its resources folder still runs, in source texts and without icons; the log says
+// what is missing, once each.
+void TestContext::missingResourcesAreWarned()
+{
+    QTemporaryDir installation;
+    QVERIFY(installation.isValid());
+    hostsim::setResourcesRoot(installation.filePath("resources"));
+    KSartoEntryContext::instance()->initResources();
+    KSartoEntryContext::instance()->initResources();
+    QVERIFY(!QFile::exists(":/ksartoentrylite/icons/ai.svg"));
+    QStringList warnings;
+    for (const hostsim::LogLine &line : hostsim::logLines()) {
+        if (line.level == "warning")
+            warnings << line.text;
+    }
+    const QString folder = installation.filePath("resources/ksartoentrylite/mui/default");
+    QCOMPARE(
+        warnings,
+        (QStringList{"func: KSartoEntryContext::installTranslation, warning: translations missing: no "
+                     "ksartoentrylite.qm in " +
+                         folder + ", texts stay untranslated",
+                     "func: KSartoEntryContext::initResources, warning: icons missing: cannot register " +
+                         folder + "/icons_svg.data, dialogs show no icons"}));
 }
 
 HOSTSIM_TEST_MAIN(TestContext)

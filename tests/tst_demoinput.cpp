@@ -1,5 +1,6 @@
 // The demo host's answers to bad input: the built sartodemo run with bad files and options, as a newcomer
 // would run it.
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,6 +14,7 @@ private slots:
     void helpNeedsNoDisplay();
     void agreementDialogCaptured();
     void realNameDialogCaptured();
+    void runsOnAnInstallation();
 };
 
 namespace
@@ -88,6 +90,29 @@ void TestDemoInput::rejectsWithAReason_data()
                                         "protocol, realname, verification, aitips or window)";
     QTest::newRow("unknown option") << goodSetup << QString() << QStringList{"--screen", "x.png"} << 2
                                     << "Unknown option 'screen'";
+    QTest::newRow("entry list a string")
+        << goodSetup
+        << R"({"60": {"40954": {"children": [{"properties": {"entryList": "zel_tabbarAIEntry_visible"}}]}}})"
+        << QStringList() << 2
+        << "entry.json: \"60/40954/children[0]/properties/entryList\": expected an array of entry ids, found "
+           "a "
+           "string (\"zel_tabbarAIEntry_visible\")";
+    QTest::newRow("entry list holding a number")
+        << goodSetup << R"({"60": {"50139": {"children": [{"properties": {"entryList": ["a", 7]}}]}}})"
+        << QStringList() << 2
+        << "entry.json: \"60/50139/children[0]/properties/entryList[1]\": expected an entry id (a string), "
+           "found "
+           "a number (7)";
+    QTest::newRow("library missing") << goodSetup << QString()
+                                     << QStringList{"--library", "/nonexistent/lib.so"} << 2
+                                     << "could not load /nonexistent/lib.so: ";
+    QTest::newRow("library not a library")
+        << goodSetup << QString() << QStringList{"--library", SARTO_DEMO_DIR "/demo-host.json"} << 2
+        << "could not load " SARTO_DEMO_DIR "/demo-host.json: ";
+    QTest::newRow("prefix without an installation")
+        << goodSetup << QString() << QStringList{"--prefix", "/nonexistent"} << 2
+        << "/nonexistent: no installation of the add-in (/nonexistent/plugins/ksartoentrylite/"
+           "libksartoentrylite.so is missing; make one with cmake --install build --prefix /nonexistent)";
     QTest::newRow("screenshot not writable")
         << goodSetup << QString()
         << QStringList{"--screenshot", "/nonexistent/shot.png", "--capture", "window"} << 1
@@ -169,6 +194,33 @@ void TestDemoInput::realNameDialogCaptured()
     // The session ids the page gets as cookies are never printed.
     for (const char *secret : {"demo-session-secret", "sid-demo-uncertified"})
         QVERIFY(!run.out.contains(secret) && !run.err.contains(secret));
+}
+
+// --prefix reads the library and its resources from an installation: with its resources gone, the transcript
+// shows the add-in's warnings (the build tree's resources are still there).
+void TestDemoInput::runsOnAnInstallation()
+{
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    QProcess install;
+    install.start(SARTO_CMAKE_COMMAND, {"--install", SARTO_BUILD_DIR, "--prefix", prefix.path()});
+    QVERIFY(install.waitForFinished(60000) && install.exitCode() == 0);
+    const QString library = prefix.filePath("plugins/ksartoentrylite/libksartoentrylite.so");
+
+    Run run = runDemo({"--offscreen", "--prefix", prefix.path()});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("\nloaded " + library + "\n"), qPrintable(run.out));
+    QVERIFY(run.out.contains("installation: " + prefix.path()));
+    QVERIFY2(!run.out.contains(" missing: "), qPrintable(run.out));
+
+    QVERIFY(QDir(prefix.filePath("resources")).removeRecursively());
+    run = runDemo({"--offscreen", "--prefix", prefix.path()});
+    QCOMPARE(run.exitCode, 0);
+    const QString folder = prefix.filePath("resources/ksartoentrylite/mui/default");
+    for (const QString &warning : {"warning: icons missing: cannot register " + folder + "/icons_svg.data",
+                                   "warning: translations missing: no ksartoentrylite.qm in " + folder}) {
+        QCOMPARE(run.out.count(warning), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDemoInput)

@@ -258,18 +258,6 @@ void TestFronts::relays()
 }
 
 // withoutApplicationObject needs a host whose application is a plain QApplication.
-int main(int argc, char **argv)
-{
-    quietstart::RuntimeDir runtimeDir;
-    const bool plain = argc > 1 && qstrcmp(argv[1], "withoutApplicationObject") == 0;
-    std::unique_ptr<QApplication> app(plain ? new QApplication(argc, argv) : new HostApplication(argc, argv));
-    TestFronts tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    QTest::qInit(&tc, argc, argv);
-    quietstart::filterOffscreenNotes();
-    const int failed = QTest::qRun();
-    QTest::qCleanup();
-    return failed;
-}
+HOSTSIM_TEST_MAIN_WITH_PLAIN_CASE(TestFronts, "withoutApplicationObject")
 
 #include "tst_fronts.moc"

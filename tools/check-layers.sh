@@ -21,6 +21,8 @@ rules() {
     pageapi/*) echo "pageapi/ gate/ module/ ipc/wire/ host/ platform/" ;;
     entry/*) echo "entry/ pageapi/ access/ gate/ ipc/ module/ host/ platform/" ;;
     library/*) echo "*" ;;
+    # A host sees what a host has, and the simulated host's controls.
+    examples/*) echo "host/ platform/ hostsim/control/" ;;
     tests/* | bench/* | fuzz/* | demo/*)
         echo "tests/support/ hostsim/control/ library/ entry/ pageapi/ access/ gate/ ipc/ module/ host/ platform/ $(dirname "$1")/" ;;
     *) echo "*" ;;

@@ -1,5 +1,6 @@
 #include "simfolders.h"
 #include "hostsim/control/folders.h"
+#include "hostsim/simresetlist.h"
 #include <QDir>
 #include <QFile>
 
@@ -22,6 +23,13 @@ bool copyTree(const QString &from, const QString &to)
     }
     return ok;
 }
+
+QString &resourcesRootSetting()
+{
+    static QString path; // empty: the copy below the root
+    return path;
+}
+const SimResetList::Entry joined([] { resourcesRootSetting().clear(); });
 
 } // namespace
 
@@ -77,7 +85,13 @@ QString frameworksDir()
 
 QString resourcesRoot()
 {
-    return installRootDir() + QStringLiteral("/resources");
+    const QString &path = resourcesRootSetting();
+    return path.isEmpty() ? installRootDir() + QStringLiteral("/resources") : path;
+}
+
+void setResourcesRoot(const QString &path)
+{
+    resourcesRootSetting() = path;
 }
 
 QString pluginsDir()
