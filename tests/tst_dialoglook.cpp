@@ -32,6 +32,46 @@
 namespace
 {
 
+const QString kPlugin = QStringLiteral("kwebzelsarto");
+
+struct ShownText {
+    QString text;
+    QFont font;
+};
+
+// Every text the dialog's widgets show, each in the font it is painted with: the window title, labels and
+// buttons, hidden pages included.
+QList<ShownText> shownTexts(QWidget *root)
+{
+    QList<ShownText> texts{{root->windowTitle(), root->font()}};
+    for (const QLabel *label : root->findChildren<QLabel *>())
+        texts.append({label->text(), label->font()});
+    for (const VaneButton *button : root->findChildren<VaneButton *>())
+        texts.append({button->text(), hostsim::buttonTextFont(button)});
+    return texts;
+}
+
+// The characters Qt would draw as the missing-glyph box: glyph 0 after every fallback font.
+QString missingGlyphs(const ShownText &shown)
+{
+    QString missing;
+    const QVector<uint> codes = shown.text.toUcs4();
+    for (const uint code : codes) {
+        const QString character = QString::fromUcs4(&code, 1);
+        if (!QChar::isPrint(code) || QChar::isSpace(code) || missing.contains(character))
+            continue;
+        QTextLayout layout(character, shown.font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            if (run.glyphIndexes().contains(0))
+                missing += character;
+        }
+    }
+    return missing;
+}
+
 VaneButton *buttonOfClass(QWidget *dialog, const char *themeClass)
 {
     for (VaneButton *button : dialog->findChildren<VaneButton *>()) {
@@ -39,6 +79,84 @@ VaneButton *buttonOfClass(QWidget *dialog, const char *themeClass)
             return button;
     }
     return nullptr;
+}
+
+QJsonObject agreementEntry()
+{
+    return QJsonDocument::fromJson(R"({"win_type": "agreement", "title": "Before you use ZEL AI", )"
+                                   R"("desc": "Please read and accept the ZEL AI agreements to go on.", )"
+                                   R"("button_config": {"button_text": "Agree and start", )"
+                                   R"("button_hover_text": "Tick the box first"}})")
+        .object();
+}
+
+// The consent dialog's run, with the hook given the dialog fully built and shown.
+void runConsent(bool agreementCase, const std::function<void(VaneContentDlg *)> &look)
+{
+    const QJsonObject entry = agreementEntry();
+    PrivacyDialogInfo info;
+    KVesperConfigToDialogInfo::convert(entry, info);
+    info.isAgreementCase = agreementCase;
+    KPrivilegePrivacyWidget dialog(entry, {{"comp", "zel"}});
+    hostsim::setDialogExecHook([&look](VaneDialog *d) {
+        d->show();
+        look(static_cast<VaneContentDlg *>(d));
+        return 0;
+    });
+    dialog.execWithInfo(info);
+    hostsim::setDialogExecHook(nullptr);
+}
+
+HostPluginDependLoader *manualLoader()
+{
+    hostsim::LoaderScript manual;
+    manual.stepMs = -1;
+    hostsim::setLoaderScript(kPlugin, manual);
+    auto *loader = new HostPluginDependLoader(nullptr, kPlugin);
+    loader->loadByIgnoreFlowControl(0);
+    return loader;
+}
+
+// The dialogs by name, each shown as the user sees it; the hook looks at each.
+void withDialog(const QString &name, const std::function<void(QWidget *)> &look)
+{
+    if (name == QLatin1String("loading") || name == QLatin1String("retry")) {
+        QScopedPointer<HostPluginDependLoader> loader(manualLoader());
+        QPointer<KPlugnLoadWidget> dialog = new KPlugnLoadWidget(nullptr, loader.data());
+        dialog->show();
+        if (name == QLatin1String("loading")) {
+            look(dialog);
+        } else {
+            hostsim::setContentDlgExecHook([&look](VaneContentDlg *retry) {
+                retry->show();
+                look(retry);
+                return 0;
+            });
+            hostsim::emitLoaderFailed(kPlugin);
+            hostsim::setContentDlgExecHook(nullptr);
+        }
+        delete dialog.data();
+    } else if (name == QLatin1String("agreement")) {
+        QScopedPointer<KProtocolWidget> dialog(new KProtocolWidget(QStringLiteral("test_panel")));
+        dialog->show();
+        look(dialog.data());
+    } else if (name == QLatin1String("real-name")) {
+        hostsim::setWebDefaultLoadReply({hostsim::WebLoadTiming::Held, QString(), 200});
+        QScopedPointer<KUserCertificationWidget> dialog(
+            new KUserCertificationWidget(nullptr, QStringLiteral("test_panel")));
+        dialog->show();
+        look(dialog.data());
+    } else if (name == QLatin1String("verification")) {
+        QScopedPointer<KAuthPrivilegeWebWidget> dialog(
+            new KAuthPrivilegeWebWidget(QStringLiteral("https://vas.zel.test/privilege"),
+                                        {{QStringLiteral("reason_code"), 2103}}, nullptr));
+        dialog->show();
+        look(dialog.data());
+    } else if (name == QLatin1String("consent")) {
+        runConsent(true, [&look](VaneContentDlg *d) { look(d); });
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no dialog named %1").arg(name)));
+    }
 }
 
 } // namespace
@@ -52,6 +170,8 @@ private slots:
     void cleanup();
     void confirmButtonTextIsWhole_data();
     void confirmButtonTextIsWhole();
+    void everyCharacterHasAGlyph_data();
+    void everyCharacterHasAGlyph();
 };
 
 void TestDialogLook::initTestCase()
@@ -102,6 +222,40 @@ void TestDialogLook::confirmButtonTextIsWhole()
     QCOMPARE(confirm->width(), width);
     QVERIFY(dialog.rect().contains(confirm->geometry()));
     QVERIFY(confirm->geometry().right() < quit->geometry().left());
+}
+
+void TestDialogLook::everyCharacterHasAGlyph_data()
+{
+    // The verification dialog shows nothing but its page.
+    QTest::addColumn<QString>("dialog");
+    for (const char *name : {"loading", "retry", "agreement", "real-name", "consent"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestDialogLook::everyCharacterHasAGlyph()
+{
+    QFETCH(QString, dialog);
+    QList<ShownText> texts;
+    withDialog(dialog, [&texts](QWidget *shown) {
+        texts = shownTexts(shown);
+        if (auto *agreement = qobject_cast<KProtocolWidget *>(shown)) {
+            // Its other look and its toast.
+            agreement->setWaiting(true);
+            texts += shownTexts(agreement);
+            agreement->showErrorToast();
+            for (KCertificationToastWidget *toast : topLevels<KCertificationToastWidget>())
+                texts += shownTexts(toast);
+        }
+    });
+    QVERIFY(std::any_of(texts.cbegin(), texts.cend(),
+                        [](const ShownText &shown) { return !shown.text.isEmpty(); }));
+    for (const ShownText &shown : qAsConst(texts)) {
+        const QString missing = missingGlyphs(shown);
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no glyph for \"%1\" (U+%2) in \"%3\" (%4)")
+                                                   .arg(missing.left(1))
+                                                   .arg(missing.at(0).unicode(), 4, 16, QLatin1Char('0'))
+                                                   .arg(shown.text, shown.font.family())));
+    }
 }
 
 HOSTSIM_TEST_MAIN(TestDialogLook)
