@@ -170,6 +170,8 @@ private slots:
     void cleanup();
     void confirmButtonTextIsWhole_data();
     void confirmButtonTextIsWhole();
+    void errorToastWithinTheDialog_data();
+    void errorToastWithinTheDialog();
     void everyCharacterHasAGlyph_data();
     void everyCharacterHasAGlyph();
 };
@@ -222,6 +224,49 @@ void TestDialogLook::confirmButtonTextIsWhole()
     QCOMPARE(confirm->width(), width);
     QVERIFY(dialog.rect().contains(confirm->geometry()));
     QVERIFY(confirm->geometry().right() < quit->geometry().left());
+}
+
+void TestDialogLook::errorToastWithinTheDialog_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::newRow("100 %: the message wraps") << 1.0;
+    QTest::newRow("150 %: room for one line") << 1.5;
+}
+
+void TestDialogLook::errorToastWithinTheDialog()
+{
+    QFETCH(double, scale);
+    hostsim::setDpiScale(scale);
+    KProtocolWidget dialog(QStringLiteral("test_panel"));
+    dialog.show();
+    // Where its parent puts it: the middle of the screen, the middle line of the toast's screen too.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    dialog.move(screen.center() - dialog.rect().center());
+    dialog.onAgreeProtocolRpcComplete(3, false, QString(), QStringLiteral("201,202"));
+    const QList<KCertificationToastWidget *> toasts = topLevels<KCertificationToastWidget>();
+    QCOMPARE(toasts.size(), 1);
+    const KCertificationToastWidget *toast = toasts.first();
+    QVERIFY(toast->isVisible());
+
+    const QRect inside = dialog.geometry();
+    QVERIFY2(toast->geometry().left() >= inside.left() && toast->geometry().right() <= inside.right(),
+             qPrintable(QStringLiteral("toast %1 wide at %2, dialog %3 wide at %4")
+                            .arg(toast->width())
+                            .arg(toast->x())
+                            .arg(inside.width())
+                            .arg(inside.x())));
+    // The whole message shows at the label's size.
+    const QLabel *message = nullptr;
+    for (const QLabel *label : toast->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            message = label;
+    }
+    QVERIFY(message);
+    const QRect needed = message->fontMetrics().boundingRect(QRect(0, 0, message->width(), 10000),
+                                                             Qt::TextWordWrap, message->text());
+    QVERIFY(needed.width() <= message->width());
+    QVERIFY(needed.height() <= message->height());
+    QCOMPARE(message->wordWrap(), needed.height() > message->fontMetrics().height());
 }
 
 void TestDialogLook::everyCharacterHasAGlyph_data()

@@ -483,6 +483,10 @@ void KProtocolWidget::showErrorToast()
         // Without a parent it outlives the dialog; the owner deletes it if it is still open at unload.
         emit sigErrorToastCreated(m_toast);
     }
+    // No wider than the dialog's contents: where both stand on the same screen's middle, the toast stays
+    // within the dialog's sides.
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    m_toast->fitWithin(width() - margins.left() - margins.right());
     m_toast->show();
     KSartoEntryUtil::moveToCursorScreen(m_toast);
 }
