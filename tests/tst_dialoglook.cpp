@@ -174,6 +174,8 @@ private slots:
     void errorToastWithinTheDialog();
     void everyCharacterHasAGlyph_data();
     void everyCharacterHasAGlyph();
+    void consentConfirmButtonIsFramed_data();
+    void consentConfirmButtonIsFramed();
 };
 
 void TestDialogLook::initTestCase()
@@ -301,6 +303,51 @@ void TestDialogLook::everyCharacterHasAGlyph()
                                                    .arg(missing.at(0).unicode(), 4, 16, QLatin1Char('0'))
                                                    .arg(shown.text, shown.font.family())));
     }
+}
+
+void TestDialogLook::consentConfirmButtonIsFramed_data()
+{
+    QTest::addColumn<bool>("agreementCase");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("agreement, box unticked: the button does nothing yet") << true << false << true;
+    QTest::newRow("agreement, box ticked") << true << true << true;
+    QTest::newRow("no agreement row") << false << false << true;
+    QTest::newRow("disabled kit button") << true << false << false;
+}
+
+void TestDialogLook::consentConfirmButtonIsFramed()
+{
+    QFETCH(bool, agreementCase);
+    QFETCH(bool, ticked);
+    QFETCH(bool, enabled);
+    QStringList unframed;
+    bool looked = false;
+    runConsent(agreementCase, [&](VaneContentDlg *d) {
+        looked = true;
+        if (auto *box = d->findChild<VaneCheckBox *>())
+            box->setChecked(ticked);
+        VaneButton *confirm = hostsim::contentDlgButton(d, 2);
+        confirm->setEnabled(enabled);
+        const QImage image = d->grab().toImage();
+        // Each side of the button against the dialog a few pixels beyond it.
+        const QRect r = confirm->geometry();
+        const QPoint c = r.center();
+        const struct {
+            const char *side;
+            QPoint edge;
+            QPoint beyond;
+        } sides[] = {{"top", {c.x(), r.top()}, {c.x(), r.top() - 3}},
+                     {"bottom", {c.x(), r.bottom()}, {c.x(), r.bottom() + 3}},
+                     {"left", {r.left(), c.y()}, {r.left() - 3, c.y()}},
+                     {"right", {r.right(), c.y()}, {r.right() + 3, c.y()}}};
+        for (const auto &side : sides) {
+            if (qAbs(qGray(image.pixel(side.edge)) - qGray(image.pixel(side.beyond))) < 16)
+                unframed.append(QString::fromLatin1(side.side));
+        }
+    });
+    QVERIFY(looked);
+    QVERIFY2(unframed.isEmpty(), qPrintable(QStringLiteral("no frame at: %1").arg(unframed.join(", "))));
 }
 
 HOSTSIM_TEST_MAIN(TestDialogLook)

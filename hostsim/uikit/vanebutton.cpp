@@ -83,21 +83,24 @@ void VaneButton::paintEvent(QPaintEvent *event)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
 
-    // A themed button has a surface; a plain one is a flat icon button that shows one on hover only.
+    // A themed button has a surface. A plain text button is the kit's default button, framed in every state;
+    // a plain icon button is flat and shows a surface on hover only.
+    const VaneThemeProp state = down ? Prop_Pressed : hover ? Prop_Hover : Prop_Background;
+    const bool framed = d->themeClass.isEmpty() && !text().isEmpty();
     QColor surface;
-    if (!d->themeClass.isEmpty())
-        surface = theme.color(d->themeClass,
-                              down    ? Prop_Pressed
-                              : hover ? Prop_Hover
-                                      : Prop_Background,
-                              QColor());
+    if (!d->themeClass.isEmpty() || framed)
+        surface = theme.color(d->themeClass, state, QColor());
     else if (down || hover)
-        surface = theme.color(QString(), down ? Prop_Pressed : Prop_Hover, QColor());
-    if (surface.isValid()) {
-        const qreal radius = qMin(theme.hint(d->themeClass, Prop_Radius, 4), 4);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), radius, radius);
+        surface = theme.color(QString(), state, QColor());
+    const qreal radius = qMin(theme.hint(d->themeClass, Prop_Radius, 4), 4);
+    QPainterPath path;
+    path.addRoundedRect(framed ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect()), radius,
+                        radius);
+    if (surface.isValid())
         p.fillPath(path, surface);
+    if (framed) {
+        p.setPen(QPen(theme.color(QString(), Prop_Border, QColor("#d9d9d9")), 1));
+        p.drawPath(path);
     }
 
     if (d->waiting) {
