@@ -19,6 +19,7 @@
 #include "hostsim/control/uikit.h"
 #include "hostsim/control/web.h"
 #include "module/ksartoentrycontext.h"
+#include "tests/support/dialogcapture.h"
 #include "tests/support/hostsimtest.h"
 #include "tests/support/toplevels.h"
 #include <QGlyphRun>
@@ -176,6 +177,8 @@ private slots:
     void everyCharacterHasAGlyph();
     void consentConfirmButtonIsFramed_data();
     void consentConfirmButtonIsFramed();
+    void screenshotShowsTheShadow_data();
+    void screenshotShowsTheShadow();
 };
 
 void TestDialogLook::initTestCase()
@@ -348,6 +351,45 @@ void TestDialogLook::consentConfirmButtonIsFramed()
     });
     QVERIFY(looked);
     QVERIFY2(unframed.isEmpty(), qPrintable(QStringLiteral("no frame at: %1").arg(unframed.join(", "))));
+}
+
+void TestDialogLook::screenshotShowsTheShadow_data()
+{
+    // The dialogs that are given the kit's shadow: the retry and consent dialogs are the kit's plain message
+    // dialogs and get none.
+    QTest::addColumn<QString>("dialog");
+    for (const char *name : {"loading", "agreement", "real-name", "verification"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestDialogLook::screenshotShowsTheShadow()
+{
+    QFETCH(QString, dialog);
+    QWidget backdrop;
+    backdrop.resize(1000, 760);
+    backdrop.setAutoFillBackground(true);
+    QPalette palette = backdrop.palette();
+    palette.setColor(QPalette::Window, QColor(200, 200, 200));
+    backdrop.setPalette(palette);
+    QStringList bare;
+    withDialog(dialog, [&](QWidget *shown) {
+        const QImage picture = composeOverHost(&backdrop, shown).toImage();
+        const QRect r(dialogcapture::dialogOrigin(&backdrop, shown), shown->size());
+        const QRgb dimmed = picture.pixel(2, 2);
+        const QPoint c = r.center();
+        const struct {
+            const char *side;
+            QPoint beyond;
+        } sides[] = {{"top", {c.x(), r.top() - 3}},
+                     {"bottom", {c.x(), r.bottom() + 3}},
+                     {"left", {r.left() - 3, c.y()}},
+                     {"right", {r.right() + 3, c.y()}}};
+        for (const auto &side : sides) {
+            if (picture.pixel(side.beyond) == dimmed)
+                bare.append(QString::fromLatin1(side.side));
+        }
+    });
+    QVERIFY2(bare.isEmpty(), qPrintable(QStringLiteral("no shadow at: %1").arg(bare.join(", "))));
 }
 
 HOSTSIM_TEST_MAIN(TestDialogLook)
