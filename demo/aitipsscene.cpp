@@ -1,6 +1,5 @@
 #include "aitipsscene.h"
 #include "demohost.h"
-#include "dialogcapture.h"
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecheckbox.h"
 #include "host/uikit/vanecontentdlg.h"
@@ -9,6 +8,7 @@
 #include "hostsim/control/nimbekstub.h"
 #include "hostsim/control/privilege.h"
 #include "hostsim/control/uikit.h"
+#include "tests/support/dialogcapture.h"
 #include "tests/support/nimbekkit.h"
 #include "tests/support/toplevels.h"
 #include <QDesktopServices>

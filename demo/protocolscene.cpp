@@ -1,12 +1,12 @@
 #include "protocolscene.h"
 #include "demohost.h"
-#include "dialogcapture.h"
 #include "host/uikit/vanebutton.h"
 #include "hostsim/control/account.h"
 #include "hostsim/control/domains.h"
 #include "hostsim/control/nimbekstub.h"
 #include "hostsim/control/uikit.h"
 #include "realnamepage.h"
+#include "tests/support/dialogcapture.h"
 #include "tests/support/nimbekkit.h"
 #include "tests/support/toplevels.h"
 #include <QCheckBox>

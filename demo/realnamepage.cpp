@@ -1,8 +1,8 @@
 #include "realnamepage.h"
 #include "demohost.h"
-#include "dialogcapture.h"
 #include "hostsim/control/domains.h"
 #include "hostsim/control/web.h"
+#include "tests/support/dialogcapture.h"
 #include "tests/support/toplevels.h"
 #include <QAbstractButton>
 #include <QDir>

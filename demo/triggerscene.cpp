@@ -1,6 +1,5 @@
 #include "triggerscene.h"
 #include "demohost.h"
-#include "dialogcapture.h"
 #include "host/hostplugindependloader.h"
 #include "host/uikit/vanebutton.h"
 #include "host/uikit/vanecontentdlg.h"
@@ -8,6 +7,7 @@
 #include "host/uikit/vaneshadowborder.h"
 #include "hostsim/control/plugins.h"
 #include "hostsim/control/uikit.h"
+#include "tests/support/dialogcapture.h"
 #include "tests/support/toplevels.h"
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "verificationscene.h"
 #include "demohost.h"
-#include "dialogcapture.h"
 #include "host/web/cefviewwidget.h"
 #include "hostsim/control/reports.h"
 #include "hostsim/control/web.h"
+#include "tests/support/dialogcapture.h"
 #include "tests/support/toplevels.h"
 #include <QDir>
 #include <QTimer>

@@ -4,6 +4,7 @@
 #include "host/uikit/vanelabel.h"
 #include "host/uikit/vanestyle.h"
 #include <QHBoxLayout>
+#include <QLayout>
 
 KCertificationToastWidget::KCertificationToastWidget(QWidget *parent)
     : VaneWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
@@ -46,6 +47,19 @@ KCertificationToastWidget::KCertificationToastWidget(QWidget *parent)
 void KCertificationToastWidget::setText(const QString &text)
 {
     m_textLabel->setText(text);
+}
+
+void KCertificationToastWidget::fitWithin(int maxWidth)
+{
+    m_textLabel->setWordWrap(false);
+    const QSize oneLine = sizeHint();
+    if (oneLine.width() <= maxWidth) {
+        resize(oneLine);
+        return;
+    }
+    m_textLabel->setWordWrap(true);
+    QLayout *box = layout();
+    resize(maxWidth, box && box->hasHeightForWidth() ? box->totalHeightForWidth(maxWidth) : oneLine.height());
 }
 
 void KCertificationToastWidget::onCloseWidget()

@@ -13,6 +13,9 @@ public:
     explicit KCertificationToastWidget(QWidget *parent = nullptr);
 
     void setText(const QString &text);
+    // Sizes the toast to its message on one line, or wraps the message when that would be wider than the
+    // given width.
+    void fitWithin(int maxWidth);
 
 public slots:
     void onCloseWidget();

@@ -232,11 +232,17 @@ QHBoxLayout *KProtocolWidget::buildAgreementRow()
 QHBoxLayout *KProtocolWidget::buildButtonRow()
 {
     m_confirmBtn = new VaneButton(VaneButton::StandardSize, this);
-    m_confirmBtn->setText(tr("Acknowledge and agree"));
     m_confirmBtn->applyThemeClass(QStringLiteral("KProtocolWidget_ConfirmBtn"));
-    m_confirmBtn->setFixedSize(VaneStyle::dpiScaledSize(QSize(100, 30)));
     m_confirmBtn->setIconSize(VaneStyle::dpiScaledSize(QSize(16, 16)));
     m_confirmBtn->setContentsMargins(0, 0, 0, 0);
+    // At least 100 wide, and as wide as the wider of its two looks at the kit's font: 100 cuts the text, and
+    // the kit would shrink it below the font of "Quit". The width stays while the button waits.
+    int confirmWidth = scaled(100);
+    for (const bool waiting : {true, false}) {
+        setConfirmLook(waiting);
+        confirmWidth = qMax(confirmWidth, m_confirmBtn->sizeHint().width());
+    }
+    m_confirmBtn->setFixedSize(confirmWidth, scaled(30));
     m_confirmBtn->installEventFilter(this);
     connect(m_confirmBtn, &VaneButton::clicked, this, &KProtocolWidget::onAuthenticatConfirm);
 
@@ -385,10 +391,15 @@ void KProtocolWidget::setWaiting(bool waiting)
     m_waiting = waiting;
     if (!m_confirmBtn)
         return;
+    setConfirmLook(waiting);
+    m_confirmBtn->setWaitingStyle(waiting);
+}
+
+void KProtocolWidget::setConfirmLook(bool waiting)
+{
     m_confirmBtn->setText(waiting ? tr("Checking") : tr("Acknowledge and agree"));
     m_confirmBtn->setIcon(waiting ? VaneDrawHelper::loadIcon(QStringLiteral("zel_ai_logo"), this, -1)
                                   : QIcon());
-    m_confirmBtn->setWaitingStyle(waiting);
 }
 
 void KProtocolWidget::onLabelClicked()
@@ -479,6 +490,10 @@ void KProtocolWidget::showErrorToast()
         // Without a parent it outlives the dialog; the owner deletes it if it is still open at unload.
         emit sigErrorToastCreated(m_toast);
     }
+    // No wider than the dialog's contents: where both stand on the same screen's middle, the toast stays
+    // within the dialog's sides.
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    m_toast->fitWithin(width() - margins.left() - margins.right());
     m_toast->show();
     KSartoEntryUtil::moveToCursorScreen(m_toast);
 }

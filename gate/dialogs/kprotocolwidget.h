@@ -80,6 +80,8 @@ private:
     QVBoxLayout *buildContentColumn();
     QHBoxLayout *buildAgreementRow();
     QHBoxLayout *buildButtonRow();
+    // The confirm button's text and icon, waiting or not.
+    void setConfirmLook(bool waiting);
     void initConnections();
     void releaseConnections();
     // One half of the two answers is in; the dialog ends when both are.

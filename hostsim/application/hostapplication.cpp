@@ -3,6 +3,7 @@
 #include "hostsim/bus/simbus.h"
 #include "hostsim/plugins/simappobject.h"
 #include "hostsim/plugins/simpluginmanager.h"
+#include "hostsim/uikit/simkitfonts.h"
 #include "ipc/wire/nimbekwiretypes.h"
 #include "simapplication.h"
 #include "simcloudsvrproxy.h"
@@ -30,6 +31,8 @@ HostApplication::HostApplication(int &argc, char **argv) : KOrvanApplication(arg
     qRegisterMetaType<zel::tarn::TarnIpcArg>("TarnIpcArg");
     // The simulated platform is on 127.0.0.1: no proxy of the machine's environment stands between.
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    // Before any widget lays out text.
+    SimKitFonts::install();
 }
 
 HostApplication::~HostApplication() = default;

@@ -2,6 +2,7 @@
 // Control API of the simulated UI kit: the DPI scale, the modal run of its dialogs, and what its widgets
 // were given (the kit itself has no getters for it).
 #include "hostsimglobal.h"
+#include <QFont>
 #include <QIcon>
 #include <QSize>
 #include <QString>
@@ -43,6 +44,9 @@ HOSTSIM_API int contentDlgExecCount();
 HOSTSIM_API QString themeClass(const VaneLabel *label);
 HOSTSIM_API QString themeClass(const VaneButton *button);
 HOSTSIM_API bool isWaitingStyle(const VaneButton *button);
+// The font and the text a button paints at its present size (a text too wide shrinks, then is elided).
+HOSTSIM_API QFont buttonTextFont(const VaneButton *button);
+HOSTSIM_API QString buttonShownText(const VaneButton *button);
 HOSTSIM_API QString themeClass(const VaneCheckBox *box);
 HOSTSIM_API QIcon checkStateIcon(const VaneCheckBox *box);
 HOSTSIM_API int underlineMode(const VaneClickableLabel *label);

@@ -10,10 +10,28 @@ class VaneButtonPrivate : public SimPrivate<VaneButton, VaneButtonPrivate>
 public:
     VaneButtonPrivate(VaneButton *button, int size) : SimPrivate(button), sizeType(size) {}
 
+    // The font and the text as painted: a text wider than the room shrinks the font, then is elided.
+    struct TextLook {
+        QFont font;
+        QString shown;
+    };
+    TextLook textLook() const;
+
     const int sizeType;
     QString themeClass;
     bool waiting = false;
 };
+
+VaneButtonPrivate::TextLook VaneButtonPrivate::textLook() const
+{
+    QFont f = q->font();
+    f.setPixelSize(SimVaneTheme::instance().hint(themeClass, Prop_FontSize, 12));
+    // A fixed-size button keeps its whole text: the font shrinks until it fits, as the kit's does.
+    const int room = q->width() - 8 - (q->icon().isNull() ? 0 : q->iconSize().width() + 4);
+    while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(q->text()) > room)
+        f.setPixelSize(f.pixelSize() - 1);
+    return {f, QFontMetrics(f).elidedText(q->text(), Qt::ElideRight, room)};
+}
 
 VaneButton::VaneButton(int sizeType, QWidget *parent)
     : QPushButton(parent), d(new VaneButtonPrivate(this, sizeType))
@@ -65,21 +83,24 @@ void VaneButton::paintEvent(QPaintEvent *event)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
 
-    // A themed button has a surface; a plain one is a flat icon button that shows one on hover only.
+    // A themed button has a surface. A plain text button is the kit's default button, framed in every state;
+    // a plain icon button is flat and shows a surface on hover only.
+    const VaneThemeProp state = down ? Prop_Pressed : hover ? Prop_Hover : Prop_Background;
+    const bool framed = d->themeClass.isEmpty() && !text().isEmpty();
     QColor surface;
-    if (!d->themeClass.isEmpty())
-        surface = theme.color(d->themeClass,
-                              down    ? Prop_Pressed
-                              : hover ? Prop_Hover
-                                      : Prop_Background,
-                              QColor());
+    if (!d->themeClass.isEmpty() || framed)
+        surface = theme.color(d->themeClass, state, QColor());
     else if (down || hover)
-        surface = theme.color(QString(), down ? Prop_Pressed : Prop_Hover, QColor());
-    if (surface.isValid()) {
-        const qreal radius = qMin(theme.hint(d->themeClass, Prop_Radius, 4), 4);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), radius, radius);
+        surface = theme.color(QString(), state, QColor());
+    const qreal radius = qMin(theme.hint(d->themeClass, Prop_Radius, 4), 4);
+    QPainterPath path;
+    path.addRoundedRect(framed ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect()), radius,
+                        radius);
+    if (surface.isValid())
         p.fillPath(path, surface);
+    if (framed) {
+        p.setPen(QPen(theme.color(QString(), Prop_Border, QColor("#d9d9d9")), 1));
+        p.drawPath(path);
     }
 
     if (d->waiting) {
@@ -94,13 +115,9 @@ void VaneButton::paintEvent(QPaintEvent *event)
         icon().paint(&p, target, Qt::AlignCenter, mode);
     }
     if (!text().isEmpty()) {
-        QFont f = font();
-        f.setPixelSize(theme.hint(d->themeClass, Prop_FontSize, 12));
-        // A fixed-size button keeps its whole text: the font shrinks until it fits, as the kit's does.
-        const int room = width() - 8 - (icon().isNull() ? 0 : iconSize().width() + 4);
-        while (f.pixelSize() > 8 && QFontMetrics(f).horizontalAdvance(text()) > room)
-            f.setPixelSize(f.pixelSize() - 1);
-        const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, room);
+        const VaneButtonPrivate::TextLook look = d->textLook();
+        const QFont &f = look.font;
+        const QString &shown = look.shown;
         p.setFont(f);
         p.setPen(theme.color(d->themeClass, Prop_Text, Qt::black));
         QRect textRect = rect().adjusted(4, 0, -4, 0);
@@ -119,4 +136,16 @@ void VaneButton::paintEvent(QPaintEvent *event)
 QString hostsim::themeClass(const VaneButton *button)
 {
     return VaneButtonPrivate::valueOf(button, &VaneButtonPrivate::themeClass, QString());
+}
+
+QFont hostsim::buttonTextFont(const VaneButton *button)
+{
+    const VaneButtonPrivate *p = VaneButtonPrivate::of(button);
+    return p ? p->textLook().font : QFont();
+}
+
+QString hostsim::buttonShownText(const VaneButton *button)
+{
+    const VaneButtonPrivate *p = VaneButtonPrivate::of(button);
+    return p ? p->textLook().shown : QString();
 }
