@@ -241,6 +241,10 @@ private slots:
     void pagesTwoAtOnce_data();
     void pagesTwoAtOnce();
 
+    // Two pages overlapping: page B calls while page A's call still runs.
+    void pagesOverlap_data();
+    void pagesOverlap();
+
 private:
     // The row's queue asks once, answered to receiver: "can-use", "server check" or "revocation".
     void askQueue(const QString &queue, const QString &id, AnswerRecorder *receiver);
@@ -2857,6 +2861,71 @@ void TestFaultMatrix::pagesTwoAtOnce()
     finishPage(b, callbackB);
     if (method == QLatin1String("getCotVisible"))
         hostsim::notifyLoginChanged();
+}
+
+// ---- Two pages overlapping: page B calls while page A's call still runs. The trigger B's replaces is
+// answered false at once, at page A only; each signing answers its own page once, also out of order.
+
+void TestFaultMatrix::pagesOverlap_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("handleUserAitrigger") << "handleUserAitrigger";
+    QTest::newRow("signPrivacyAgreement, the later answered first") << "signPrivacyAgreement";
+}
+
+void TestFaultMatrix::pagesOverlap()
+{
+    QFETCH(QString, method);
+    Page a = openPage();
+    const QString callbackA = newCallback();
+    Page b = openPage();
+    const QString callbackB = newCallback();
+    QVERIFY(a.open && b.open);
+    const auto result = [](const QJsonValue &answer) { return answer.toObject().value("result").toString(); };
+    QJsonValue answerA, answerB;
+    if (method == QLatin1String("handleUserAitrigger")) {
+        waitForReminderConfiguration();
+        const ContentDlgPlayed played([this](VaneContentDlg *d) { return playConsent(d); });
+        const ReminderCounts before = prepareReminder(QString(), nimbekstub::ReplyFailureState, QString());
+        QVERIFY(!askPageTrigger(a, callbackA, triggerParams()));
+        QVERIFY(!askPageTrigger(b, callbackB, triggerParams()));
+        // Told before the host's page answers anyone.
+        pageAnswer(a, callbackA, &answerA);
+        QCOMPARE(result(answerA), QStringLiteral("false"));
+        QVERIFY(callsOf(callbackB).isEmpty());
+        playReminder(before, QString(), QString());
+        if (QTest::currentTestFailed())
+            return;
+        notifyTips(true);
+        pageAnswer(b, callbackB, &answerB);
+        QCOMPARE(result(answerB), QStringLiteral("true"));
+    } else {
+        const auto sign = [&](const Page &page, const char *agreement, const QString &callback) {
+            QCOMPARE(
+                pageCall(page, method, {QJsonObject{{"protocols", QJsonArray{agreement}}}, fn(callback)}),
+                S_OK);
+        };
+        // A's signing waits at its query of the agreement's record while B's signs.
+        kit().setReplyMode(nimbekstub::ReplyHeld);
+        const int calls = kit().callCount();
+        sign(a, "zel_ai_service", callbackA);
+        QTRY_VERIFY(kit().callCount() > calls);
+        kit().setReplyMode(nimbekstub::ReplyFromWorker);
+        sign(b, "zel_ai_service_privacy", callbackB);
+        pageAnswer(b, callbackB, &answerB);
+        QCOMPARE(result(answerB), QStringLiteral("ok"));
+        QVERIFY(callsOf(callbackA).isEmpty());
+        // A's signing goes on from its record, and the kit fails it.
+        kit().setReplyMode(nimbekstub::ReplyBadResultData);
+        QCOMPARE(kit().releaseHeld(), 1);
+        pageAnswer(a, callbackA, &answerA);
+        kit().setReplyMode(nimbekstub::ReplyFromWorker);
+        QCOMPARE(result(answerA), QStringLiteral("failed"));
+    }
+    QCOMPARE(callsOf(callbackA).size(), 1);
+    QCOMPARE(callsOf(callbackB).size(), 1);
+    finishPage(a, callbackA);
+    finishPage(b, callbackB);
 }
 
 HOSTSIM_TEST_MAIN(TestFaultMatrix)
