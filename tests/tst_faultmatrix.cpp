@@ -2383,6 +2383,7 @@ void TestFaultMatrix::serverCheckOverlap()
 {
     QFETCH(QString, report);
     hostsim::clearPlatformRequests();
+    hostsim::clearReports();
     const int notices = hostsim::banNotices().size();
     const bool idle = report == QLatin1String("idle ban");
     const QVariantMap pageReport =
@@ -2412,6 +2413,15 @@ void TestFaultMatrix::serverCheckOverlap()
     serverCheckAnswer(second, false, QStringLiteral("track-B"));
     if (idle) {
         QCOMPARE(first->answers.size(), 0);
+        // The ban still showed its notice and posted its report, the check its own.
+        QCOMPARE(hostsim::banNotices().size(), notices + 1);
+        QStringList created;
+        for (const hostsim::ReportEvent &event : hostsim::reports()) {
+            if (event.name == QLatin1String("ai_createrequest"))
+                created.append(event.fields.value("product_name"));
+        }
+        created.sort();
+        QCOMPARE(created, (QStringList{QString(), "writer"}));
         return;
     }
     if (report == QLatin1String("page")) {
