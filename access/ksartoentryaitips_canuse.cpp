@@ -69,8 +69,19 @@ bool KSartoEntryAiTips::checkAIAccess(const QVariantMap &params, QObject *receiv
 
 bool KSartoEntryAiTips::processCheckAIAccess()
 {
-    if (m_isChecking || m_checkAccessItems.isEmpty())
+    // One loop takes the queue: a check answered at once (another user's, a missing parameter) returns here
+    // rather than starting the next one inside its own answer.
+    if (m_inCheckLoop)
         return true;
+    m_inCheckLoop = true;
+    while (!m_isChecking && !m_checkAccessItems.isEmpty())
+        startNextCheck();
+    m_inCheckLoop = false;
+    return true;
+}
+
+void KSartoEntryAiTips::startNextCheck()
+{
     m_isChecking = true;
     ++m_checkSerial;
     const CheckAccessItem item = m_checkAccessItems.takeFirst();
@@ -80,11 +91,11 @@ bool KSartoEntryAiTips::processCheckAIAccess()
     QVariantMap params = item.params;
     // Asked while another user was signed in: not sent for this one.
     if (endIfUserChanged())
-        return true;
+        return;
 
     if (ambrel::isSupported(kHostIntranetEdition)) {
         notifyCheckAIAccessResult(true, accessResult(true, 0, true, QStringLiteral("success")));
-        return true;
+        return;
     }
     if (!m_privilegeAuthRequest)
         m_privilegeAuthRequest = new PrivilegeAuthRequest(this);
@@ -99,7 +110,7 @@ bool KSartoEntryAiTips::processCheckAIAccess()
             false, accessResult(false, 0, false,
                                 QStringLiteral("Parameter validation failed, missing product_name or "
                                                "intention_code.")));
-        return true;
+        return;
     }
 
     const bool isPostAuth = params.value(QStringLiteral("is_post_auth")).toBool();
@@ -148,7 +159,6 @@ bool KSartoEntryAiTips::processCheckAIAccess()
         m_privilegeAuthRequest, &PrivilegeAuthRequest::sigPrivilegeAuthError, this,
         [this, binding](int code, const QString &msg) { onPrivilegeAuthError(binding, code, msg); },
         Qt::QueuedConnection);
-    return true;
 }
 
 void KSartoEntryAiTips::notifyCheckAIAccessResult(bool ok, const QVariantMap &answer)
