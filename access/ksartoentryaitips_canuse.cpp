@@ -11,7 +11,6 @@
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
 #include <QJsonDocument>
-#include <QNetworkReply>
 #include <QUuid>
 #include <QWidget>
 
@@ -40,14 +39,6 @@ QVariantMap accessResult(bool available, int reasonCode, bool isSignPrivacy, con
 QString networkErrorText(int code, const QString &msg)
 {
     return QStringLiteral("network error:error code:%1,msg:%2").arg(QString::number(code), msg);
-}
-
-// A check whose user changed before its answer: answered as a reply dropped unread.
-QVariantMap accountChangedResult()
-{
-    return accessResult(
-        false, 0, false,
-        networkErrorText(QNetworkReply::OperationCanceledError, KPrivilegeAuthShared::accountChangedText()));
 }
 
 // An answer decided from a service answer also carries its post-authentication flag.
@@ -165,7 +156,7 @@ void KSartoEntryAiTips::notifyCheckAIAccessResult(bool ok, const QVariantMap &an
 {
     // Whoever decided it (a page's report, too), an answer is for the user the check was asked for only.
     const bool userChanged = m_isChecking && KPrivilegeAuthShared::isUserChanged(m_checkUserId);
-    const QVariantMap result = userChanged ? accountChangedResult() : answer;
+    const QVariantMap result = userChanged ? KPrivilegeAuthShared::accountChangedResult() : answer;
     ok = ok && !userChanged;
     disconnect(m_pageWatch);
     // A check can end before its reply (a page report): its request goes with it.
@@ -230,7 +221,7 @@ bool KSartoEntryAiTips::endIfUserChanged()
         return false;
     SARTO_INFO(
         QStringLiteral("privilege auth: the account changed, the check ends unanswered by the service"));
-    notifyCheckAIAccessResult(false, accountChangedResult());
+    notifyCheckAIAccessResult(false, KPrivilegeAuthShared::accountChangedResult());
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include "module/ksartoentryutil.h"
 #include <QDateTime>
 #include <QNetworkInterface>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QUuid>
@@ -32,16 +31,6 @@ int intOf(const QVariantMap &map, const char *key)
 bool flagOf(const QVariantMap &map, const char *key)
 {
     return map.value(QLatin1String(key)).toBool();
-}
-
-// The failure of a reply dropped unread (an aborted reply's code), saying why.
-QVariantMap accountChangedResult()
-{
-    return KUserCheckAIServer::makeCheckResult(0,
-                                               QStringLiteral("network error:error code:%1,msg:%2")
-                                                   .arg(int(QNetworkReply::OperationCanceledError))
-                                                   .arg(KPrivilegeAuthShared::accountChangedText()),
-                                               false, false, false);
 }
 } // namespace
 
@@ -95,7 +84,8 @@ void KUserCheckAIServer::endForChangedAccount()
 
 void KUserCheckAIServer::answerAccountChanged(const CheckRequestItem &item)
 {
-    const bool invoked = KAnswerChannel(item.receiver, item.slotName).answer(false, accountChangedResult());
+    const bool invoked = KAnswerChannel(item.receiver, item.slotName)
+                             .answer(false, KPrivilegeAuthShared::accountChangedResult());
     SARTO_INFO(QStringLiteral("signed-in account changed, slotName: %1, invoke status: %2")
                    .arg(item.slotName, KSartoEntryUtil::flagText(invoked)));
 }
