@@ -579,7 +579,7 @@ void TestAiTips::aSecondTriggerEndsTheOpenDialog()
     QTRY_COMPARE(lastAgreedIds(), std::string(kBothSigned));
     QTRY_COMPARE(hostsim::vesperActions().size(), 1);
     QTRY_VERIFY(topLevels<VaneContentDlg>("KPrivilegePrivacyWidget").isEmpty());
-    QCOMPARE(hostsim::countLogs("KSartoEntryAiTips::onAgreeProtocolRpcComplete err:0 isSuccess:1"), 1);
+    QTRY_COMPARE(hostsim::countLogs("KSartoEntryAiTips::onAgreeProtocolRpcComplete err:0 isSuccess:1"), 1);
     QVERIFY(second.answers.isEmpty());
     QCOMPARE(first.answers.size(), 1);
 }
@@ -624,7 +624,8 @@ void TestAiTips::consentForTheUserItWasShownTo()
     const bool acts = change.isEmpty();
     if (acts && window == QLatin1String("agreement"))
         QTRY_COMPARE(lastAgreedIds(), std::string(kBothSigned));
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(m_gate->pageSources.size(), acts && window == QLatin1String("realname") ? 1 : 0);
     QCOMPARE(hostsim::vesperActions().size(), acts && window != QLatin1String("realname") ? 1 : 0);
     if (!acts)

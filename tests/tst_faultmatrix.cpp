@@ -2164,7 +2164,9 @@ void TestFaultMatrix::httpReplies()
     QCOMPARE(sent.first().header("Accept-Encoding"), QByteArray("identity"));
     for (const hostsim::PlatformRequest &r : sent)
         QVERIFY(r.path != "/elsewhere");
-    QTest::qWait(50);
+    QTRY_COMPARE(hostsim::platformWaitingCount(), 0);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(faulty.answers.size(), 1);
 }
 
@@ -2550,7 +2552,8 @@ void TestFaultMatrix::gateChainsSignInChange()
     nextDialogs.first()->close();
     QTRY_COMPARE(next.answers.size(), 1);
     QCOMPARE(next.answers.first().arguments, QVariantList{false});
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(finish.count(), 2);
     if (receiver)
         QCOMPARE(receiver->answers.size(), 1);
@@ -2675,7 +2678,8 @@ void TestFaultMatrix::tipsReminderUserChange()
     AnswerRecorder receiver;
     QVERIFY(!trigger(&receiver, triggerParams()));
     QTRY_COMPARE(m_consentTitles, QStringList{QStringLiteral("agreement")});
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(hostsim::vesperActions().size(), before.actions);
     QCOMPARE(hostsim::countLogs(signedLine), signings);
     QVERIFY(!lastSigningFor(QString::fromLatin1(gatetest::kUser)));
@@ -2684,7 +2688,8 @@ void TestFaultMatrix::tipsReminderUserChange()
     notifyTips(false);
     QTRY_COMPARE(receiver.answers.size(), 1);
     QCOMPARE(receiver.answers.first().arguments, QVariantList{false});
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), 1);
 }
 
@@ -2708,7 +2713,8 @@ void TestFaultMatrix::tipsReminderOverlap()
         askPrivacy(m_mgr, QStringLiteral("signPrivacyAgreement"), &both);
         QTRY_COMPARE(unknown.answers.size(), 1);
         QTRY_COMPARE(both.answers.size(), 1);
-        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         checkPrivacyAnswer(QStringLiteral("signPrivacyAgreement"), unknown, false);
         checkPrivacyAnswer(QStringLiteral("signPrivacyAgreement"), both, true);
         return;
@@ -2728,7 +2734,8 @@ void TestFaultMatrix::tipsReminderOverlap()
     notifyTips(true);
     QTRY_COMPARE(second.answers.size(), 1);
     QCOMPARE(second.answers.first().arguments, QVariantList{true});
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(first.answers.size(), 1);
     QCOMPARE(second.answers.size(), 1);
     QCOMPARE(m_consentTitles.size(), 1);

@@ -1010,7 +1010,8 @@ void TestServerAccess::banReportWhileIdle()
     QCOMPARE(answerMsg(receiver), QStringLiteral("success"));
     QCOMPARE(reportSummary(), (QStringList{"ai_createrequest", "ai_createrequest", "ai_requestresult/success",
                                            "ai_createrequest"}));
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), 1);
 }
 
@@ -1254,7 +1255,8 @@ void TestServerAccess::unboundedParams()
                  KUserCheckAIServer::makeCheckResult(0, msg, false, false, false));
     }
     QCOMPARE(hostsim::countLogs(msg), 1);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), request ? 0 : 1);
     QVERIFY(!openDialog());
     QCOMPARE(hostsim::platformRequestCount(), 0);
