@@ -10,6 +10,7 @@
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
 #include <QHash>
+#include <QNetworkReply>
 #include <QStringList>
 
 namespace
@@ -70,6 +71,17 @@ bool isUserChanged(const QString &askedFor)
 QString accountChangedText()
 {
     return QStringLiteral("the signed-in account changed");
+}
+
+QVariantMap accountChangedResult()
+{
+    return {{QStringLiteral("ai_available"), false},
+            {QStringLiteral("can_continue"), false},
+            {QStringLiteral("reason_code"), 0},
+            {QStringLiteral("is_sign_privacy"), false},
+            {QStringLiteral("msg"), QStringLiteral("network error:error code:%1,msg:%2")
+                                        .arg(int(QNetworkReply::OperationCanceledError))
+                                        .arg(accountChangedText())}};
 }
 
 QString pageUrl(const QJsonObject &checkFlowExt, QString *type)

@@ -27,6 +27,8 @@ QString signedInSessionId();
 bool isUserChanged(const QString &askedFor);
 // The error text of a check answered as dropped because of that.
 QString accountChangedText();
+// The access result of such a check, answered as a reply dropped unread (an aborted reply's code).
+QVariantMap accountChangedResult();
 // The page address under "check_flow_ext"."vesper"; type receives the node's "type" text.
 QString pageUrl(const QJsonObject &checkFlowExt, QString *type);
 // The account SDK's login map: the server's "login_params" may replace any key but the callback.

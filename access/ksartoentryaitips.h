@@ -75,6 +75,8 @@ private:
         QVariantMap runParams;
     };
 
+    // Takes the first queued check; it may be answered before this returns.
+    void startNextCheck();
     void onPrivilegeAuthFinished(const CheckBinding &binding, bool aiAvailable, bool isPostAuth,
                                  const QString &url, const QVariantMap &data);
     void onPrivilegeAuthError(const CheckBinding &binding, int code, const QString &msg);
@@ -133,6 +135,8 @@ private:
     PrivilegeAuthRequest *m_privilegeAuthRequest = nullptr;
     QPointer<VaneToastWidget> m_errorToast;
     bool m_isChecking = false;
+    // processCheckAIAccess's loop is running: an answer given inside it leaves the next check to the loop.
+    bool m_inCheckLoop = false;
     QList<CheckAccessItem> m_checkAccessItems;
     // The check in flight's number, and the verification dialog it waits on.
     quint64 m_checkSerial = 0;

@@ -11,7 +11,6 @@
 #include "module/ksartoentrylog.h"
 #include "module/ksartoentryutil.h"
 #include <QJsonDocument>
-#include <QNetworkReply>
 #include <QUuid>
 #include <QWidget>
 
@@ -42,14 +41,6 @@ QString networkErrorText(int code, const QString &msg)
     return QStringLiteral("network error:error code:%1,msg:%2").arg(QString::number(code), msg);
 }
 
-// A check whose user changed before its answer: answered as a reply dropped unread.
-QVariantMap accountChangedResult()
-{
-    return accessResult(
-        false, 0, false,
-        networkErrorText(QNetworkReply::OperationCanceledError, KPrivilegeAuthShared::accountChangedText()));
-}
-
 // An answer decided from a service answer also carries its post-authentication flag.
 QVariantMap serviceResult(bool available, int reasonCode, bool isSignPrivacy, const QString &msg,
                           bool isPostAuth)
@@ -69,8 +60,19 @@ bool KSartoEntryAiTips::checkAIAccess(const QVariantMap &params, QObject *receiv
 
 bool KSartoEntryAiTips::processCheckAIAccess()
 {
-    if (m_isChecking || m_checkAccessItems.isEmpty())
+    // One loop takes the queue: a check answered at once (another user's, a missing parameter) returns here
+    // rather than starting the next one inside its own answer.
+    if (m_inCheckLoop)
         return true;
+    m_inCheckLoop = true;
+    while (!m_isChecking && !m_checkAccessItems.isEmpty())
+        startNextCheck();
+    m_inCheckLoop = false;
+    return true;
+}
+
+void KSartoEntryAiTips::startNextCheck()
+{
     m_isChecking = true;
     ++m_checkSerial;
     const CheckAccessItem item = m_checkAccessItems.takeFirst();
@@ -80,11 +82,11 @@ bool KSartoEntryAiTips::processCheckAIAccess()
     QVariantMap params = item.params;
     // Asked while another user was signed in: not sent for this one.
     if (endIfUserChanged())
-        return true;
+        return;
 
     if (ambrel::isSupported(kHostIntranetEdition)) {
         notifyCheckAIAccessResult(true, accessResult(true, 0, true, QStringLiteral("success")));
-        return true;
+        return;
     }
     if (!m_privilegeAuthRequest)
         m_privilegeAuthRequest = new PrivilegeAuthRequest(this);
@@ -99,7 +101,7 @@ bool KSartoEntryAiTips::processCheckAIAccess()
             false, accessResult(false, 0, false,
                                 QStringLiteral("Parameter validation failed, missing product_name or "
                                                "intention_code.")));
-        return true;
+        return;
     }
 
     const bool isPostAuth = params.value(QStringLiteral("is_post_auth")).toBool();
@@ -148,14 +150,13 @@ bool KSartoEntryAiTips::processCheckAIAccess()
         m_privilegeAuthRequest, &PrivilegeAuthRequest::sigPrivilegeAuthError, this,
         [this, binding](int code, const QString &msg) { onPrivilegeAuthError(binding, code, msg); },
         Qt::QueuedConnection);
-    return true;
 }
 
 void KSartoEntryAiTips::notifyCheckAIAccessResult(bool ok, const QVariantMap &answer)
 {
     // Whoever decided it (a page's report, too), an answer is for the user the check was asked for only.
     const bool userChanged = m_isChecking && KPrivilegeAuthShared::isUserChanged(m_checkUserId);
-    const QVariantMap result = userChanged ? accountChangedResult() : answer;
+    const QVariantMap result = userChanged ? KPrivilegeAuthShared::accountChangedResult() : answer;
     ok = ok && !userChanged;
     disconnect(m_pageWatch);
     // A check can end before its reply (a page report): its request goes with it.
@@ -220,7 +221,7 @@ bool KSartoEntryAiTips::endIfUserChanged()
         return false;
     SARTO_INFO(
         QStringLiteral("privilege auth: the account changed, the check ends unanswered by the service"));
-    notifyCheckAIAccessResult(false, accountChangedResult());
+    notifyCheckAIAccessResult(false, KPrivilegeAuthShared::accountChangedResult());
     return true;
 }
 

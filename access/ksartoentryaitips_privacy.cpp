@@ -78,12 +78,14 @@ void KSartoEntryAiTips::onAgreeProtocolRpcComplete(const SignBinding &binding, i
                        "protoIDs:%4")
             .arg(err)
             .arg(KSartoEntryUtil::flagText(isSuccess), errorResult, protoIds));
-    if (signedInUserId() == binding.userId) {
+    // Signed for a user no longer signed in: not the signed-in one's answer.
+    const bool sameUser = signedInUserId() == binding.userId;
+    if (sameUser) {
         m_protocolStatus = 2;
         m_isAcceptedProtocol = isSuccess;
     }
     if (binding.receiver && !binding.slotName.isEmpty())
-        KAnswerChannel(binding.receiver, binding.slotName).answer(isSuccess);
+        KAnswerChannel(binding.receiver, binding.slotName).answer(isSuccess && sameUser);
 }
 
 void KSartoEntryAiTips::getPrivacyAgreement(const QStringList &names, QObject *receiver,

@@ -11,7 +11,6 @@
 #include "module/ksartoentryutil.h"
 #include <QDateTime>
 #include <QNetworkInterface>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QUuid>
@@ -32,16 +31,6 @@ int intOf(const QVariantMap &map, const char *key)
 bool flagOf(const QVariantMap &map, const char *key)
 {
     return map.value(QLatin1String(key)).toBool();
-}
-
-// The failure of a reply dropped unread (an aborted reply's code), saying why.
-QVariantMap accountChangedResult()
-{
-    return KUserCheckAIServer::makeCheckResult(0,
-                                               QStringLiteral("network error:error code:%1,msg:%2")
-                                                   .arg(int(QNetworkReply::OperationCanceledError))
-                                                   .arg(KPrivilegeAuthShared::accountChangedText()),
-                                               false, false, false);
 }
 } // namespace
 
@@ -95,7 +84,8 @@ void KUserCheckAIServer::endForChangedAccount()
 
 void KUserCheckAIServer::answerAccountChanged(const CheckRequestItem &item)
 {
-    const bool invoked = KAnswerChannel(item.receiver, item.slotName).answer(false, accountChangedResult());
+    const bool invoked = KAnswerChannel(item.receiver, item.slotName)
+                             .answer(false, KPrivilegeAuthShared::accountChangedResult());
     SARTO_INFO(QStringLiteral("signed-in account changed, slotName: %1, invoke status: %2")
                    .arg(item.slotName, KSartoEntryUtil::flagText(invoked)));
 }
@@ -107,7 +97,7 @@ void KUserCheckAIServer::send()
 
 void KUserCheckAIServer::handleCheckAIServerResult(bool ok, const QVariantMap &map)
 {
-    KPrivilegeAuthShared::postEvent(QStringLiteral("ai_createrequest"), buildReportFields());
+    KPrivilegeAuthShared::postEvent(QStringLiteral("ai_createrequest"), buildReportFields(m_current.params));
     if (m_current.receiver) {
         const bool invoked = KAnswerChannel(m_current.receiver, m_current.slotName).answer(ok, map);
         SARTO_INFO(
@@ -283,25 +273,34 @@ bool KUserCheckAIServer::onAccountLoginFinished(quint64 serial, int reasonCode, 
 
 void KUserCheckAIServer::banRights(QVariantMap result, int limit_code)
 {
-    ban(m_serial, m_busy == 1 ? m_currentUserId : KSartoEntryUtil::currentUserId(), result, limit_code);
+    const bool idle = m_busy != 1;
+    ban(m_serial, idle, idle ? KSartoEntryUtil::currentUserId() : m_currentUserId, result, limit_code);
 }
 
-void KUserCheckAIServer::ban(quint64 serial, const QString &userId, const QVariantMap &result, int limitCode)
+void KUserCheckAIServer::ban(quint64 serial, bool idle, const QString &userId, const QVariantMap &result,
+                             int limitCode)
 {
     SARTO_INFO(QStringLiteral("rights ban"));
-    if (serial != m_serial) {
+    if (!idle && serial != m_serial) {
         SARTO_INFO(QStringLiteral("the request it was reported for has ended"));
         return;
     }
     if (userId != KSartoEntryUtil::currentUserId()) {
-        if (m_busy == 1)
+        if (!idle)
             endForChangedAccount();
         else
             SARTO_INFO(QStringLiteral("signed-in account changed"));
         return;
     }
-    const QVariantMap params = m_current.params;
     const QVariant reasonCode = result.value(QStringLiteral("reason_code"));
+    if (idle) {
+        // Reported for no request: a check asked since is not the ban's, and goes on.
+        KPrivilegeAuthShared::postEvent(QStringLiteral("ai_createrequest"), buildReportFields(QVariantMap()));
+        HostPrivilegeResource::CheckAIPrivilegeForbid(
+            KPrivilegeAuthShared::banNotice(QVariantMap(), reasonCode.toInt()));
+        return;
+    }
+    const QVariantMap params = m_current.params;
     QVariantMap answer = makeCheckResult(reasonCode.toInt(), QStringLiteral("use banned"),
                                          flagOf(result, "is_sign_privacy"), false, false);
     answer.insert(QStringLiteral("limit_code"), limitCode);
@@ -392,18 +391,20 @@ void KUserCheckAIServer::notifyCheckAIServerAccessResult(bool ok, const QVariant
     }
     const int limitCode = intOf(result, "limit_code");
     if (limitCode > 0) {
-        // Bound to the request it was reported for (or to the idle spell), whose reply or time-out can then
-        // no longer end it first.
+        // Bound to the request it was reported for, whose reply or time-out can then no longer end it first;
+        // or reported while idle, when a check asked before it runs is not the ban's.
         const quint64 serial = m_serial;
-        const QString userId = m_busy == 1 ? m_currentUserId : KSartoEntryUtil::currentUserId();
-        if (m_busy == 1) {
+        const bool idle = m_busy != 1;
+        const QString userId = idle ? KSartoEntryUtil::currentUserId() : m_currentUserId;
+        if (!idle) {
             m_waitingForBan = true;
             disconnect(m_pageWatch);
             if (m_request)
                 m_request->abortRequest();
         }
         QMetaObject::invokeMethod(
-            this, [this, serial, userId, result, limitCode] { ban(serial, userId, result, limitCode); },
+            this,
+            [this, serial, idle, userId, result, limitCode] { ban(serial, idle, userId, result, limitCode); },
             Qt::QueuedConnection);
         return;
     }
@@ -412,19 +413,19 @@ void KUserCheckAIServer::notifyCheckAIServerAccessResult(bool ok, const QVariant
 
 void KUserCheckAIServer::reportRequestResult(const QString &result, const QString &reason)
 {
-    QVariantMap fields = buildReportFields();
+    QVariantMap fields = buildReportFields(m_current.params);
     fields.insert(QStringLiteral("result"), result);
     if (!reason.isEmpty())
         fields.insert(QStringLiteral("fail_reason"), reason);
     KPrivilegeAuthShared::postEvent(QStringLiteral("ai_requestresult"), fields);
 }
 
-QVariantMap KUserCheckAIServer::buildReportFields() const
+QVariantMap KUserCheckAIServer::buildReportFields(const QVariantMap &params)
 {
     QVariantMap fields;
     for (const char *key : {"comp", "ai_app", "ai_type", "open_position", "product_name", "intention_code"})
-        fields.insert(QLatin1String(key), m_current.params.value(QLatin1String(key)).toString());
-    const QString theme = m_current.params.value(QStringLiteral("ai_theme")).toString();
+        fields.insert(QLatin1String(key), params.value(QLatin1String(key)).toString());
+    const QString theme = params.value(QStringLiteral("ai_theme")).toString();
     if (!theme.isEmpty())
         fields.insert(QStringLiteral("ai_theme"), theme);
     fields.insert(QStringLiteral("track_id"), newUuidHex());

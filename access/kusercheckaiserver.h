@@ -50,8 +50,9 @@ private:
         CheckRequestItem item;
         QString userId;
     };
-    // A ban acts only on the request (or the idle spell) it was reported in, and only for its user.
-    void ban(quint64 serial, const QString &userId, const QVariantMap &result, int limitCode);
+    // A ban acts only on the request it was reported in, and only for its user; one reported while idle
+    // shows its notice and posts its report, leaving any request asked since alone.
+    void ban(quint64 serial, bool idle, const QString &userId, const QVariantMap &result, int limitCode);
     void handleCheckAIServerResult(bool ok, const QVariantMap &map);
     void login(const QVariantMap &result);
     bool onAccountLoginFinished(quint64 serial, int reasonCode, bool isSignPrivacy,
@@ -61,7 +62,7 @@ private:
     void waitForVerificationPage(const QVariantMap &failure);
     void triggerCheckAIAccess();
     void reportRequestResult(const QString &result, const QString &reason);
-    QVariantMap buildReportFields() const;
+    static QVariantMap buildReportFields(const QVariantMap &params);
     void send();
 
     int m_busy = 0;

@@ -255,8 +255,10 @@ void KPlugnLoadWidget::onRetryAnswered(VaneContentDlg *dlg, int result, const ch
     if (m_loader) {
         sartoLogPlain(QString::fromLatin1(kModuleName),
                       QStringLiteral("%1 : plugin load retry").arg(sartoQualifiedName(madeBy)));
-        m_loader->loadByIgnoreFlowControl(HostPluginDependLoader::StartLoad);
+        // Told first: a load that ends inside the call is then seen ending after it restarted.
         emit sigLoadRestarted();
+        if (m_loader)
+            m_loader->loadByIgnoreFlowControl(HostPluginDependLoader::StartLoad);
     } else {
         close();
     }

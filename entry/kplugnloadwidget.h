@@ -36,7 +36,7 @@ signals:
     void downloadSuccess();
     void cancelBtnClicked();
     void backwardBtnClicked();
-    // The user's retry started the loader's load again after a failure.
+    // The user's retry is starting the loader's load again after a failure (told before the load starts).
     void sigLoadRestarted();
 
 protected slots:

@@ -173,6 +173,24 @@ private:
     QVariantMap m_extra;
 };
 
+// Answers of many callers in the order they arrive: (caller's number, message).
+class AnswerLog : public QObject
+{
+    Q_OBJECT
+public:
+    AnswerLog(int index, QList<QPair<int, QString>> *log) : m_index(index), m_log(log) {}
+
+public slots:
+    void onAnswer(bool, const QVariantMap &result)
+    {
+        m_log->append({m_index, result.value(QStringLiteral("msg")).toString()});
+    }
+
+private:
+    int m_index;
+    QList<QPair<int, QString>> *m_log;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<QByteArray>)
@@ -208,6 +226,7 @@ private slots:
     void userChangedInFlight_data();
     void userChangedInFlight();
     void userChangedWhileQueued();
+    void longQueueForAChangedUser();
 
     void faults_data();
     void faults();
@@ -945,6 +964,30 @@ void TestAccessCheck::userChangedWhileQueued()
              QStringLiteral("theirs"));
     QCOMPARE(hostsim::platformRequestCount(), 2);
     QCOMPARE(hostsim::platformRequests().at(1).header("X-Sim-Signed"), QByteArray("u-b"));
+}
+
+// A long queue of one user's checks, all ended at once by a sign-in change: each answered once, in order,
+// from one loop rather than a call nested per check (that many nested calls overflow the stack).
+void TestAccessCheck::longQueueForAChangedUser()
+{
+    hostsim::signIn(QStringLiteral("u-a"), QStringLiteral("sid-a"));
+    hostsim::PlatformAnswer held = hostsim::PlatformAnswer::reply(200, kEchoTrack);
+    held.hold = true;
+    hostsim::scriptPlatformAnswer(kPost, kCanUse, held);
+    QList<QPair<int, QString>> log;
+    std::vector<std::unique_ptr<AnswerLog>> callers;
+    const int count = 50000;
+    for (int i = 0; i < count; ++i) {
+        callers.push_back(std::make_unique<AnswerLog>(i, &log));
+        QVERIFY(m_aiTips->checkAIAccess(checkParams(), callers.back().get(), kSlot));
+    }
+    QTRY_COMPARE(hostsim::platformHeldCount(), 1);
+    hostsim::signIn(QStringLiteral("u-b"), QStringLiteral("sid-b"));
+    hostsim::releasePlatformHeld();
+    QTRY_COMPARE(log.size(), count);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(log.at(i), qMakePair(i, kAccountChanged));
+    QCOMPARE(hostsim::platformRequestCount(), 1);
 }
 
 void TestAccessCheck::faults_data()

@@ -197,6 +197,8 @@ private slots:
     void signForPages();
     void overlappingSignings_data();
     void overlappingSignings();
+    void signingAcrossASignInChange_data();
+    void signingAcrossASignInChange();
     void reminderSigningBesideAPageSigning();
     void readForPages();
     void frontsAtLoad_data();
@@ -622,7 +624,8 @@ void TestAiTips::consentForTheUserItWasShownTo()
     const bool acts = change.isEmpty();
     if (acts && window == QLatin1String("agreement"))
         QTRY_COMPARE(lastAgreedIds(), std::string(kBothSigned));
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(m_gate->pageSources.size(), acts && window == QLatin1String("realname") ? 1 : 0);
     QCOMPARE(hostsim::vesperActions().size(), acts && window != QLatin1String("realname") ? 1 : 0);
     if (!acts)
@@ -676,10 +679,10 @@ void TestAiTips::resultsForTheUserTheyStartedFor()
     else
         QMetaObject::invokeMethod(signing, "onAgreeProtocolRpcComplete", Q_ARG(int, 0), Q_ARG(bool, true),
                                   Q_ARG(QString, QString()), Q_ARG(QString, QStringLiteral("302,301")));
-    // The page signer is answered either way.
+    // The page signer is answered either way: false once its user has gone.
     if (!realName) {
         QTRY_COMPARE(signer.answers.size(), 1);
-        QCOMPARE(signer.answers.first().arguments, QVariantList{true});
+        QCOMPARE(signer.answers.first().arguments, QVariantList{!userChanged});
     }
     // The flags decide the next window of the same answered queries.
     m_dialogs.titles.clear();
@@ -757,6 +760,40 @@ void TestAiTips::overlappingSignings()
     QCoreApplication::processEvents();
     QCOMPARE(first.answers.size(), 1);
     QCOMPARE(second.answers.size(), 1);
+}
+
+void TestAiTips::signingAcrossASignInChange_data()
+{
+    QTest::addColumn<bool>("whileSigning"); // else while the names are looked up
+    QTest::newRow("another user signs in while the names are looked up") << false;
+    QTest::newRow("another user signs in while the kit signs") << true;
+}
+
+// A page's signing for one user ends after another has signed in: the page is answered false, and nothing
+// is signed for the new user.
+void TestAiTips::signingAcrossASignInChange()
+{
+    QFETCH(bool, whileSigning);
+    AnswerRecorder signer;
+    const int calls = kit().callCount();
+    // Held, then answered naming no user, as a kit may: only the module can tell whose answer it is.
+    if (!whileSigning)
+        kit().setReplyMode(nimbekstub::ReplyHeldEmptyUser);
+    m_tips->signPrivacyAgreement({"zel_ai_service", "zel_ai_service_privacy"}, &signer, kSlot);
+    // The look-up has gone out; the signing that follows it is held.
+    if (whileSigning)
+        kit().setReplyMode(nimbekstub::ReplyHeldEmptyUser);
+    QTRY_COMPARE(kit().callCount(), calls + (whileSigning ? 2 : 1));
+    hostsim::signIn(QStringLiteral("u-other"), QStringLiteral("sid-other"));
+    kit().setReplyMode(nimbekstub::ReplyFromWorker);
+    QCOMPARE(kit().releaseHeld(), 1);
+    QTRY_COMPARE(signer.answers.size(), 1);
+    QCOMPARE(signer.answers.first().arguments, QVariantList{false});
+    QTRY_COMPARE(liveTasks(m_tips), 0);
+    QCOMPARE(kit().callCount(), calls + 2 - (whileSigning ? 0 : 1));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(signer.answers.size(), 1);
 }
 
 // The reminder's own signing ends while a page's waits in the kit: it answers nobody.

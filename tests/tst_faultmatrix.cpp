@@ -2195,7 +2195,9 @@ void TestFaultMatrix::httpReplies()
     QCOMPARE(sent.first().header("Accept-Encoding"), QByteArray("identity"));
     for (const hostsim::PlatformRequest &r : sent)
         QVERIFY(r.path != "/elsewhere");
-    QTest::qWait(50);
+    QTRY_COMPARE(hostsim::platformWaitingCount(), 0);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(faulty.answers.size(), 1);
 }
 
@@ -2414,6 +2416,7 @@ void TestFaultMatrix::serverCheckOverlap()
 {
     QFETCH(QString, report);
     hostsim::clearPlatformRequests();
+    hostsim::clearReports();
     const int notices = hostsim::banNotices().size();
     const bool idle = report == QLatin1String("idle ban");
     const QVariantMap pageReport =
@@ -2443,6 +2446,15 @@ void TestFaultMatrix::serverCheckOverlap()
     serverCheckAnswer(second, false, QStringLiteral("track-B"));
     if (idle) {
         QCOMPARE(first->answers.size(), 0);
+        // The ban still showed its notice and posted its report, the check its own.
+        QCOMPARE(hostsim::banNotices().size(), notices + 1);
+        QStringList created;
+        for (const hostsim::ReportEvent &event : hostsim::reports()) {
+            if (event.name == QLatin1String("ai_createrequest"))
+                created.append(event.fields.value("product_name"));
+        }
+        created.sort();
+        QCOMPARE(created, (QStringList{QString(), "writer"}));
         return;
     }
     if (report == QLatin1String("page")) {
@@ -2571,7 +2583,8 @@ void TestFaultMatrix::gateChainsSignInChange()
     nextDialogs.first()->close();
     QTRY_COMPARE(next.answers.size(), 1);
     QCOMPARE(next.answers.first().arguments, QVariantList{false});
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(finish.count(), 2);
     if (receiver)
         QCOMPARE(receiver->answers.size(), 1);
@@ -2696,7 +2709,8 @@ void TestFaultMatrix::tipsReminderUserChange()
     AnswerRecorder receiver;
     QVERIFY(!trigger(&receiver, triggerParams()));
     QTRY_COMPARE(m_consentTitles, QStringList{QStringLiteral("agreement")});
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(hostsim::vesperActions().size(), before.actions);
     QCOMPARE(hostsim::countLogs(signedLine), signings);
     QVERIFY(!lastSigningFor(QString::fromLatin1(gatetest::kUser)));
@@ -2705,7 +2719,8 @@ void TestFaultMatrix::tipsReminderUserChange()
     notifyTips(false);
     QTRY_COMPARE(receiver.answers.size(), 1);
     QCOMPARE(receiver.answers.first().arguments, QVariantList{false});
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), 1);
 }
 
@@ -2729,7 +2744,8 @@ void TestFaultMatrix::tipsReminderOverlap()
         askPrivacy(m_mgr, QStringLiteral("signPrivacyAgreement"), &both);
         QTRY_COMPARE(unknown.answers.size(), 1);
         QTRY_COMPARE(both.answers.size(), 1);
-        QTest::qWait(100);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         checkPrivacyAnswer(QStringLiteral("signPrivacyAgreement"), unknown, false);
         checkPrivacyAnswer(QStringLiteral("signPrivacyAgreement"), both, true);
         return;
@@ -2749,7 +2765,8 @@ void TestFaultMatrix::tipsReminderOverlap()
     notifyTips(true);
     QTRY_COMPARE(second.answers.size(), 1);
     QCOMPARE(second.answers.first().arguments, QVariantList{true});
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(first.answers.size(), 1);
     QCOMPARE(second.answers.size(), 1);
     QCOMPARE(m_consentTitles.size(), 1);

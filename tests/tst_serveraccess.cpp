@@ -999,13 +999,19 @@ void TestServerAccess::banReportWhileIdle()
     QCOMPARE(reportSummary(), QStringList{"ai_createrequest"});
     QCOMPARE(hostsim::platformRequestCount(), 0);
 
-    serverCheck()->notifyCheckAIServerAccessResult(false, {{"limit_code", 3}});
+    // The check asked in the same turn takes the serial the report was bound to: the ban still runs.
+    serverCheck()->notifyCheckAIServerAccessResult(false, {{"limit_code", 3}, {"reason_code", 5}});
     AnswerRecorder receiver;
     ask(&receiver);
+    QTRY_COMPARE(hostsim::banNotices().size(), 2);
+    QCOMPARE(hostsim::banNotices().last().value("reportInfo").toMap().value("reasoncode").toInt(), 5);
     QTRY_COMPARE(receiver.answers.size(), 1);
     QVERIFY(receiver.answers.first().arguments.at(0).toBool());
     QCOMPARE(answerMsg(receiver), QStringLiteral("success"));
-    QTest::qWait(50);
+    QCOMPARE(reportSummary(), (QStringList{"ai_createrequest", "ai_createrequest", "ai_requestresult/success",
+                                           "ai_createrequest"}));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), 1);
 }
 
@@ -1249,7 +1255,8 @@ void TestServerAccess::unboundedParams()
                  KUserCheckAIServer::makeCheckResult(0, msg, false, false, false));
     }
     QCOMPARE(hostsim::countLogs(msg), 1);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(receiver.answers.size(), request ? 0 : 1);
     QVERIFY(!openDialog());
     QCOMPARE(hostsim::platformRequestCount(), 0);

@@ -732,6 +732,7 @@ void TestTrigger::loadersGoWhenNothingFollows_data()
     QTest::newRow("failed after its dialog went") << "failed" << false << false;
     QTest::newRow("failed under its dialog") << "failed" << true << false;
     QTest::newRow("retried under its dialog") << "retried" << true << true;
+    QTest::newRow("retried under its dialog, loaded within the retry") << "retried at once" << true << false;
     QTest::newRow("still loading") << "loading" << false << true;
 }
 
@@ -761,13 +762,19 @@ void TestTrigger::loadersGoWhenNothingFollows()
         else if (course != QLatin1String("loading"))
             hostsim::emitLoaderFailed(plugin);
     };
-    const bool retry = course == QLatin1String("retried");
+    const bool retry = course.startsWith(QLatin1String("retried"));
     hostsim::setContentDlgExecHook([retry](VaneContentDlg *) { return retry ? 1 : 0; });
 
     for (const QString &p : plugins) {
         m_mgr->triggerSarto(nullptr, QStringLiteral("zel_tabbarAIEntry_visible"), request(p, "summarise"));
-        if (underDialog && p != plugins.last())
+        if (underDialog && p != plugins.last()) {
+            if (course == QLatin1String("retried at once")) {
+                hostsim::LoaderScript atOnce;
+                atOnce.endsAtOnce = true;
+                hostsim::setLoaderScript(p, atOnce);
+            }
             end(p);
+        }
     }
     if (!underDialog) {
         for (const QString &p : earlier)

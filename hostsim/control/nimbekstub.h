@@ -22,6 +22,7 @@ enum ReplyMode {
     ReplyTruncatedEnvelope, // a valid envelope cut short
     ReplyWithoutState,      // an envelope without its required resultState
     ReplyTwice,             // the same reply twice on one callback, from the kit's thread
+    ReplyHeldEmptyUser,     // as ReplyHeld, naming no user
 };
 
 using ResetFunc = void (*)();

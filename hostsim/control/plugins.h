@@ -24,6 +24,8 @@ struct LoaderScript {
     int loadAnswer = 1;
     // The load finishes inside loadByIgnoreFlowControl(0): the plug-in is loaded, the answer is 3, no signal.
     bool loadsAtOnce = false;
+    // The load ends inside loadByIgnoreFlowControl(0) with its outcome's signal.
+    bool endsAtOnce = false;
     // Fractions reported one per step while a load runs.
     QList<double> progress{0.1, 0.3, 0.55, 0.8, 1.0};
     // Outcome of each load attempt in turn (true: success); the last one repeats.

@@ -57,6 +57,11 @@ bool SimPluginLoaderBackend::running(const QString &plugin) const
     return false;
 }
 
+bool SimPluginLoaderBackend::outcome(const hostsim::LoaderScript &s, int attempt)
+{
+    return s.outcomes.isEmpty() ? true : s.outcomes.at(qMin(attempt, s.outcomes.size() - 1));
+}
+
 int SimPluginLoaderBackend::probe(HostPluginDependLoaderPrivate *loader)
 {
     const hostsim::LoaderScript s = script(loader->pluginName);
@@ -73,6 +78,11 @@ int SimPluginLoaderBackend::startLoad(HostPluginDependLoaderPrivate *loader)
     if (s.loadsAtOnce) {
         SimPluginManager::instance()->setPluginState(loader->pluginName, kHostPluginLoaded);
         return kHostPluginLoaded;
+    }
+    if (s.endsAtOnce) {
+        const bool success = outcome(s, loader->attempt);
+        finish(loader, success, s.markLoadedOnSuccess);
+        return success ? kHostPluginLoaded : s.loadAnswer;
     }
     if (loader->step < 0) {
         loader->step = 0;
@@ -97,9 +107,7 @@ void SimPluginLoaderBackend::step(HostPluginDependLoaderPrivate *loader)
         emit loader->loader()->dependLoadProgress(s.progress.at(loader->step++));
         return;
     }
-    const bool success =
-        s.outcomes.isEmpty() ? true : s.outcomes.at(qMin(loader->attempt, s.outcomes.size() - 1));
-    finish(loader, success, s.markLoadedOnSuccess);
+    finish(loader, outcome(s, loader->attempt), s.markLoadedOnSuccess);
 }
 
 void SimPluginLoaderBackend::finish(HostPluginDependLoaderPrivate *loader, bool success, bool markLoaded)

@@ -22,6 +22,8 @@ public:
     int startLoad(HostPluginDependLoaderPrivate *loader);
     void step(HostPluginDependLoaderPrivate *loader);
     void finish(HostPluginDependLoaderPrivate *loader, bool success, bool markLoaded);
+    // The outcome of a load attempt (counted from 0): the script's last one repeats.
+    static bool outcome(const hostsim::LoaderScript &s, int attempt);
 
     QHash<QString, hostsim::LoaderScript> scripts; // by lower-case name
     QHash<QString, int> made;

@@ -350,10 +350,12 @@ NIMBEK_EXPORT int NimbekApiCall(const QString &method, const QByteArray &argumen
             return 0;
         }
         mode = k.mode;
-        delivery = {std::move(callback), replyBytes(mode, answer(k, method, argument))};
+        const bool hold = mode == nimbekstub::ReplyHeld || mode == nimbekstub::ReplyHeldEmptyUser;
+        const int shape = mode == nimbekstub::ReplyHeldEmptyUser ? int(nimbekstub::ReplyEmptyUser) : mode;
+        delivery = {std::move(callback), replyBytes(shape, answer(k, method, argument))};
         if (mode == nimbekstub::ReplyDropped)
             return 0;
-        if (mode == nimbekstub::ReplyHeld) {
+        if (hold) {
             k.held.push_back(std::move(delivery));
             return 0;
         }
