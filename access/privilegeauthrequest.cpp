@@ -38,7 +38,9 @@ bool requestBody(const QVariantMap &params, QByteArray *out, QString *error)
     if (!KBoundedJson::fromVariantMap(params, &body, error))
         return false;
     const QString channel = params.value(QStringLiteral("channel_code")).toString();
-    QJsonObject ext = KPrivilegeAuthShared::vesperExtBase();
+    // Made of the device values, which are read once: made once, not for every request.
+    static const QJsonObject base = KPrivilegeAuthShared::vesperExtBase();
+    QJsonObject ext = base;
     ext.insert(QStringLiteral("channel_code"),
                channel.isEmpty() ? QString::fromLatin1(kDefaultChannelCode) : channel);
     body.insert(QStringLiteral("vesper_ext"), ext);

@@ -58,6 +58,7 @@ void KSartoEntryHandle::connectManager(QObject *manager, const char *signal, con
 
 QObject *KSartoEntryHandle::entryManager()
 {
+    static const QString name = QString::fromLatin1(kModuleName);
     HostPluginManager *plugins = HostPluginManager::getInstance();
-    return plugins ? plugins->getPluginInstanceObject(QString::fromLatin1(kModuleName)) : nullptr;
+    return plugins ? plugins->getPluginInstanceObject(name) : nullptr;
 }

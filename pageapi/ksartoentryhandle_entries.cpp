@@ -70,22 +70,23 @@ bool managerEntryVisible(QObject *manager, const QString &entryId)
     return visible;
 }
 
-// The entry state's JSON text as the host's writer writes it (compact, members in key order), from its
-// fixed parts.
-QString entryStateText(QObject *manager, const QString &entryId)
+// The entry state's JSON text as the host's writer writes it (compact, members in key order): one of four
+// fixed texts, made once.
+const QString &entryStateText(QObject *manager, const QString &entryId)
 {
+    static const QString none = QStringLiteral("{}");
     if (!manager)
-        return QStringLiteral("{}");
+        return none;
     const bool visible = managerEntryVisible(manager, entryId);
     const bool enabled = manager->property("isEntryEnabled").toBool();
-    QString text;
-    text.reserve(80);
-    text.append(QLatin1String("{\"action\":\"notifySartoEntryState\",\"param\":{\"enable\":"))
-        .append(enabled ? QLatin1String("true") : QLatin1String("false"))
-        .append(QLatin1String(",\"visible\":"))
-        .append(visible ? QLatin1String("true") : QLatin1String("false"))
-        .append(QLatin1String("}}"));
-    return text;
+    const auto text = [](bool enable, bool shown) -> QString {
+        return QLatin1String("{\"action\":\"notifySartoEntryState\",\"param\":{\"enable\":") +
+               (enable ? QLatin1String("true") : QLatin1String("false")) + QLatin1String(",\"visible\":") +
+               (shown ? QLatin1String("true") : QLatin1String("false")) + QLatin1String("}}");
+    };
+    static const QString texts[4] = {text(false, false), text(false, true), text(true, false),
+                                     text(true, true)};
+    return texts[(enabled ? 2 : 0) + (visible ? 1 : 0)];
 }
 } // namespace
 
@@ -99,8 +100,9 @@ std::int32_t KSartoEntryHandle::getEntryVisible(IJSExtentionObject *object, cons
         setError(error, QStringLiteral("empty Json"));
         return E_FAIL;
     }
+    static const QString entryIdName = QStringLiteral("entryId");
     KJSVariant member;
-    json->getValue(QStringLiteral("entryId"), &member);
+    json->getValue(entryIdName, &member);
     const QString entryId = bstrText(member.bstrValue());
     KSartoEntryHandle &handle = instance();
     QObject *manager = entryManager();

@@ -34,6 +34,7 @@
 #include "tests/support/hostsimtest.h"
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QNetworkRequest>
 #include <QPointer>
 #include <functional>
 
@@ -79,6 +80,7 @@ private slots:
     void contentDlgFitsItsContent_data();
     void contentDlgFitsItsContent();
     void countingLoggerKeepsNoLinesAndStillGuardsSecrets();
+    void loggerGuardsEverySignatureToken();
 };
 
 void TestHostSim::init()
@@ -378,6 +380,28 @@ void TestHostSim::countingLoggerKeepsNoLinesAndStillGuardsSecrets()
     QVERIFY(hostsim::logLines().isEmpty());
     QCOMPARE(hostsim::logLinesWritten(), 2);
     QCOMPARE(secretLines, QStringList{QStringLiteral("cookie sid-123")});
+    hostsim::setSecretLoggedHandler(nullptr);
+}
+
+// Any token the signer issued, the first as well as the last, anywhere in a line; a near miss is no secret.
+void TestHostSim::loggerGuardsEverySignatureToken()
+{
+    HostAuthProvider *signer = HostApplication::instance()->getAccountSDK()->getAuthProvider();
+    QStringList tokens;
+    for (int i = 0; i < 3; ++i) {
+        QNetworkRequest request;
+        signer->signRequest(request, QStringLiteral("POST"), QStringLiteral("https://example.test/"));
+        tokens.append(QString::fromUtf8(request.rawHeader("X-Sim-Signature")));
+    }
+    QStringList secretLines;
+    hostsim::setSecretLoggedHandler([&](const hostsim::LogLine &line) { secretLines.append(line.text); });
+    const QString first = QStringLiteral("zsig zsig") + tokens.first() + QStringLiteral(" tail");
+    const QString last = tokens.last();
+    HostLogger::writeInfo(QStringLiteral("tag"), first);
+    HostLogger::writeInfo(QStringLiteral("tag"), last);
+    HostLogger::writeInfo(QStringLiteral("tag"), tokens.at(1).chopped(1));
+    HostLogger::writeInfo(QStringLiteral("tag"), QStringLiteral("zsig") + tokens.at(1).mid(5));
+    QCOMPARE(secretLines, (QStringList{first, last}));
     hostsim::setSecretLoggedHandler(nullptr);
 }
 

@@ -25,17 +25,32 @@ bool SimAccounts::carriesSessionId(const QString &text) const
         if (!rec.sessionId.isEmpty() && text.contains(rec.sessionId))
             return true;
     }
-    for (const QString &token : m_signatureTokens) {
-        if (text.contains(token))
-            return true;
+    if (m_signatureTokens.isEmpty())
+        return false;
+    const QLatin1String prefix(kSignaturePrefix);
+    for (int at = text.indexOf(prefix); at >= 0; at = text.indexOf(prefix, at + 1)) {
+        for (int length : m_signatureLengths) {
+            if (m_signatureTokens.contains(text.mid(at, length)))
+                return true;
+        }
     }
     return false;
+}
+
+void SimAccounts::addSignatureToken(const QString &token)
+{
+    Q_ASSERT(token.startsWith(QLatin1String(kSignaturePrefix)));
+    m_signatureTokens.insert(token);
+    m_signatureLengths.insert(token.size());
+    m_lastSignatureToken = token;
 }
 
 void SimAccounts::reset()
 {
     m_records.clear();
     m_signatureTokens.clear();
+    m_signatureLengths.clear();
+    m_lastSignatureToken.clear();
     m_records.insert(QStringLiteral("ktaskpanelsarto"), {});
     m_records.insert(QString(), {});
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The simulated accounts by client id: signed in or not, their user and session.
 #include <QMap>
+#include <QSet>
 #include <QString>
-#include <QStringList>
 
 struct SimAccountRecord {
     bool loggedIn = false;
@@ -22,13 +22,18 @@ public:
     void signOutAll();
     // Whether the text carries the session id of any account or a token the signer issued.
     bool carriesSessionId(const QString &text) const;
-    void addSignatureToken(const QString &token) { m_signatureTokens.append(token); }
-    QString lastSignatureToken() const { return m_signatureTokens.value(m_signatureTokens.size() - 1); }
+    // The signer's tokens all begin with this prefix: a text is searched once for it, not once for every
+    // token issued (a run signs thousands of requests and logs about each).
+    static constexpr const char *kSignaturePrefix = "zsig";
+    void addSignatureToken(const QString &token);
+    QString lastSignatureToken() const { return m_lastSignatureToken; }
     // Both accounts present and signed out.
     void reset();
 
 private:
     SimAccounts() { reset(); }
     QMap<QString, SimAccountRecord> m_records;
-    QStringList m_signatureTokens;
+    QSet<QString> m_signatureTokens;
+    QSet<int> m_signatureLengths;
+    QString m_lastSignatureToken;
 };

@@ -169,7 +169,8 @@ void SimAuthProvider::signRequest(QNetworkRequest &request, const QString &metho
     const auto rec = SimAccounts::instance().record(QString());
     request.setRawHeader("X-Sim-Signed", rec.userId.toUtf8());
     // A secret like the session id: the logger stops a test that logs it.
-    const QString token = QStringLiteral("zsig") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString token =
+        QLatin1String(SimAccounts::kSignaturePrefix) + QUuid::createUuid().toString(QUuid::Id128);
     SimAccounts::instance().addSignatureToken(token);
     request.setRawHeader("X-Sim-Signature", token.toUtf8());
 }

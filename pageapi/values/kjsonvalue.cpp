@@ -90,13 +90,19 @@ HRESULT KJSONValue::getValue(const QString &name, KJSVariant *out)
     return out->shareFrom(m_values[std::size_t(it->second)]);
 }
 
+void KJSONValue::reserve(int count)
+{
+    m_values.reserve(std::size_t(count));
+}
+
 HRESULT KJSONValue::setValue(const QString &name, const KJSVariant &value)
 {
-    const auto it = m_index.find(name);
-    if (it != m_index.end())
+    // One walk of the index for both the look-up and the insertion.
+    const auto it = m_index.lower_bound(name);
+    if (it != m_index.end() && !(name < it->first))
         return m_values[std::size_t(it->second)].shareFrom(value);
     m_values.push_back(value);
-    m_index.emplace(name, int(m_values.size() - 1));
+    m_index.emplace_hint(it, name, int(m_values.size() - 1));
     return S_OK;
 }
 
@@ -258,18 +264,23 @@ QString bstrText(BSTR text)
 
 void makeReturnObject(KJSVariant &out, short code, const QString &errormsg, const QString &result)
 {
+    // Pages ask on every change: the member names are made once (on the heap, as the module's literals are)
+    // and the members have their room at once.
+    static const QString codeName = QStringLiteral("code"), errormsgName = QStringLiteral("errormsg"),
+                         resultName = QStringLiteral("result");
     auto *object = new KJSONValue;
+    object->reserve(3);
     VARIANT codeValue;
     VariantInit(&codeValue);
     codeValue.vt = VT_BOOL;
     codeValue.boolVal = code;
     KJSVariant v;
     v.attach(codeValue);
-    object->setValue("code", v);
+    object->setValue(codeName, v);
     setPageString(v, errormsg);
-    object->setValue("errormsg", v);
+    object->setValue(errormsgName, v);
     setPageString(v, result);
-    object->setValue("result", v);
+    object->setValue(resultName, v);
 
     out.clear();
     VARIANT held;

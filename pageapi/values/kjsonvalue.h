@@ -33,6 +33,9 @@ public:
     QString getString(const QString &name, const QString &defaultValue) override;
     HRESULT getObject(const QString &name, IJSONValue **out) override;
 
+    // Room for count members, for an object whose members are known before it is filled.
+    void reserve(int count);
+
 protected:
     bool answersInterface(REFIID riid) const override;
 
