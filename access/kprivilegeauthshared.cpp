@@ -73,15 +73,24 @@ QString accountChangedText()
     return QStringLiteral("the signed-in account changed");
 }
 
+QVariantMap accessResult(bool available, int reasonCode, bool isSignPrivacy, const QString &msg)
+{
+    return {{QStringLiteral("ai_available"), available},
+            {QStringLiteral("can_continue"), available},
+            {QStringLiteral("reason_code"), reasonCode},
+            {QStringLiteral("is_sign_privacy"), isSignPrivacy},
+            {QStringLiteral("msg"), msg}};
+}
+
+QString networkErrorText(int code, const QString &msg)
+{
+    return QStringLiteral("network error:error code:%1,msg:%2").arg(QString::number(code), msg);
+}
+
 QVariantMap accountChangedResult()
 {
-    return {{QStringLiteral("ai_available"), false},
-            {QStringLiteral("can_continue"), false},
-            {QStringLiteral("reason_code"), 0},
-            {QStringLiteral("is_sign_privacy"), false},
-            {QStringLiteral("msg"), QStringLiteral("network error:error code:%1,msg:%2")
-                                        .arg(int(QNetworkReply::OperationCanceledError))
-                                        .arg(accountChangedText())}};
+    return accessResult(false, 0, false,
+                        networkErrorText(QNetworkReply::OperationCanceledError, accountChangedText()));
 }
 
 QString pageUrl(const QJsonObject &checkFlowExt, QString *type)

@@ -27,6 +27,10 @@ QString signedInSessionId();
 bool isUserChanged(const QString &askedFor);
 // The error text of a check answered as dropped because of that.
 QString accountChangedText();
+// The access result map of an answer without a service answer: five keys, "can_continue" as available.
+QVariantMap accessResult(bool available, int reasonCode, bool isSignPrivacy, const QString &msg);
+// "network error:error code:<code>,msg:<msg>", as a failed reply is worded.
+QString networkErrorText(int code, const QString &msg);
 // The access result of such a check, answered as a reply dropped unread (an aborted reply's code).
 QVariantMap accountChangedResult();
 // The page address under "check_flow_ext"."vesper"; type receives the node's "type" text.

@@ -26,20 +26,8 @@ QString newTrackId()
     return QUuid::createUuid().toString(QUuid::Id128);
 }
 
-// The access result map of an answer without a service answer: five keys.
-QVariantMap accessResult(bool available, int reasonCode, bool isSignPrivacy, const QString &msg)
-{
-    return {{QStringLiteral("ai_available"), available},
-            {QStringLiteral("can_continue"), available},
-            {QStringLiteral("reason_code"), reasonCode},
-            {QStringLiteral("is_sign_privacy"), isSignPrivacy},
-            {QStringLiteral("msg"), msg}};
-}
-
-QString networkErrorText(int code, const QString &msg)
-{
-    return QStringLiteral("network error:error code:%1,msg:%2").arg(QString::number(code), msg);
-}
+using KPrivilegeAuthShared::accessResult;
+using KPrivilegeAuthShared::networkErrorText;
 
 // An answer decided from a service answer also carries its post-authentication flag.
 QVariantMap serviceResult(bool available, int reasonCode, bool isSignPrivacy, const QString &msg,
