@@ -223,7 +223,7 @@ bench)
             iterations="$(grep -o '"iterations": [0-9]*' "$dir/case.json" | head -1 | grep -o '[0-9]*$')"
             ((total > 0 && ${iterations:-0} > 0)) || continue
             rows+=("{\"run_name\": \"$name\", \"run_type\": \"iteration\", \"repetition_index\": 0, \"iterations\": $iterations, \"real_time\": $((total / iterations)), \"cpu_time\": 0, \"time_unit\": \"s\"}")
-        done < <(HOSTSIM_LOG_COUNT_ONLY=1 QT_QPA_PLATFORM=offscreen "$out/bin/$program" --benchmark_list_tests "$@")
+        done < <(HOSTSIM_LOG_COUNT_ONLY=1 QT_QPA_PLATFORM=offscreen "$out/bin/$program" --benchmark_list_tests "$@" | grep "^BM_")
         { echo '{"benchmarks": ['; (IFS=,; echo "${rows[*]}"); echo ']}'; } >"$counts/$program.json"
     done
     echo

@@ -53,31 +53,40 @@ Page &page()
     return p;
 }
 
+// One call before the timed ones: the first call of a kind finds its methods and binds its symbols, which a
+// page pays once, and the one counted iteration under callgrind would otherwise be that call.
+template <typename Call> void timeCalls(benchmark::State &state, Call call)
+{
+    call();
+    for (auto _ : state) {
+        const BenchCounted counted;
+        call();
+    }
+}
+
 void BM_PageGetEntryVisible(benchmark::State &state)
 {
     Page &p = page();
     KJSVariantList args{HostJsApiUtil::ConvertQVariantToJSVariant(QVariantMap{{"entryId", kEntry}})};
     JsArgs jsArgs{std::int64_t(args.size()), args.data()};
     const std::int64_t id = hostsim::jsMemberId(QStringLiteral("getEntryVisible"));
-    for (auto _ : state) {
-        const BenchCounted counted;
+    timeCalls(state, [&] {
         KJSVariant result, error;
         benchmark::DoNotOptimize(p.object->invoke(&kPage, id, &jsArgs, &result, nullptr, &error));
         result.clear();
-    }
+    });
 }
 BENCHMARK(BM_PageGetEntryVisible);
 
 void BM_DirectGetEntryVisible(benchmark::State &state)
 {
     Page &p = page();
-    for (auto _ : state) {
-        const BenchCounted counted;
+    timeCalls(state, [&] {
         bool visible = false;
         QMetaObject::invokeMethod(p.manager.get(), "getEntryVisible", Q_RETURN_ARG(bool, visible),
                                   Q_ARG(QString, kEntry));
         benchmark::DoNotOptimize(visible);
-    }
+    });
 }
 BENCHMARK(BM_DirectGetEntryVisible);
 
@@ -86,24 +95,22 @@ void BM_PageDeepseekConfig(benchmark::State &state)
     Page &p = page();
     JsArgs none{0, nullptr};
     const std::int64_t id = hostsim::jsMemberId(QStringLiteral("getInteranetDeepseekConfig"));
-    for (auto _ : state) {
-        const BenchCounted counted;
+    timeCalls(state, [&] {
         KJSVariant result, error;
         benchmark::DoNotOptimize(p.object->invoke(&kPage, id, &none, &result, nullptr, &error));
         result.clear();
-    }
+    });
 }
 BENCHMARK(BM_PageDeepseekConfig);
 
 void BM_DirectDeepseekConfig(benchmark::State &state)
 {
     Page &p = page();
-    for (auto _ : state) {
-        const BenchCounted counted;
+    timeCalls(state, [&] {
         int displayType = 2;
         QMetaObject::invokeMethod(p.manager.get(), "getIntranetDeepseekConfig", Q_ARG(int &, displayType));
         benchmark::DoNotOptimize(displayType);
-    }
+    });
 }
 BENCHMARK(BM_DirectDeepseekConfig);
 
