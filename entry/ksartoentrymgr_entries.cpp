@@ -60,6 +60,15 @@ const char *const kDecisionStepLogs[] = {
     "entry:[%1] not in no login list. visible: [%2]",   "entry:[%1] match special entry list. visible: [%2]",
     "entry:[%1] is in embeded list. visible: [%2]"};
 
+void appendJoined(QString &out, const QStringList &ids)
+{
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            out.append(QLatin1Char(';'));
+        out.append(ids.at(i));
+    }
+}
+
 // "<label> : [<ids joined by ;>]", built once into its final line: the lines are as long as the lists.
 void logListLine(const char *prettyFunction, QLatin1String label, const QStringList &ids)
 {
@@ -68,12 +77,25 @@ void logListLine(const char *prettyFunction, QLatin1String label, const QStringL
         size += id.size() + 1;
     QString line = sartoLogLineHead(prettyFunction, KLogLevel::Info, size);
     line.append(label).append(QLatin1String(" : ["));
-    for (int i = 0; i < ids.size(); ++i) {
-        if (i > 0)
-            line.append(QLatin1Char(';'));
-        line.append(ids.at(i));
-    }
+    appendJoined(line, ids);
     line.append(QLatin1Char(']'));
+    sartoLogWriteLine(KLogLevel::Info, line);
+}
+
+// The same line of a parsed list, its ids joined once per parse.
+void logListLine(const char *prettyFunction, QLatin1String label, KSartoEntryConfig::ParsedList &parse)
+{
+    if (parse.logText.isNull()) {
+        int size = 0;
+        for (const QString &id : parse.result)
+            size += id.size() + 1;
+        QString text(QLatin1String("")); // not null, so that an empty list is joined once too
+        text.reserve(size);
+        appendJoined(text, parse.result);
+        parse.logText = text;
+    }
+    QString line = sartoLogLineHead(prettyFunction, KLogLevel::Info, label.size() + 5 + parse.logText.size());
+    line.append(label).append(QLatin1String(" : [")).append(parse.logText).append(QLatin1Char(']'));
     sartoLogWriteLine(KLogLevel::Info, line);
 }
 
@@ -196,8 +218,8 @@ void KSartoEntryMgr::loadDyxCfgData()
 
     if (!switchOn) {
         SARTO_INFO(QStringLiteral("main switch is off."));
-        const QStringList allEntries =
-            KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kAllEntryListId);
+        const QStringList allEntries = KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kAllEntryListId,
+                                                                           m_entries->allEntriesParse);
         if (allEntries.isEmpty()) {
             hideCachedEntries();
         } else {
@@ -210,21 +232,21 @@ void KSartoEntryMgr::loadDyxCfgData()
 
     SARTO_INFO(QStringLiteral("main switch is on."));
     const QChar sep(QLatin1Char(';'));
-    const QStringList allEntries = KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kAllEntryListId);
-    logListLine(__PRETTY_FUNCTION__, QLatin1String("all entry list"), allEntries);
+    const QStringList allEntries =
+        KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kAllEntryListId, m_entries->allEntriesParse);
+    logListLine(__PRETTY_FUNCTION__, QLatin1String("all entry list"), m_entries->allEntriesParse);
     const QStringList embeddedList = KSartoEntryConfig::readEmbeddedEntryList();
     logListLine(__PRETTY_FUNCTION__, QLatin1String("embedded list"), embeddedList);
-    std::vector<KSartoEntryConfig::EntrySwitch> switches;
+    KSartoEntryConfig::SwitchListPtr switchList;
     bool pluginMapChanged = false;
-    KSartoEntryConfig::readDyxSwitches(switches, m_entries->dependPlugins, &pluginMapChanged);
+    KSartoEntryConfig::readDyxSwitches(switchList, m_entries->dependPlugins, m_entries->switchTreeRead,
+                                       &pluginMapChanged);
+    const std::vector<KSartoEntryConfig::EntrySwitch> &switches = switchList->switches;
     {
-        int size = 22;
-        for (const KSartoEntryConfig::EntrySwitch &entrySwitch : switches)
-            size += entrySwitch.entry.size() + 12;
-        QString line = sartoLogLineHead(__PRETTY_FUNCTION__, KLogLevel::Info, size);
-        line.append(QLatin1String("dyx visible list : ["));
-        KSartoEntryConfig::appendSwitchesLogText(line, switches, sep);
-        line.append(QLatin1Char(']'));
+        const QLatin1String head("dyx visible list : [");
+        QString line = sartoLogLineHead(__PRETTY_FUNCTION__, KLogLevel::Info,
+                                        head.size() + switchList->logText.size() + 1);
+        line.append(head).append(switchList->logText).append(QLatin1Char(']'));
         sartoLogWriteLine(KLogLevel::Info, line);
     }
     // The map seldom changes between loads; its text is made again only when it does.
@@ -239,11 +261,12 @@ void KSartoEntryMgr::loadDyxCfgData()
         sartoLogWriteLine(KLogLevel::Info, line);
     }
     const QStringList publicTestList =
-        KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kPublicTestListId);
-    logListLine(__PRETTY_FUNCTION__, QLatin1String("public test list"), publicTestList);
-    const QSet<QString> specialEntries = KSartoEntryConfig::readSpecialEntryList();
-    const QStringList noLoginList = KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kNoLoginListId);
-    logListLine(__PRETTY_FUNCTION__, QLatin1String("no login list"), noLoginList);
+        KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kPublicTestListId, m_entries->publicTestParse);
+    logListLine(__PRETTY_FUNCTION__, QLatin1String("public test list"), m_entries->publicTestParse);
+    const QSet<QString> specialEntries = KSartoEntryConfig::readSpecialEntryList(m_entries->specialParse);
+    const QStringList noLoginList =
+        KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kNoLoginListId, m_entries->noLoginParse);
+    logListLine(__PRETTY_FUNCTION__, QLatin1String("no login list"), m_entries->noLoginParse);
 
     KSartoEntryConfig::loadSartoMap(m_entries->aiSartoMap);
     if (!m_entries->aiSartoMap.isEmpty())
@@ -352,7 +375,7 @@ bool KSartoEntryMgr::isPluginCfgOrAvailable(const QString &entryId, const QStrin
     }
     const QString &entryApp = loweredAppPrefix(entryId);
     if (HostApplication::instance() && entryApp.compare(loweredAppName(), Qt::CaseInsensitive) != 0) {
-        const bool configed = ambrel::pluginconfig::isPluginConfiged(plugin, entryApp);
+        const bool configed = m_entries->addonPresence.isConfiguredFor(plugin, entryApp);
         if (!configed)
             SARTO_SWITCHED_INFO(QStringLiteral("%1 %2 cross host plugin is not config").arg(entryId, plugin));
         return configed;

@@ -5,6 +5,7 @@
 // friend, which is also where a test's look at this state belongs.
 #include "kaddonpresence.h"
 #include "ksartobrand.h"
+#include "ksartoentryconfig.h"
 #include "module/kanswerchannel.h"
 #include <QHash>
 #include <QList>
@@ -53,6 +54,13 @@ struct KSartoEntryMgrEntries {
     QString appName;
     QString appNameLower;
     std::vector<std::pair<QString, QString>> loweredPrefixes;
+    // The last parse of each list's text. Configuration only, the same for every user: kept across sign-ins.
+    KSartoEntryConfig::ParsedList allEntriesParse;
+    KSartoEntryConfig::ParsedList publicTestParse;
+    KSartoEntryConfig::ParsedList noLoginParse;
+    KSartoEntryConfig::ParsedSet specialParse;
+    // The switch tree as last read into dependPlugins.
+    KSartoEntryConfig::SwitchTreeRead switchTreeRead;
 };
 
 // Assistant trigger and plug-in loading.
