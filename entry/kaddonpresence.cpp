@@ -9,18 +9,6 @@ bool lookAt(const QString &plugin)
 {
     return !KSartoEntryUtil::addonLibraryPath(plugin, QString()).isEmpty();
 }
-
-// The answer kept for the key while a scope is active, else looked at every time.
-template <typename Key, typename Look>
-bool remembered(bool active, QHash<Key, bool> &answers, const Key &key, Look look)
-{
-    if (!active)
-        return look();
-    auto it = answers.find(key);
-    if (it == answers.end())
-        it = answers.insert(key, look());
-    return it.value();
-}
 } // namespace
 
 KAddonPresence::Scope::Scope(KAddonPresence &presence)
@@ -39,11 +27,24 @@ KAddonPresence::Scope::~Scope()
 
 bool KAddonPresence::isPresent(const QString &plugin)
 {
-    return remembered(m_active, m_seen, plugin, [&plugin] { return lookAt(plugin); });
+    if (!m_active)
+        return lookAt(plugin);
+    auto it = m_seen.find(plugin);
+    if (it == m_seen.end())
+        it = m_seen.insert(plugin, lookAt(plugin));
+    return it.value();
 }
 
 bool KAddonPresence::isConfiguredFor(const QString &plugin, const QString &app)
 {
-    return remembered(m_active, m_configured, qMakePair(plugin, app),
-                      [&] { return ambrel::pluginconfig::isPluginConfiged(plugin, app); });
+    if (!m_active)
+        return ambrel::pluginconfig::isPluginConfiged(plugin, app);
+    std::vector<std::pair<QString, bool>> &answers = m_configured[plugin];
+    for (const auto &answer : answers) {
+        if (answer.first == app)
+            return answer.second;
+    }
+    const bool configured = ambrel::pluginconfig::isPluginConfiged(plugin, app);
+    answers.emplace_back(app, configured);
+    return configured;
 }

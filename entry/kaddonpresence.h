@@ -3,8 +3,9 @@
 // add-ons folder, or the host's word that it is configured for another application. A load asks about the
 // same few plug-ins for every entry that depends on them.
 #include <QHash>
-#include <QPair>
 #include <QString>
+#include <utility>
+#include <vector>
 
 class KAddonPresence
 {
@@ -22,7 +23,7 @@ public:
     private:
         KAddonPresence &m_presence;
         QHash<QString, bool> m_outerSeen;
-        QHash<QPair<QString, QString>, bool> m_outerConfigured;
+        QHash<QString, std::vector<std::pair<QString, bool>>> m_outerConfigured;
         bool m_outerActive;
     };
 
@@ -32,6 +33,7 @@ public:
 
 private:
     QHash<QString, bool> m_seen;
-    QHash<QPair<QString, QString>, bool> m_configured;
+    // plug-in → (application, answer): a plug-in is asked about for a few applications at most
+    QHash<QString, std::vector<std::pair<QString, bool>>> m_configured;
     bool m_active = false;
 };

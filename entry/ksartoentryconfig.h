@@ -33,7 +33,6 @@ constexpr int kBetaLabelId = 58131;
 template <typename Result> struct ParsedText {
     QString text;
     Result result;
-    QString logText; // the result's ids joined for its log line; null until made, dropped with the result
     bool parsed = false;
 
     template <typename Parse> const Result &resultFor(const QString &newText, Parse parse)
@@ -41,7 +40,6 @@ template <typename Result> struct ParsedText {
         if (!parsed || newText != text) {
             result = parse(newText);
             text = newText;
-            logText = QString();
             parsed = true;
         }
         return result;

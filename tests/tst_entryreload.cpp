@@ -10,6 +10,7 @@
 #include "tests/support/entrytesthelpers.h"
 #include "tests/support/ksartoentrymgrtestaccess.h"
 #include "tests/support/loglines.h"
+#include <utility>
 
 namespace
 {
@@ -42,6 +43,8 @@ void applyChange(const QString &change, EntryConfigFixture &cfg)
         cfg.allEntries[1] = "zel_contextMenuAIEntry_visiblf";
     else if (change == "entry list emptied")
         cfg.allEntries.clear();
+    else if (change == "embedded list")
+        cfg.embedded = QStringList{kOther, kNoLogin};
     else if (change == "public test list")
         cfg.publicTest = QStringList{kPublic, kSpecialTab};
     else if (change == "no login list")
@@ -85,6 +88,7 @@ private slots:
     void init();
     void reloadAfterChange_data();
     void reloadAfterChange();
+    void reloadInsideReload();
 };
 
 void TestEntryReload::initTestCase()
@@ -108,8 +112,8 @@ void TestEntryReload::reloadAfterChange_data()
 {
     QTest::addColumn<QString>("change");
     for (const char *change :
-         {"nothing", "entry added", "an id's last character", "entry list emptied", "public test list",
-          "no login list", "special list", "switch flipped", "switch's plug-ins",
+         {"nothing", "entry added", "an id's last character", "entry list emptied", "embedded list",
+          "public test list", "no login list", "special list", "switch flipped", "switch's plug-ins",
           "switch named again by a later node", "host drops the configuration"})
         QTest::newRow(change) << QString::fromLatin1(change);
 }
@@ -139,6 +143,34 @@ void TestEntryReload::reloadAfterChange()
     QCOMPARE(reloaded.visible, first.visible);
     if (change != "nothing")
         QVERIFY(reloaded.lines != before.lines || reloaded.visible != before.visible);
+}
+
+void TestEntryReload::reloadInsideReload()
+{
+    // A receiver of the first signal changes every list and reloads: the outer load goes on with the lists
+    // it read, whatever the inner one keeps in their place.
+    EntryConfigFixture cfg = baseConfig();
+    QVERIFY(hostsim::loadDyxcombJson(cfg.toJson()));
+    hostsim::setPluginState("kdep", 3);
+    signInAssistant("u1");
+    auto mgr = newEntryManager();
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
+    EntryConfigFixture changed;
+    changed.allEntries = QStringList{"zel_inner_visible"};
+    changed.switchNodes.append({{{"zel_inner_visible", true}}, {}});
+    QStringList signalled;
+    bool nested = false;
+    connect(mgr.get(), &KSartoEntryMgr::sigEntryVisibleChanged, this, [&](const QString &id, bool visible) {
+        signalled.append(id + (visible ? ":1" : ":0"));
+        if (!std::exchange(nested, true)) {
+            QVERIFY(hostsim::loadDyxcombJson(changed.toJson()));
+            KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
+        }
+    });
+    KSartoEntryMgrTestAccess::loadDyxCfgData(*mgr);
+    // The inner load signals its one new entry; the outer one then its forced tab-bar entries as before.
+    QCOMPARE(signalled,
+             (QStringList{kTab + ":1", "zel_inner_visible:1", kCrossTab + ":0", kSpecialTab + ":1"}));
 }
 
 HOSTSIM_TEST_MAIN(TestEntryReload)
