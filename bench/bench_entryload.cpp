@@ -257,7 +257,8 @@ void BM_Reload(benchmark::State &state)
 
 // A reload after one list's text changed: the all-entry list alternates between two texts of the same size
 // (its last id's last character flipped), the cost of a real configuration change beside the steady reload.
-// The centre's node is replaced outside the timed part.
+// The centre's node is replaced outside the timed part; both ids are stored before, so that every iteration
+// does the same work.
 void BM_ReloadOneChanged(benchmark::State &state)
 {
     const int count = int(state.range(0));
@@ -269,7 +270,10 @@ void BM_ReloadOneChanged(benchmark::State &state)
         last.at(last.size() - 1) == QLatin1Char('e') ? QLatin1Char('f') : QLatin1Char('e');
     const QJsonObject lists[] = {EntryConfigFixture::entryListNode(flipped),
                                  EntryConfigFixture::entryListNode(ids)};
-    mgr::reload(*s.steady);
+    for (const QJsonObject &list : lists) {
+        hostsim::setDyxcombChild(kEntryGroup, 40954, list, false);
+        mgr::reload(*s.steady);
+    }
     int n = 0;
     for (auto _ : state) {
         hostsim::setDyxcombChild(kEntryGroup, 40954, lists[n % 2], false);

@@ -222,19 +222,17 @@ QStringList KSartoEntryConfig::readEmbeddedEntryList()
 namespace
 {
 
-// The switch tree's assignments in tree order, each leaf's a sorted run starting at its offset, and each
-// leaf's plug-ins; false without a tree.
-bool walkSwitchTree(std::vector<SwitchAssignment> &assignments, std::vector<QStringList> &leafPlugins,
-                    std::vector<size_t> &runStarts)
+KDyxcombDataPtr switchTree()
 {
     KDyxcomb *centre = KDyxcomb::getInstance();
-    const KDyxcombDataPtr node =
-        centre ? centre->getData(KSartoEntryConfig::kSwitchsEntryId) : KDyxcombDataPtr();
-    if (!node)
-        return false;
-    // Each leaf's properties come in name order: its switches are one sorted run.
+    return centre ? centre->getData(KSartoEntryConfig::kSwitchsEntryId) : KDyxcombDataPtr();
+}
+
+// Leaf by leaf in tree order: onSwitch(name, on) for each of its switches, then onLeaf(its plug-ins).
+template <typename OnSwitch, typename OnLeaf>
+void visitSwitchTree(const KDyxcombDataPtr &node, OnSwitch onSwitch, OnLeaf onLeaf)
+{
     forEachLeaf(node, [&](const KDyxcombDataPtr &n) {
-        runStarts.push_back(assignments.size());
         QStringList plugins;
         const KDyxcombValueMap properties = n->properties();
         for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
@@ -251,20 +249,59 @@ bool walkSwitchTree(std::vector<SwitchAssignment> &assignments, std::vector<QStr
                     plugins.append(value->stringValue);
                 }
             } else if (value->kind == KDyxcombValue::Bool) {
-                assignments.push_back({it.key(), value->boolValue, int(leafPlugins.size())});
+                onSwitch(it.key(), value->boolValue);
             }
         }
-        leafPlugins.push_back(plugins);
+        onLeaf(plugins);
     });
-    return true;
+}
+
+// The switch tree's assignments in tree order, each leaf's a sorted run starting at its offset (its
+// properties come in name order), and each leaf's plug-ins.
+void walkSwitchTree(const KDyxcombDataPtr &node, std::vector<SwitchAssignment> &assignments,
+                    std::vector<QStringList> &leafPlugins, std::vector<size_t> &runStarts)
+{
+    size_t start = 0;
+    visitSwitchTree(
+        node,
+        [&](const QString &name, bool on) {
+            assignments.push_back({name, on, int(leafPlugins.size())});
+        },
+        [&](const QStringList &plugins) {
+            runStarts.push_back(start);
+            start = assignments.size();
+            leafPlugins.push_back(plugins);
+        });
+}
+
+// Whether the tree walks as the one kept, compared in place: a steady tree is not copied.
+bool walksAsBefore(const KDyxcombDataPtr &node, const KSartoEntryConfig::SwitchTreeRead &memo)
+{
+    size_t at = 0;
+    size_t leaf = 0;
+    bool same = true;
+    visitSwitchTree(
+        node,
+        [&](const QString &name, bool on) {
+            same = same && at < memo.walk.size() && memo.walk[at].on == on &&
+                   memo.walk[at].leaf == int(leaf) && memo.walk[at].entry == name;
+            ++at;
+        },
+        [&](const QStringList &plugins) {
+            same = same && leaf < memo.leafPlugins.size() && memo.leafPlugins[leaf] == plugins;
+            ++leaf;
+        });
+    return same && at == memo.walk.size() && leaf == memo.leafPlugins.size();
 }
 
 // The switch tree's assignments, sorted and one per entry, and each leaf's plug-ins; false without a tree.
 bool readSwitchTree(std::vector<SwitchAssignment> &assignments, std::vector<QStringList> &leafPlugins)
 {
-    std::vector<size_t> runStarts;
-    if (!walkSwitchTree(assignments, leafPlugins, runStarts))
+    const KDyxcombDataPtr node = switchTree();
+    if (!node)
         return false;
+    std::vector<size_t> runStarts;
+    walkSwitchTree(node, assignments, leafPlugins, runStarts);
     keepLastPerKey(assignments, runStarts);
     return true;
 }
@@ -318,18 +355,19 @@ bool KSartoEntryConfig::readDyxSwitches(SwitchListPtr &switches, QHash<QString, 
 {
     if (pluginMapChanged)
         *pluginMapChanged = false;
-    std::vector<SwitchAssignment> walk;
-    std::vector<QStringList> leafPlugins;
-    std::vector<size_t> runStarts;
-    walk.reserve(memo.walk.size());
-    if (!walkSwitchTree(walk, leafPlugins, runStarts)) {
+    const KDyxcombDataPtr node = switchTree();
+    if (!node) {
         switches = std::make_shared<const SwitchList>();
         return false;
     }
-    if (memo.list && walk == memo.walk && leafPlugins == memo.leafPlugins) {
+    if (memo.list && walksAsBefore(node, memo)) {
         switches = memo.list;
         return true;
     }
+    std::vector<SwitchAssignment> walk;
+    std::vector<QStringList> leafPlugins;
+    std::vector<size_t> runStarts;
+    walkSwitchTree(node, walk, leafPlugins, runStarts);
     std::vector<SwitchAssignment> assignments = walk;
     keepLastPerKey(assignments, runStarts);
     bool changed = false;

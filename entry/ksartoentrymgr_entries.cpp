@@ -356,7 +356,10 @@ void KSartoEntryMgr::updateEntryVisible(const QString &entryId, bool visible, bo
     if (stored != m_entries->map.cend() && stored.value() == value && !forceSendSig)
         return;
     if (value) {
-        const QStringList plugins = m_entries->dependPlugins.value(entryId);
+        // Read in place: the checks below leave the map alone.
+        const auto found = m_entries->dependPlugins.constFind(entryId);
+        const QStringList none;
+        const QStringList &plugins = found != m_entries->dependPlugins.cend() ? *found : none;
         for (const QString &plugin : plugins) {
             if (!isPluginCfgOrAvailable(entryId, plugin)) {
                 value = false;

@@ -21,7 +21,8 @@ const QString kSpecialTab = QStringLiteral("qor_tabbarAIEntry_visible");
 const QString kPublic = QStringLiteral("zel_public_visible");
 const QString kNoLogin = QStringLiteral("zel_nologin_visible");
 
-// Every list and the switch tree in use; the other application's dependency configured by the host.
+// Every list and the switch tree in use, one entry named by two nodes (the plug-in map keeps every entry it
+// was given, so a row takes none out); the other application's dependency configured by the host.
 EntryConfigFixture baseConfig()
 {
     EntryConfigFixture cfg;
@@ -29,6 +30,7 @@ EntryConfigFixture baseConfig()
     cfg.embedded = QStringList{kOther};
     cfg.switchNodes.append({{{kTab, true}, {kOther, false}}, {"kdep"}});
     cfg.switchNodes.append({{{kCrossTab, true}}, {"kcross"}});
+    cfg.switchNodes.append({{{kOther, false}}, {}});
     cfg.publicTest = QStringList{kPublic};
     cfg.special = QStringList{kSpecialTab};
     cfg.noLogin = QStringList{kNoLogin};
@@ -53,6 +55,8 @@ void applyChange(const QString &change, EntryConfigFixture &cfg)
         cfg.special = QStringList{kOther};
     else if (change == "switch flipped")
         cfg.switchNodes[0].switches[kTab] = false;
+    else if (change == "switch renamed")
+        cfg.switchNodes[0].switches = {{kNoLogin, false}, {kTab, true}};
     else if (change == "switch's plug-ins")
         cfg.switchNodes[0].plugins = QStringList{"kdep", "kgone"};
     else if (change == "switch named again by a later node")
@@ -113,8 +117,8 @@ void TestEntryReload::reloadAfterChange_data()
     QTest::addColumn<QString>("change");
     for (const char *change :
          {"nothing", "entry added", "an id's last character", "entry list emptied", "embedded list",
-          "public test list", "no login list", "special list", "switch flipped", "switch's plug-ins",
-          "switch named again by a later node", "host drops the configuration"})
+          "public test list", "no login list", "special list", "switch flipped", "switch renamed",
+          "switch's plug-ins", "switch named again by a later node", "host drops the configuration"})
         QTest::newRow(change) << QString::fromLatin1(change);
 }
 
