@@ -67,11 +67,6 @@ struct SwitchAssignment {
     QString entry;
     bool on;
     int leaf;
-
-    bool operator==(const SwitchAssignment &other) const
-    {
-        return on == other.on && leaf == other.leaf && entry == other.entry;
-    }
 };
 // The switches of one read, in entry order and one per entry, and their log lines joined by ';'.
 struct SwitchList {
