@@ -255,6 +255,44 @@ void BM_Reload(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A reload after one list's text changed: the all-entry list alternates between two texts of the same size
+// (its last id's last character flipped), the cost of a real configuration change beside the steady reload.
+// The centre's node is replaced outside the timed part; both ids are stored before, so that every iteration
+// does the same work.
+void BM_ReloadOneChanged(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    Setup &s = setupFor(count);
+    const QStringList ids = makeConfig(count).allEntries;
+    QStringList flipped = ids;
+    QString &last = flipped.last();
+    last[last.size() - 1] =
+        last.at(last.size() - 1) == QLatin1Char('e') ? QLatin1Char('f') : QLatin1Char('e');
+    const QJsonObject lists[] = {EntryConfigFixture::entryListNode(flipped),
+                                 EntryConfigFixture::entryListNode(ids)};
+    for (const QJsonObject &list : lists) {
+        hostsim::setDyxcombChild(kEntryGroup, 40954, list, false);
+        mgr::reload(*s.steady);
+    }
+    int n = 0;
+    for (auto _ : state) {
+        hostsim::setDyxcombChild(kEntryGroup, 40954, lists[n % 2], false);
+        const Clock::time_point start = Clock::now();
+        {
+            const BenchCounted counted;
+            mgr::reload(*s.steady);
+        }
+        state.SetIterationTime(secondsSince(start));
+        if (++n % 16 == 0)
+            hostsim::clearLogs();
+    }
+    // Back to the setup's list, for the other cases.
+    hostsim::setDyxcombChild(kEntryGroup, 40954, lists[1], false);
+    mgr::reload(*s.steady);
+    hostsim::clearLogs();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_LoadParse(benchmark::State &state)
 {
     const QStringList texts = setupFor(int(state.range(0))).loadTexts;
@@ -445,6 +483,7 @@ void BM_LibraryLoadGap(benchmark::State &state)
 #define SARTO_SIZES ->Arg(50)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_FirstLoad) SARTO_SIZES->UseManualTime();
 BENCHMARK(BM_Reload) SARTO_SIZES;
+BENCHMARK(BM_ReloadOneChanged)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_LoadParse) SARTO_SIZES;
 BENCHMARK(BM_CacheReplay) SARTO_SIZES;
 BENCHMARK(BM_CacheParse) SARTO_SIZES;
@@ -546,6 +585,7 @@ int main(int argc, char **argv)
     for (const char *arg : {"50", "500", "5000", "50000"}) {
         reporter.printRatio("first load / parse", "BM_FirstLoad", "BM_LoadParse", arg);
         reporter.printRatio("steady reload / parse", "BM_Reload", "BM_LoadParse", arg);
+        reporter.printRatio("one-change reload / parse", "BM_ReloadOneChanged", "BM_LoadParse", arg);
         reporter.printRatio("cache replay / cache parse", "BM_CacheReplay", "BM_CacheParse", arg);
     }
     reporter.printRatio("library load / empty add-in", "BM_LibraryLoad", "BM_EmptyAddinLoad", "");

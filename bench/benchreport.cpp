@@ -182,6 +182,10 @@ void entryLoad(const QDir &dir)
             printRow(row.label, size, ratio(runs, QLatin1String(row.num), QLatin1String(row.den), size),
                      size == QLatin1String("500") ? row.goalAt500 : 0);
     }
+    // A reload after one list changed, beside the steady one: no goal.
+    for (const QString &size : {sizes[1], sizes[2]})
+        printRow("reload after one change / parse", size,
+                 ratio(runs, "BM_ReloadOneChanged", "BM_LoadParse", size), 0);
     // The growth from 500 to 5000 entries, median against median.
     for (const auto &row : rows) {
         const Spread at500 = ratio(runs, QLatin1String(row.num), QLatin1String(row.den), sizes[1]);

@@ -36,10 +36,40 @@ template <typename Visit> void forEachLeaf(const KDyxcombDataPtr &root, Visit vi
     }
 }
 
-QJsonObject firstChildJson(const KDyxcombDataPtr &node)
+QStringList entryListOf(const QString &text)
 {
-    const KDyxcombDataPtr child = firstChild(node);
-    return child ? HostJsonHelper::convertStringToQJson(child->toText()) : QJsonObject();
+    const QJsonArray list =
+        HostJsonHelper::convertStringToQJson(text).value(QLatin1String("entryList")).toArray();
+    QStringList ids;
+    ids.reserve(list.size());
+    for (const QJsonValue &id : list)
+        ids.append(id.toString());
+    return ids;
+}
+
+QSet<QString> specialEntriesOf(const QString &text)
+{
+    QSet<QString> ids;
+    const QJsonArray list = HostJsonHelper::convertStringToQJson(text).value(QLatin1String("list")).toArray();
+    for (const QJsonValue &element : list) {
+        const QString entry = element.toObject().value(QLatin1String("entry")).toString();
+        if (!entry.isEmpty())
+            ids.insert(entry);
+    }
+    return ids;
+}
+
+// The result of the text of the node's first child, nothing without a node or a child; the memo left
+// holding what was returned.
+template <typename Result, typename Parse>
+Result parsedFirstChild(const KDyxcombDataPtr &node, KSartoEntryConfig::ParsedText<Result> &memo, Parse parse)
+{
+    const KDyxcombDataPtr child = node && node->isValid() ? firstChild(node) : KDyxcombDataPtr();
+    if (!child) {
+        memo = {};
+        return Result();
+    }
+    return memo.resultFor(child->toText(), parse);
 }
 
 QJsonValue valueToJson(const KDyxcombValue &value)
@@ -66,20 +96,52 @@ QJsonValue valueToJson(const KDyxcombValue &value)
     }
 }
 
-// One switch of the switch tree and the leaf that named it.
-struct SwitchAssignment {
-    QString entry;
-    bool on;
-    int leaf;
-};
+using KSartoEntryConfig::SwitchAssignment;
+
+bool entryLess(const SwitchAssignment &a, const SwitchAssignment &b)
+{
+    return KCodeUnitOrder::less(a.entry, b.entry);
+}
+
+// Merges the sorted runs that start at the given offsets (the last one the end), adjacent pairs at a time,
+// through one buffer. Equal entries keep their order, the earlier run's first, as a stable sort would.
+void mergeRuns(std::vector<SwitchAssignment> &assignments, std::vector<size_t> &bounds)
+{
+    std::vector<SwitchAssignment> buffer;
+    std::vector<size_t> merged;
+    while (bounds.size() > 2) {
+        buffer.resize(assignments.size());
+        merged.clear();
+        auto from = [&](size_t i) { return std::make_move_iterator(assignments.begin() + long(bounds[i])); };
+        size_t i = 0;
+        for (; i + 2 < bounds.size(); i += 2) {
+            std::merge(from(i), from(i + 1), from(i + 1), from(i + 2), buffer.begin() + long(bounds[i]),
+                       entryLess);
+            merged.push_back(bounds[i]);
+        }
+        if (i + 1 < bounds.size()) {
+            std::move(from(i), from(i + 1), buffer.begin() + long(bounds[i]));
+            merged.push_back(bounds[i]);
+        }
+        merged.push_back(bounds.back());
+        assignments.swap(buffer);
+        bounds.swap(merged);
+    }
+}
 
 // Sorts by entry and keeps, of equal entries, the one met last: a later node overwrites an earlier one.
-void keepLastPerKey(std::vector<SwitchAssignment> &assignments)
+// Each run is sorted already; runs that follow each other in order are one run.
+void keepLastPerKey(std::vector<SwitchAssignment> &assignments, const std::vector<size_t> &runStarts)
 {
-    std::stable_sort(assignments.begin(), assignments.end(),
-                     [](const SwitchAssignment &a, const SwitchAssignment &b) {
-                         return KCodeUnitOrder::less(a.entry, b.entry);
-                     });
+    std::vector<size_t> bounds{0};
+    bounds.reserve(runStarts.size() + 1);
+    for (const size_t start : runStarts) {
+        if (start > bounds.back() && start < assignments.size() &&
+            entryLess(assignments[start], assignments[start - 1]))
+            bounds.push_back(start);
+    }
+    bounds.push_back(assignments.size());
+    mergeRuns(assignments, bounds);
     size_t kept = 0;
     for (size_t i = 0; i < assignments.size(); ++i) {
         if (i + 1 < assignments.size() && assignments[i + 1].entry == assignments[i].entry)
@@ -127,16 +189,15 @@ bool mergeInKeyOrder(QMap<QString, T> &map, const std::vector<SwitchAssignment> 
 
 QStringList KSartoEntryConfig::readDyxEntryList(int childId)
 {
+    ParsedList memo;
+    return readDyxEntryList(childId, memo);
+}
+
+QStringList KSartoEntryConfig::readDyxEntryList(int childId, ParsedList &memo)
+{
     KDyxcomb *centre = KDyxcomb::getInstance();
     const KDyxcombDataPtr node = centre ? centre->getData(kEntryGroup, childId) : KDyxcombDataPtr();
-    if (!node || !node->isValid())
-        return {};
-    const QJsonArray list = firstChildJson(node).value(QLatin1String("entryList")).toArray();
-    QStringList ids;
-    ids.reserve(list.size());
-    for (const QJsonValue &id : list)
-        ids.append(id.toString());
-    return ids;
+    return parsedFirstChild(node, memo, entryListOf);
 }
 
 QStringList KSartoEntryConfig::readEmbeddedEntryList()
@@ -161,14 +222,16 @@ QStringList KSartoEntryConfig::readEmbeddedEntryList()
 namespace
 {
 
-// The switch tree's assignments, sorted and one per entry, and each leaf's plug-ins; false without a tree.
-bool readSwitchTree(std::vector<SwitchAssignment> &assignments, std::vector<QStringList> &leafPlugins)
+KDyxcombDataPtr switchTree()
 {
     KDyxcomb *centre = KDyxcomb::getInstance();
-    const KDyxcombDataPtr node =
-        centre ? centre->getData(KSartoEntryConfig::kSwitchsEntryId) : KDyxcombDataPtr();
-    if (!node)
-        return false;
+    return centre ? centre->getData(KSartoEntryConfig::kSwitchsEntryId) : KDyxcombDataPtr();
+}
+
+// Leaf by leaf in tree order: onSwitch(name, on) for each of its switches, then onLeaf(its plug-ins).
+template <typename OnSwitch, typename OnLeaf>
+void visitSwitchTree(const KDyxcombDataPtr &node, OnSwitch onSwitch, OnLeaf onLeaf)
+{
     forEachLeaf(node, [&](const KDyxcombDataPtr &n) {
         QStringList plugins;
         const KDyxcombValueMap properties = n->properties();
@@ -186,13 +249,83 @@ bool readSwitchTree(std::vector<SwitchAssignment> &assignments, std::vector<QStr
                     plugins.append(value->stringValue);
                 }
             } else if (value->kind == KDyxcombValue::Bool) {
-                assignments.push_back({it.key(), value->boolValue, int(leafPlugins.size())});
+                onSwitch(it.key(), value->boolValue);
             }
         }
-        leafPlugins.push_back(plugins);
+        onLeaf(plugins);
     });
-    keepLastPerKey(assignments);
+}
+
+// The switch tree's assignments in tree order, each leaf's a sorted run starting at its offset (its
+// properties come in name order), and each leaf's plug-ins.
+void walkSwitchTree(const KDyxcombDataPtr &node, std::vector<SwitchAssignment> &assignments,
+                    std::vector<QStringList> &leafPlugins, std::vector<size_t> &runStarts)
+{
+    size_t start = 0;
+    visitSwitchTree(
+        node,
+        [&](const QString &name, bool on) {
+            assignments.push_back({name, on, int(leafPlugins.size())});
+        },
+        [&](const QStringList &plugins) {
+            runStarts.push_back(start);
+            start = assignments.size();
+            leafPlugins.push_back(plugins);
+        });
+}
+
+// Whether the tree walks as the one kept, compared in place: a steady tree is not copied.
+bool walksAsBefore(const KDyxcombDataPtr &node, const KSartoEntryConfig::SwitchTreeRead &memo)
+{
+    size_t at = 0;
+    size_t leaf = 0;
+    bool same = true;
+    visitSwitchTree(
+        node,
+        [&](const QString &name, bool on) {
+            same = same && at < memo.walk.size() && memo.walk[at].on == on &&
+                   memo.walk[at].leaf == int(leaf) && memo.walk[at].entry == name;
+            ++at;
+        },
+        [&](const QStringList &plugins) {
+            same = same && leaf < memo.leafPlugins.size() && memo.leafPlugins[leaf] == plugins;
+            ++leaf;
+        });
+    return same && at == memo.walk.size() && leaf == memo.leafPlugins.size();
+}
+
+// The switch tree's assignments, sorted and one per entry, and each leaf's plug-ins; false without a tree.
+bool readSwitchTree(std::vector<SwitchAssignment> &assignments, std::vector<QStringList> &leafPlugins)
+{
+    const KDyxcombDataPtr node = switchTree();
+    if (!node)
+        return false;
+    std::vector<size_t> runStarts;
+    walkSwitchTree(node, assignments, leafPlugins, runStarts);
+    keepLastPerKey(assignments, runStarts);
     return true;
+}
+
+void appendSwitchLine(QString &out, const QString &entry, bool on)
+{
+    out.append(QLatin1Char('{'));
+    KJsonText::appendJsonString(out, entry);
+    out.append(on ? QLatin1String(":true}") : QLatin1String(":false}"));
+}
+
+QString switchesLogText(const std::vector<KSartoEntryConfig::EntrySwitch> &switches)
+{
+    QString text;
+    int size = 0;
+    for (const KSartoEntryConfig::EntrySwitch &entrySwitch : switches)
+        size += entrySwitch.entry.size() + 10;
+    text.reserve(size);
+    for (size_t i = 0; i < switches.size(); ++i) {
+        if (i > 0)
+            text.append(QLatin1Char(';'));
+        appendSwitchLine(text, switches[i].entry, switches[i].on);
+    }
+    return text;
 }
 
 } // namespace
@@ -217,18 +350,29 @@ bool KSartoEntryConfig::readDyxSwitchLists(QMap<QString, bool> &switchMap,
     return true;
 }
 
-bool KSartoEntryConfig::readDyxSwitches(std::vector<EntrySwitch> &switches,
-                                        QHash<QString, QStringList> &pluginMap, bool *pluginMapChanged)
+bool KSartoEntryConfig::readDyxSwitches(SwitchListPtr &switches, QHash<QString, QStringList> &pluginMap,
+                                        SwitchTreeRead &memo, bool *pluginMapChanged)
 {
     if (pluginMapChanged)
         *pluginMapChanged = false;
-    switches.clear();
-    std::vector<SwitchAssignment> assignments;
-    std::vector<QStringList> leafPlugins;
-    if (!readSwitchTree(assignments, leafPlugins))
+    const KDyxcombDataPtr node = switchTree();
+    if (!node) {
+        switches = std::make_shared<const SwitchList>();
         return false;
+    }
+    if (memo.list && walksAsBefore(node, memo)) {
+        switches = memo.list;
+        return true;
+    }
+    std::vector<SwitchAssignment> walk;
+    std::vector<QStringList> leafPlugins;
+    std::vector<size_t> runStarts;
+    walkSwitchTree(node, walk, leafPlugins, runStarts);
+    std::vector<SwitchAssignment> assignments = walk;
+    keepLastPerKey(assignments, runStarts);
     bool changed = false;
-    switches.reserve(assignments.size());
+    auto list = std::make_shared<SwitchList>();
+    list->switches.reserve(assignments.size());
     pluginMap.reserve(pluginMap.size() + int(assignments.size()));
     for (SwitchAssignment &a : assignments) {
         const QStringList &plugins = leafPlugins[size_t(a.leaf)];
@@ -240,8 +384,13 @@ bool KSartoEntryConfig::readDyxSwitches(std::vector<EntrySwitch> &switches,
             it.value() = plugins;
             changed = true;
         }
-        switches.push_back({std::move(a.entry), a.on});
+        list->switches.push_back({std::move(a.entry), a.on});
     }
+    list->logText = switchesLogText(list->switches);
+    memo.walk = std::move(walk);
+    memo.leafPlugins = std::move(leafPlugins);
+    memo.list = list;
+    switches = std::move(list);
     if (pluginMapChanged)
         *pluginMapChanged = changed;
     return true;
@@ -249,18 +398,16 @@ bool KSartoEntryConfig::readDyxSwitches(std::vector<EntrySwitch> &switches,
 
 QSet<QString> KSartoEntryConfig::readSpecialEntryList()
 {
+    ParsedSet memo;
+    return readSpecialEntryList(memo);
+}
+
+QSet<QString> KSartoEntryConfig::readSpecialEntryList(ParsedSet &memo)
+{
     KDyxcomb *centre = KDyxcomb::getInstance();
     const KDyxcombDataPtr node =
         centre ? centre->getData(kEntryGroup, kSpecialEntryListId) : KDyxcombDataPtr();
-    if (!node || !node->isValid())
-        return {};
-    QSet<QString> ids;
-    for (const QJsonValue &element : firstChildJson(node).value(QLatin1String("list")).toArray()) {
-        const QString entry = element.toObject().value(QLatin1String("entry")).toString();
-        if (!entry.isEmpty())
-            ids.insert(entry);
-    }
-    return ids;
+    return parsedFirstChild(node, memo, specialEntriesOf);
 }
 
 void KSartoEntryConfig::loadSartoMap(QVariantMap &sartoMap)
@@ -377,13 +524,6 @@ void KSartoEntryConfig::dyxValueMapToJson(const KDyxcombValueMap &values, QJsonO
 namespace
 {
 
-void appendSwitchLine(QString &out, const QString &entry, bool on)
-{
-    out.append(QLatin1Char('{'));
-    KJsonText::appendJsonString(out, entry);
-    out.append(on ? QLatin1String(":true}") : QLatin1String(":false}"));
-}
-
 void appendPluginLine(QString &out, const QString &entry, const QStringList &plugins)
 {
     out.append(QLatin1Char('{'));
@@ -444,16 +584,6 @@ QString KSartoEntryConfig::switchMapToLogText(const QMap<QString, bool> &switchM
 QString KSartoEntryConfig::pluginMapToLogText(const QMap<QString, QStringList> &pluginMap, QChar separator)
 {
     return mapToJoinedLines(pluginMap, separator, appendPluginLine);
-}
-
-void KSartoEntryConfig::appendSwitchesLogText(QString &out, const std::vector<EntrySwitch> &switches,
-                                              QChar separator)
-{
-    for (size_t i = 0; i < switches.size(); ++i) {
-        if (i > 0)
-            out.append(separator);
-        appendSwitchLine(out, switches[i].entry, switches[i].on);
-    }
 }
 
 QString KSartoEntryConfig::pluginHashToLogText(const QHash<QString, QStringList> &pluginMap, QChar separator,

@@ -60,21 +60,61 @@ const char *const kDecisionStepLogs[] = {
     "entry:[%1] not in no login list. visible: [%2]",   "entry:[%1] match special entry list. visible: [%2]",
     "entry:[%1] is in embeded list. visible: [%2]"};
 
-// "<label> : [<ids joined by ;>]", built once into its final line: the lines are as long as the lists.
-void logListLine(const char *prettyFunction, QLatin1String label, const QStringList &ids)
+// "<label> : [<ids joined by ;>]", built once into its final line: the lines are as long as the lists. The
+// ids are joined again only for a list other than the one joined last.
+void logListLine(const char *prettyFunction, QLatin1String label, const QStringList &ids,
+                 KSartoEntryMgrEntries::JoinedIds &joined)
 {
-    int size = label.size() + 5;
-    for (const QString &id : ids)
-        size += id.size() + 1;
-    QString line = sartoLogLineHead(prettyFunction, KLogLevel::Info, size);
-    line.append(label).append(QLatin1String(" : ["));
-    for (int i = 0; i < ids.size(); ++i) {
-        if (i > 0)
-            line.append(QLatin1Char(';'));
-        line.append(ids.at(i));
+    if (!joined.made || ids != joined.ids) {
+        int size = 0;
+        for (const QString &id : ids)
+            size += id.size() + 1;
+        QString text;
+        text.reserve(size);
+        for (int i = 0; i < ids.size(); ++i) {
+            if (i > 0)
+                text.append(QLatin1Char(';'));
+            text.append(ids.at(i));
+        }
+        joined.ids = ids;
+        joined.text = text;
+        joined.made = true;
     }
-    line.append(QLatin1Char(']'));
+    QString line = sartoLogLineHead(prettyFunction, KLogLevel::Info, label.size() + 5 + joined.text.size());
+    line.append(label).append(QLatin1String(" : [")).append(joined.text).append(QLatin1Char(']'));
     sartoLogWriteLine(KLogLevel::Info, line);
+}
+
+// Every entry's decision from the load's lists.
+std::vector<KEntryDecision::Result> decideAll(const KSartoEntryMgrEntries::DecidedLists &lists)
+{
+    const std::vector<KSartoEntryConfig::EntrySwitch> &switches = lists.switches->switches;
+    // Every membership of an entry in one lookup.
+    KMembershipTable memberships(int(switches.size()) + lists.embedded.size() + lists.publicTest.size() +
+                                 lists.noLogin.size() + lists.special.size());
+    for (const KSartoEntryConfig::EntrySwitch &entrySwitch : switches) {
+        if (entrySwitch.on)
+            memberships.add(entrySwitch.entry, KEntryDecision::SwitchedOn);
+    }
+    for (const QString &id : lists.embedded)
+        memberships.add(id, KEntryDecision::InEmbedded);
+    for (const QString &id : lists.publicTest)
+        memberships.add(id, KEntryDecision::InPublicTest);
+    for (const QString &id : lists.noLogin)
+        memberships.add(id, KEntryDecision::InNoLogin);
+    for (const QString &id : lists.special)
+        memberships.add(id, KEntryDecision::InSpecial);
+    std::vector<KEntryDecision::Result> results;
+    results.reserve(size_t(lists.allEntries.size()));
+    for (const QString &entryId : lists.allEntries)
+        results.push_back(KEntryDecision::decide(entryId, memberships.flags(entryId)));
+    return results;
+}
+
+bool sameLists(const KSartoEntryMgrEntries::DecidedLists &a, const KSartoEntryMgrEntries::DecidedLists &b)
+{
+    return a.switches == b.switches && a.allEntries == b.allEntries && a.embedded == b.embedded &&
+           a.publicTest == b.publicTest && a.noLogin == b.noLogin && a.special == b.special;
 }
 
 } // namespace
@@ -196,8 +236,8 @@ void KSartoEntryMgr::loadDyxCfgData()
 
     if (!switchOn) {
         SARTO_INFO(QStringLiteral("main switch is off."));
-        const QStringList allEntries =
-            KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kAllEntryListId);
+        const QStringList allEntries = KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kAllEntryListId,
+                                                                           m_entries->allEntriesParse);
         if (allEntries.isEmpty()) {
             hideCachedEntries();
         } else {
@@ -210,27 +250,26 @@ void KSartoEntryMgr::loadDyxCfgData()
 
     SARTO_INFO(QStringLiteral("main switch is on."));
     const QChar sep(QLatin1Char(';'));
-    const QStringList allEntries = KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kAllEntryListId);
-    logListLine(__PRETTY_FUNCTION__, QLatin1String("all entry list"), allEntries);
+    const QStringList allEntries =
+        KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kAllEntryListId, m_entries->allEntriesParse);
+    logListLine(__PRETTY_FUNCTION__, QLatin1String("all entry list"), allEntries, m_entries->allEntriesLog);
     const QStringList embeddedList = KSartoEntryConfig::readEmbeddedEntryList();
-    logListLine(__PRETTY_FUNCTION__, QLatin1String("embedded list"), embeddedList);
-    std::vector<KSartoEntryConfig::EntrySwitch> switches;
+    logListLine(__PRETTY_FUNCTION__, QLatin1String("embedded list"), embeddedList, m_entries->embeddedLog);
+    KSartoEntryConfig::SwitchListPtr switchList;
     bool pluginMapChanged = false;
-    KSartoEntryConfig::readDyxSwitches(switches, m_entries->dependPlugins, &pluginMapChanged);
+    KSartoEntryConfig::readDyxSwitches(switchList, m_entries->dependPlugins, m_entries->switchTreeRead,
+                                       &pluginMapChanged);
     {
-        int size = 22;
-        for (const KSartoEntryConfig::EntrySwitch &entrySwitch : switches)
-            size += entrySwitch.entry.size() + 12;
-        QString line = sartoLogLineHead(__PRETTY_FUNCTION__, KLogLevel::Info, size);
-        line.append(QLatin1String("dyx visible list : ["));
-        KSartoEntryConfig::appendSwitchesLogText(line, switches, sep);
-        line.append(QLatin1Char(']'));
+        const QLatin1String head("dyx visible list : [");
+        QString line = sartoLogLineHead(__PRETTY_FUNCTION__, KLogLevel::Info,
+                                        head.size() + switchList->logText.size() + 1);
+        line.append(head).append(switchList->logText).append(QLatin1Char(']'));
         sartoLogWriteLine(KLogLevel::Info, line);
     }
     // The map seldom changes between loads; its text is made again only when it does.
     if (pluginMapChanged || m_entries->dependPluginsText.isNull())
         m_entries->dependPluginsText =
-            KSartoEntryConfig::pluginHashToLogText(m_entries->dependPlugins, sep, switches);
+            KSartoEntryConfig::pluginHashToLogText(m_entries->dependPlugins, sep, switchList->switches);
     {
         const QLatin1String head("dyx plugin list : [");
         QString line = sartoLogLineHead(__PRETTY_FUNCTION__, KLogLevel::Info,
@@ -239,41 +278,37 @@ void KSartoEntryMgr::loadDyxCfgData()
         sartoLogWriteLine(KLogLevel::Info, line);
     }
     const QStringList publicTestList =
-        KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kPublicTestListId);
-    logListLine(__PRETTY_FUNCTION__, QLatin1String("public test list"), publicTestList);
-    const QSet<QString> specialEntries = KSartoEntryConfig::readSpecialEntryList();
-    const QStringList noLoginList = KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kNoLoginListId);
-    logListLine(__PRETTY_FUNCTION__, QLatin1String("no login list"), noLoginList);
+        KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kPublicTestListId, m_entries->publicTestParse);
+    logListLine(__PRETTY_FUNCTION__, QLatin1String("public test list"), publicTestList,
+                m_entries->publicTestLog);
+    const QSet<QString> specialEntries = KSartoEntryConfig::readSpecialEntryList(m_entries->specialParse);
+    const QStringList noLoginList =
+        KSartoEntryConfig::readDyxEntryList(KSartoEntryConfig::kNoLoginListId, m_entries->noLoginParse);
+    logListLine(__PRETTY_FUNCTION__, QLatin1String("no login list"), noLoginList, m_entries->noLoginLog);
 
     KSartoEntryConfig::loadSartoMap(m_entries->aiSartoMap);
     if (!m_entries->aiSartoMap.isEmpty())
         emit sigNotifySartoMap(m_entries->aiSartoMap);
     KSartoEntryConfig::loadBetaLabelConfig(m_entries->betaMap, m_entries->betaLabelLoaded);
 
-    // Every membership of an entry in one lookup.
-    KMembershipTable memberships(int(switches.size()) + embeddedList.size() + publicTestList.size() +
-                                 noLoginList.size() + specialEntries.size());
-    for (const KSartoEntryConfig::EntrySwitch &entrySwitch : switches) {
-        if (entrySwitch.on)
-            memberships.add(entrySwitch.entry, KEntryDecision::SwitchedOn);
+    KSartoEntryMgrEntries::DecidedLists lists{allEntries,     embeddedList, publicTestList, noLoginList,
+                                              specialEntries, switchList,   nullptr};
+    if (!m_entries->decided.results || !sameLists(lists, m_entries->decided)) {
+        lists.results = std::make_shared<const std::vector<KEntryDecision::Result>>(decideAll(lists));
+        m_entries->decided = lists;
     }
-    for (const QString &id : embeddedList)
-        memberships.add(id, KEntryDecision::InEmbedded);
-    for (const QString &id : publicTestList)
-        memberships.add(id, KEntryDecision::InPublicTest);
-    for (const QString &id : noLoginList)
-        memberships.add(id, KEntryDecision::InNoLogin);
-    for (const QString &id : specialEntries)
-        memberships.add(id, KEntryDecision::InSpecial);
+    // Its own hold on them: a load run from inside this one may replace the kept ones.
+    const std::shared_ptr<const std::vector<KEntryDecision::Result>> decisions = m_entries->decided.results;
 
     const KAddonPresence::Scope addonPresence(m_entries->addonPresence);
     if (m_entries->map.isEmpty())
         m_entries->map.reserve(allEntries.size());
-    for (const QString &entryId : allEntries) {
-        const KEntryDecision::Result decision = KEntryDecision::decide(entryId, memberships.flags(entryId));
+    for (int i = 0; i < allEntries.size(); ++i) {
+        const QString &entryId = allEntries.at(i);
+        const KEntryDecision::Result &decision = (*decisions)[size_t(i)];
         if (isLogSwitchOn()) {
-            for (int i = 0; i < decision.stepCount; ++i) {
-                const KEntryDecision::Step &step = decision.steps[i];
+            for (int s = 0; s < decision.stepCount; ++s) {
+                const KEntryDecision::Step &step = decision.steps[s];
                 SARTO_INFO(QString::fromLatin1(kDecisionStepLogs[int(step.reason)])
                                .arg(entryId, flagText(step.visible)));
             }
@@ -321,7 +356,10 @@ void KSartoEntryMgr::updateEntryVisible(const QString &entryId, bool visible, bo
     if (stored != m_entries->map.cend() && stored.value() == value && !forceSendSig)
         return;
     if (value) {
-        const QStringList plugins = m_entries->dependPlugins.value(entryId);
+        // Read in place: the checks below leave the map alone.
+        const auto found = m_entries->dependPlugins.constFind(entryId);
+        const QStringList none;
+        const QStringList &plugins = found != m_entries->dependPlugins.cend() ? *found : none;
         for (const QString &plugin : plugins) {
             if (!isPluginCfgOrAvailable(entryId, plugin)) {
                 value = false;
@@ -352,7 +390,7 @@ bool KSartoEntryMgr::isPluginCfgOrAvailable(const QString &entryId, const QStrin
     }
     const QString &entryApp = loweredAppPrefix(entryId);
     if (HostApplication::instance() && entryApp.compare(loweredAppName(), Qt::CaseInsensitive) != 0) {
-        const bool configed = ambrel::pluginconfig::isPluginConfiged(plugin, entryApp);
+        const bool configed = m_entries->addonPresence.isConfiguredFor(plugin, entryApp);
         if (!configed)
             SARTO_SWITCHED_INFO(QStringLiteral("%1 %2 cross host plugin is not config").arg(entryId, plugin));
         return configed;
@@ -367,15 +405,20 @@ const QString &KSartoEntryMgr::loweredAppPrefix(const QString &entryId)
 {
     // A handful of applications name the entries; a hostile list of prefixes is lowered each time.
     constexpr size_t kMaxPrefixes = 16;
-    const QStringRef prefix = entryId.leftRef(entryId.indexOf(QLatin1Char('_')));
+    // Up to the first "_", the whole id without one. Compared by hand: this runs for every dependency of
+    // every entry.
+    const QChar *id = entryId.constData();
+    const QChar *end = id + entryId.size();
+    const int n = int(std::find(id, end, QLatin1Char('_')) - id);
     auto &known = m_entries->loweredPrefixes;
     for (const auto &entry : known) {
-        if (entry.first == prefix)
+        if (entry.first.size() == n && std::equal(id, id + n, entry.first.constData()))
             return entry.second;
     }
     if (known.size() == kMaxPrefixes)
         known.pop_back();
-    known.emplace_back(prefix.toString(), prefix.toString().toLower());
+    const QString prefix(id, n);
+    known.emplace_back(prefix, prefix.toLower());
     return known.back().second;
 }
 

@@ -4,7 +4,9 @@
 // private operations through KSartoEntryMgrTestAccess (tests/support/ksartoentrymgrtestaccess.h), its one
 // friend, which is also where a test's look at this state belongs.
 #include "kaddonpresence.h"
+#include "kentrydecision.h"
 #include "ksartobrand.h"
+#include "ksartoentryconfig.h"
 #include "module/kanswerchannel.h"
 #include <QHash>
 #include <QList>
@@ -14,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -53,6 +56,35 @@ struct KSartoEntryMgrEntries {
     QString appName;
     QString appNameLower;
     std::vector<std::pair<QString, QString>> loweredPrefixes;
+    // The last parse of each list's text. Configuration only, the same for every user: kept across sign-ins.
+    KSartoEntryConfig::ParsedList allEntriesParse;
+    KSartoEntryConfig::ParsedList publicTestParse;
+    KSartoEntryConfig::ParsedList noLoginParse;
+    KSartoEntryConfig::ParsedSet specialParse;
+    // The switch tree as last read into dependPlugins.
+    KSartoEntryConfig::SwitchTreeRead switchTreeRead;
+    // A logged list's ids joined for its line, joined again only when the list differs from the last one.
+    struct JoinedIds {
+        QStringList ids;
+        QString text;
+        bool made = false;
+    };
+    JoinedIds allEntriesLog;
+    JoinedIds embeddedLog;
+    JoinedIds publicTestLog;
+    JoinedIds noLoginLog;
+    // The last load's decision of each entry of its entry list, and the lists it decided from: the same
+    // lists decide every entry the same way.
+    struct DecidedLists {
+        QStringList allEntries;
+        QStringList embedded;
+        QStringList publicTest;
+        QStringList noLogin;
+        QSet<QString> special;
+        KSartoEntryConfig::SwitchListPtr switches;
+        std::shared_ptr<const std::vector<KEntryDecision::Result>> results;
+    };
+    DecidedLists decided;
 };
 
 // Assistant trigger and plug-in loading.
