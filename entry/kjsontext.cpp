@@ -2,6 +2,7 @@
 #include "host/hostjsonhelper.h"
 #include <QJsonArray>
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -15,21 +16,47 @@ struct AsciiEscapes {
     }
 };
 constexpr AsciiEscapes kAsciiEscapes;
+
+bool unitNeedsWriter(ushort c)
+{
+    return c < 0x80 ? kAsciiEscapes.at[c] : c - 0xd800u < 0x800u;
+}
 } // namespace
 
 namespace KJsonText
 {
 
+bool needsWriter(const QString &text)
+{
+    // Four units at a time: ids are long and almost never need the writer.
+    constexpr quint64 kOnes = 0x0001000100010001ull;
+    constexpr quint64 kHighBits = 0x8000800080008000ull;
+    constexpr quint64 kAboveAscii = 0xff80ff80ff80ff80ull;
+    const ushort *units = reinterpret_cast<const ushort *>(text.constData());
+    const int n = text.size();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 x;
+        std::memcpy(&x, units + i, sizeof x);
+        if (x & kAboveAscii) {
+            if (std::any_of(units + i, units + i + 4, unitNeedsWriter))
+                return true;
+            continue;
+        }
+        // Every unit is below 0x80 here, so a unit below the constant is what makes a lane borrow.
+        const quint64 quote = x ^ (kOnes * '"');
+        const quint64 backslash = x ^ (kOnes * '\\');
+        if (((x - kOnes * 0x20) | (quote - kOnes) | (backslash - kOnes)) & kHighBits)
+            return true;
+    }
+    return std::any_of(units + i, units + n, unitNeedsWriter);
+}
+
 void appendJsonString(QString &out, const QString &text)
 {
     const int n = text.size();
     const QChar *chars = text.constData();
-    bool needsWriter = false;
-    for (int i = 0; i < n && !needsWriter; ++i) {
-        const uint c = chars[i].unicode();
-        needsWriter = c < 0x80 ? kAsciiEscapes.at[c] : c - 0xd800u < 0x800u;
-    }
-    if (needsWriter) {
+    if (needsWriter(text)) {
         const QString array = HostJsonHelper::convertQJsonToString(QJsonArray{text});
         out.append(array.midRef(1, array.size() - 2));
         return;
