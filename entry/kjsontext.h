@@ -5,6 +5,9 @@
 
 namespace KJsonText
 {
+// Whether the text holds a character that the writer escapes, or a surrogate, whose text only the host's
+// writer gives.
+bool needsWriter(const QString &text);
 // Appends the quoted JSON text of the string; only text that needs escaping goes through the host's writer.
 void appendJsonString(QString &out, const QString &text);
 } // namespace KJsonText
