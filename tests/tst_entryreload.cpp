@@ -118,7 +118,8 @@ void TestEntryReload::reloadAfterChange_data()
     for (const char *change :
          {"nothing", "entry added", "an id's last character", "entry list emptied", "embedded list",
           "public test list", "no login list", "special list", "switch flipped", "switch renamed",
-          "switch's plug-ins", "switch named again by a later node", "host drops the configuration"})
+          "switch's plug-ins", "switch named again by a later node", "host drops the configuration",
+          "entry list node invalid", "signed out"})
         QTest::newRow(change) << QString::fromLatin1(change);
 }
 
@@ -137,7 +138,18 @@ void TestEntryReload::reloadAfterChange()
     QVERIFY(before.visible.contains(kCrossTab + ":1"));
 
     applyChange(change, cfg);
-    QVERIFY(hostsim::loadDyxcombJson(cfg.toJson()));
+    QJsonObject json = cfg.toJson();
+    if (change == "entry list node invalid") {
+        // The same text under a node the centre no longer vouches for.
+        QJsonObject group = json.value("60").toObject();
+        QJsonObject list = group.value("40954").toObject();
+        list.insert("valid", false);
+        group.insert("40954", list);
+        json.insert("60", group);
+    }
+    QVERIFY(hostsim::loadDyxcombJson(json));
+    if (change == "signed out")
+        hostsim::signOut();
     if (change == "host drops the configuration")
         hostsim::setPluginConfiged("kcross", "tix", false);
     const LoadOutcome reloaded = load(*mgr, ids);
