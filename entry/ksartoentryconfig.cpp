@@ -103,45 +103,10 @@ bool entryLess(const SwitchAssignment &a, const SwitchAssignment &b)
     return KCodeUnitOrder::less(a.entry, b.entry);
 }
 
-// Merges the sorted runs that start at the given offsets (the last one the end), adjacent pairs at a time,
-// through one buffer. Equal entries keep their order, the earlier run's first, as a stable sort would.
-void mergeRuns(std::vector<SwitchAssignment> &assignments, std::vector<size_t> &bounds)
-{
-    std::vector<SwitchAssignment> buffer;
-    std::vector<size_t> merged;
-    while (bounds.size() > 2) {
-        buffer.resize(assignments.size());
-        merged.clear();
-        auto from = [&](size_t i) { return std::make_move_iterator(assignments.begin() + long(bounds[i])); };
-        size_t i = 0;
-        for (; i + 2 < bounds.size(); i += 2) {
-            std::merge(from(i), from(i + 1), from(i + 1), from(i + 2), buffer.begin() + long(bounds[i]),
-                       entryLess);
-            merged.push_back(bounds[i]);
-        }
-        if (i + 1 < bounds.size()) {
-            std::move(from(i), from(i + 1), buffer.begin() + long(bounds[i]));
-            merged.push_back(bounds[i]);
-        }
-        merged.push_back(bounds.back());
-        assignments.swap(buffer);
-        bounds.swap(merged);
-    }
-}
-
 // Sorts by entry and keeps, of equal entries, the one met last: a later node overwrites an earlier one.
-// Each run is sorted already; runs that follow each other in order are one run.
-void keepLastPerKey(std::vector<SwitchAssignment> &assignments, const std::vector<size_t> &runStarts)
+void keepLastPerKey(std::vector<SwitchAssignment> &assignments)
 {
-    std::vector<size_t> bounds{0};
-    bounds.reserve(runStarts.size() + 1);
-    for (const size_t start : runStarts) {
-        if (start > bounds.back() && start < assignments.size() &&
-            entryLess(assignments[start], assignments[start - 1]))
-            bounds.push_back(start);
-    }
-    bounds.push_back(assignments.size());
-    mergeRuns(assignments, bounds);
+    std::stable_sort(assignments.begin(), assignments.end(), entryLess);
     size_t kept = 0;
     for (size_t i = 0; i < assignments.size(); ++i) {
         if (i + 1 < assignments.size() && assignments[i + 1].entry == assignments[i].entry)
@@ -256,22 +221,16 @@ void visitSwitchTree(const KDyxcombDataPtr &node, OnSwitch onSwitch, OnLeaf onLe
     });
 }
 
-// The switch tree's assignments in tree order, each leaf's a sorted run starting at its offset (its
-// properties come in name order), and each leaf's plug-ins.
+// The switch tree's assignments in tree order, and each leaf's plug-ins.
 void walkSwitchTree(const KDyxcombDataPtr &node, std::vector<SwitchAssignment> &assignments,
-                    std::vector<QStringList> &leafPlugins, std::vector<size_t> &runStarts)
+                    std::vector<QStringList> &leafPlugins)
 {
-    size_t start = 0;
     visitSwitchTree(
         node,
         [&](const QString &name, bool on) {
             assignments.push_back({name, on, int(leafPlugins.size())});
         },
-        [&](const QStringList &plugins) {
-            runStarts.push_back(start);
-            start = assignments.size();
-            leafPlugins.push_back(plugins);
-        });
+        [&](const QStringList &plugins) { leafPlugins.push_back(plugins); });
 }
 
 // Whether the tree walks as the one kept, compared in place: a steady tree is not copied.
@@ -300,9 +259,8 @@ bool readSwitchTree(std::vector<SwitchAssignment> &assignments, std::vector<QStr
     const KDyxcombDataPtr node = switchTree();
     if (!node)
         return false;
-    std::vector<size_t> runStarts;
-    walkSwitchTree(node, assignments, leafPlugins, runStarts);
-    keepLastPerKey(assignments, runStarts);
+    walkSwitchTree(node, assignments, leafPlugins);
+    keepLastPerKey(assignments);
     return true;
 }
 
@@ -366,10 +324,9 @@ bool KSartoEntryConfig::readDyxSwitches(SwitchListPtr &switches, QHash<QString, 
     }
     std::vector<SwitchAssignment> walk;
     std::vector<QStringList> leafPlugins;
-    std::vector<size_t> runStarts;
-    walkSwitchTree(node, walk, leafPlugins, runStarts);
+    walkSwitchTree(node, walk, leafPlugins);
     std::vector<SwitchAssignment> assignments = walk;
-    keepLastPerKey(assignments, runStarts);
+    keepLastPerKey(assignments);
     bool changed = false;
     auto list = std::make_shared<SwitchList>();
     list->switches.reserve(assignments.size());

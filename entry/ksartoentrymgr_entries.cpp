@@ -356,10 +356,8 @@ void KSartoEntryMgr::updateEntryVisible(const QString &entryId, bool visible, bo
     if (stored != m_entries->map.cend() && stored.value() == value && !forceSendSig)
         return;
     if (value) {
-        // Read in place: the checks below leave the map alone.
-        const auto found = m_entries->dependPlugins.constFind(entryId);
-        const QStringList none;
-        const QStringList &plugins = found != m_entries->dependPlugins.cend() ? *found : none;
+        // A copy: the host's checks below may start a load that rewrites the map.
+        const QStringList plugins = m_entries->dependPlugins.value(entryId);
         for (const QString &plugin : plugins) {
             if (!isPluginCfgOrAvailable(entryId, plugin)) {
                 value = false;
