@@ -29,6 +29,16 @@ QVariantMap mapOf(IJSONValue *json)
     return HostJsApiUtil::v8JsonValueToQVariantMap(json);
 }
 
+bool paramsArgument(JsArgs *args, KJSVariant *error, QVariantMap &params)
+{
+    HeldRef<IJSONValue> json(jsonArgument(args));
+    params = mapOf(json.get());
+    if (!params.isEmpty())
+        return true;
+    setError(error, QStringLiteral("empty Json"));
+    return false;
+}
+
 QString textArgument(JsArgs *args, std::int64_t index)
 {
     KJSVariant *value = argumentAt(args, index);

@@ -51,6 +51,8 @@ template <typename T> T *queryArgument(JsArgs *args, std::int64_t index, REFIID 
 
 IJSONValue *jsonArgument(JsArgs *args);
 QVariantMap mapOf(IJSONValue *json);
+// The first argument's object as a map; false, with the page's "empty Json" error, when it gives none.
+bool paramsArgument(JsArgs *args, KJSVariant *error, QVariantMap &params);
 QString textArgument(JsArgs *args, std::int64_t index);
 JsCallContext contextOf(const JsCallContext *context);
 

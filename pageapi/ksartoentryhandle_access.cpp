@@ -13,6 +13,7 @@ using KPageArgs::jsonArgument;
 using KPageArgs::kFalse;
 using KPageArgs::kTrue;
 using KPageArgs::mapOf;
+using KPageArgs::paramsArgument;
 using KPageArgs::queryArgument;
 using KPageArgs::setError;
 using KPageArgs::setReturn;
@@ -29,12 +30,9 @@ std::int32_t KSartoEntryHandle::confirmAuthWidgetLoadSuccess(IJSExtentionObject 
 std::int32_t KSartoEntryHandle::checkAIAccess(IJSExtentionObject *object, const JsCallContext *context,
                                               JsArgs *args, KJSVariant *result, KJSVariant *error)
 {
-    HeldRef<IJSONValue> json(jsonArgument(args));
-    const QVariantMap params = mapOf(json.get());
-    if (params.isEmpty()) {
-        setError(error, QStringLiteral("empty Json"));
+    QVariantMap params;
+    if (!paramsArgument(args, error, params))
         return 1;
-    }
     if (QObject *manager = entryManager()) {
         // The answer is the checkaiaccess event at the asking page's context.
         KPageCallReceiver *receiver = newReceiver(object, context);
@@ -58,12 +56,9 @@ std::int32_t KSartoEntryHandle::checkAIAccess(IJSExtentionObject *object, const 
 std::int32_t KSartoEntryHandle::notifyCheckAIAccessResult(IJSExtentionObject *, const JsCallContext *,
                                                           JsArgs *args, KJSVariant *result, KJSVariant *error)
 {
-    HeldRef<IJSONValue> json(jsonArgument(args));
-    QVariantMap params = mapOf(json.get());
-    if (params.isEmpty()) {
-        setError(error, QStringLiteral("empty Json"));
+    QVariantMap params;
+    if (!paramsArgument(args, error, params))
         return 1;
-    }
     // The lookup enters "can_continue" without a value when the page left it out; the manager gets that.
     const bool bContinue = params[QStringLiteral("can_continue")].toBool();
     SARTO_INFO(QStringLiteral("notifyCheckAIAccessResult, bContinue:%1").arg(bContinue ? 1 : 0));
@@ -121,12 +116,9 @@ std::int32_t KSartoEntryHandle::notifyCheckAIServerAccessResult(IJSExtentionObje
                                                                 JsArgs *args, KJSVariant *result,
                                                                 KJSVariant *error)
 {
-    HeldRef<IJSONValue> json(jsonArgument(args));
-    QVariantMap params = mapOf(json.get());
-    if (params.isEmpty()) {
-        setError(error, QStringLiteral("empty Json"));
+    QVariantMap params;
+    if (!paramsArgument(args, error, params))
         return 1;
-    }
     const bool isContinue = params[QStringLiteral("can_continue")].toBool();
     SARTO_INFO(QStringLiteral("notifyCheckAIServerAccessResult, isContinue:%1, msg:%2")
                    .arg(isContinue ? 1 : 0)

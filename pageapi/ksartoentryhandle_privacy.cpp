@@ -14,6 +14,7 @@ using KPageArgs::jsonArgument;
 using KPageArgs::kFalse;
 using KPageArgs::kTrue;
 using KPageArgs::mapOf;
+using KPageArgs::paramsArgument;
 using KPageArgs::setError;
 using KPageArgs::setReturn;
 using KPageArgs::storedCopy;
@@ -73,12 +74,9 @@ std::int32_t KSartoEntryHandle::getPrivacyAgreement(IJSExtentionObject *object, 
 std::int32_t KSartoEntryHandle::revokeUserAgreements(IJSExtentionObject *object, const JsCallContext *context,
                                                      JsArgs *args, KJSVariant *result, KJSVariant *error)
 {
-    HeldRef<IJSONValue> json(jsonArgument(args));
-    QVariantMap params = mapOf(json.get());
-    if (params.isEmpty()) {
-        setError(error, QStringLiteral("empty Json"));
+    QVariantMap params;
+    if (!paramsArgument(args, error, params))
         return 1;
-    }
     QObject *manager = entryManager();
     if (!manager) {
         setReturn(result, kTrue);
@@ -131,12 +129,9 @@ std::int32_t KSartoEntryHandle::setHasEverRevokedAgreement(IJSExtentionObject *,
                                                            JsArgs *args, KJSVariant *result,
                                                            KJSVariant *error)
 {
-    HeldRef<IJSONValue> json(jsonArgument(args));
-    const QVariantMap params = mapOf(json.get());
-    if (params.isEmpty()) {
-        setError(error, QStringLiteral("empty Json"));
+    QVariantMap params;
+    if (!paramsArgument(args, error, params))
         return 1;
-    }
     const bool value = params.value(QStringLiteral("hasEverRevokedAgreement")).toBool();
     if (QObject *manager = entryManager()) {
         bool stored = false;
