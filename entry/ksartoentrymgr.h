@@ -132,8 +132,8 @@ private:
     void turnOffUndecidedEntries(const QStringList &clearedVisibleIds);
     bool isPluginCfgOrAvailable(const QString &entryId, const QString &plugin);
     // The entry id's application prefix and the application name, lower-cased.
-    const QString &loweredAppPrefix(const QString &entryId);
-    const QString &loweredAppName();
+    QString loweredAppPrefix(const QString &entryId);
+    QString loweredAppName();
     bool isEntryHiddenByHost(const QString &entryId) const;
     void loadEntryVisibleFromCache();
     void hideCachedEntries();

@@ -386,7 +386,8 @@ bool KSartoEntryMgr::isPluginCfgOrAvailable(const QString &entryId, const QStrin
         SARTO_INFO(QStringLiteral("HostPluginManager fail to load"));
         return false;
     }
-    const QString &entryApp = loweredAppPrefix(entryId);
+    // Copies: the host's check below may start a load that changes the kept prefixes.
+    const QString entryApp = loweredAppPrefix(entryId);
     if (HostApplication::instance() && entryApp.compare(loweredAppName(), Qt::CaseInsensitive) != 0) {
         const bool configed = m_entries->addonPresence.isConfiguredFor(plugin, entryApp);
         if (!configed)
@@ -399,7 +400,7 @@ bool KSartoEntryMgr::isPluginCfgOrAvailable(const QString &entryId, const QStrin
     return exists;
 }
 
-const QString &KSartoEntryMgr::loweredAppPrefix(const QString &entryId)
+QString KSartoEntryMgr::loweredAppPrefix(const QString &entryId)
 {
     // A handful of applications name the entries; a hostile list of prefixes is lowered each time.
     constexpr size_t kMaxPrefixes = 16;
@@ -420,7 +421,7 @@ const QString &KSartoEntryMgr::loweredAppPrefix(const QString &entryId)
     return known.back().second;
 }
 
-const QString &KSartoEntryMgr::loweredAppName()
+QString KSartoEntryMgr::loweredAppName()
 {
     const QString name = QCoreApplication::applicationName();
     if (m_entries->appNameLower.isNull() || name != m_entries->appName) {
