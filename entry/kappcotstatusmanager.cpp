@@ -105,10 +105,12 @@ void KAppCotStatusManager::reloadStatus()
 void KAppCotStatusManager::insertKeys(const QString &key, const QString &intentionCode)
 {
     // The key becomes part of a configuration key and of the broadcast's comma-joined list: a host's or a
-    // page's key may not leave the prefix, take the version's place or split in the list.
-    const bool unsafe = key.isEmpty() || key == QLatin1String(".") || key == QLatin1String("..") ||
-                        key == QLatin1String("version") || key.contains(QLatin1Char('/')) ||
-                        key.contains(QLatin1Char('\\')) || key.contains(QLatin1Char(','));
+    // page's key may not leave the prefix, take the version's place, split in the list or outgrow what a
+    // broadcast takes.
+    const bool unsafe = key.isEmpty() || key.size() > kMaxRemoteKeyLength || key == QLatin1String(".") ||
+                        key == QLatin1String("..") || key == QLatin1String("version") ||
+                        key.contains(QLatin1Char('/')) || key.contains(QLatin1Char('\\')) ||
+                        key.contains(QLatin1Char(','));
     if (unsafe) {
         SARTO_WARNING(QStringLiteral("key \"%1\" is not a switch key, not registered")
                           .arg(key.left(kMaxRemoteKeyLength)));

@@ -423,6 +423,8 @@ void TestCotStatus::registeredKeys_data()
     QTest::newRow("empty") << "" << false;
     QTest::newRow("a switch key") << "ai_insight" << true;
     QTest::newRow("a key with a blank") << "my key" << true;
+    QTest::newRow("as long as a broadcast takes") << QString(64, QLatin1Char('k')) << true;
+    QTest::newRow("longer than a broadcast takes") << QString(65, QLatin1Char('k')) << false;
 }
 
 // A key that the host or a page registers becomes part of a configuration key: one that could leave the
