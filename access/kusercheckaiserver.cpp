@@ -59,7 +59,7 @@ void KUserCheckAIServer::processNextRequest()
     while (m_busy != 1 && !m_queue.isEmpty() && m_request) {
         const QueuedCheck next = m_queue.takeFirst();
         // Never sent with another user's session.
-        if (next.userId != KSartoEntryUtil::currentUserId()) {
+        if (KPrivilegeAuthShared::isUserChanged(next.userId)) {
             answerAccountChanged(next.item);
             continue;
         }
@@ -73,7 +73,7 @@ void KUserCheckAIServer::processNextRequest()
 
 bool KUserCheckAIServer::accountChanged() const
 {
-    return m_currentUserId != KSartoEntryUtil::currentUserId();
+    return KPrivilegeAuthShared::isUserChanged(m_currentUserId);
 }
 
 void KUserCheckAIServer::endForChangedAccount()
@@ -285,7 +285,7 @@ void KUserCheckAIServer::ban(quint64 serial, bool idle, const QString &userId, c
         SARTO_INFO(QStringLiteral("the request it was reported for has ended"));
         return;
     }
-    if (userId != KSartoEntryUtil::currentUserId()) {
+    if (KPrivilegeAuthShared::isUserChanged(userId)) {
         if (!idle)
             endForChangedAccount();
         else

@@ -335,8 +335,7 @@ void KUserCertificationManager::followLoginChanges()
 {
     if (m_loginChange)
         return;
-    HostApplication *app = HostApplication::instance();
-    HostAccountSdk *sdk = app ? app->getAccountSDK() : nullptr;
+    HostAccountSdk *sdk = KSartoEntryUtil::accountSdk();
     if (!sdk)
         return;
     // The gate's own meta-object is fixed; a zero-delay timer takes the notice, and the queue is looked at
