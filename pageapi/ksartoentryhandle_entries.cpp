@@ -241,7 +241,10 @@ std::int32_t KSartoEntryHandle::getCotVisible(IJSExtentionObject *object, const 
     if (QObject *manager = entryManager()) {
         const QString app = textArgument(args, 0), productName = textArgument(args, 1),
                       intentionCode = textArgument(args, 2);
-        // The manager answers by signal, naming the code: the question's receiver waits for it.
+        // The manager answers by signal, naming the code: the question's receiver waits for it. Connected
+        // here too: an answer that reached no receiver would leave this one to take the next page's.
+        connectManager(manager, SIGNAL(sigCotVisible(bool, QString, std::pair<bool, bool> &)),
+                       SLOT(onGetCotVisible(bool, QString, std::pair<bool, bool> &)));
         KPageCallReceiver *receiver = newReceiver(object, context);
         receiver->setCotQuestion(intentionCode);
         if (!QMetaObject::invokeMethod(manager, "getCotVisible", Qt::QueuedConnection, Q_ARG(QString, app),

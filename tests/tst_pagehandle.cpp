@@ -105,6 +105,7 @@ private slots:
     void visibilityListenersGetOneEventPerChange();
     void events_data();
     void events();
+    void cotAnswerOfAPageWithoutListener();
     void userAitriggerEventCodeIsOne();
     void eventWithoutEventHostIsDropped();
     void listenerMethods_data();
@@ -723,6 +724,31 @@ void TestPageHandle::events()
     // The answered question is done; the later caller of the same code still waits for its own answer.
     if (event.endsWith("cotvisible"))
         QCOMPARE(KSartoEntryHandleTestAccess::receivers().size(), asked - (context == kNoPage ? 0 : 1));
+}
+
+// A page that asks before any page listens still takes its own answer: a later page's question gets the
+// answer that follows, not the earlier page's.
+void TestPageHandle::cotAnswerOfAPageWithoutListener()
+{
+    install(Mode::Present);
+    std::pair<bool, bool> flags{true, false};
+    QCOMPARE(call(kPage, "getCotVisible", {"zel", "p", "c"}), HRESULT(0));
+    QTRY_COMPARE(m_manager->calls.filter("getCotVisible").size(), 1);
+    emit m_manager->sigCotVisible(true, "c", flags);
+    QCOMPARE(call(kOtherPage, "addCotVisibleListener", {fn("cot2")}), HRESULT(0));
+    QCOMPARE(call(kOtherPage, "getCotVisible", {"zel", "p", "c"}), HRESULT(0));
+    QTRY_COMPARE(m_manager->calls.filter("getCotVisible").size(), 2);
+    flags = {false, true};
+    emit m_manager->sigCotVisible(true, "c", flags);
+    QTRY_VERIFY(!hostsim::jsFiredEvents().isEmpty() && hostsim::jsFiredEvents().last().source == kOtherPage);
+    QCOMPARE(hostsim::jsFiredEvents().last().args,
+             L{"{\"bOK\":true,\"has_non_reasoning_model\":true,\"has_reasoning_model\":false,\"intention_"
+               "code\":\"c\"}"});
+    QStringList reached;
+    for (const auto &c : hostsim::jsCallbackCalls())
+        reached.append(c.callback);
+    QCOMPARE(reached, QStringList{"cot2"});
+    QCOMPARE(KSartoEntryHandleTestAccess::receivers().size(), 0);
 }
 
 void TestPageHandle::userAitriggerEventCodeIsOne()
