@@ -3,6 +3,7 @@
 // the same server, in the same run. The checks also report the longest gap between ticks of a 1 ms precise
 // timer while they run: the GUI thread must stay responsive. Run with repetitions; no timed test.
 #include "access/ksartoentryaitips.h"
+#include "bench/benchargs.h"
 #include "bench/benchcount.h"
 #include "host/hostapplication.h"
 #include "hostsim/control/logger.h"
@@ -159,15 +160,8 @@ int main(int argc, char **argv)
 {
     HostApplication app(argc, argv);
     // Three repetitions unless asked otherwise.
-    std::vector<char *> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=3";
-    bool given = false;
-    for (int i = 1; i < argc; ++i)
-        given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-    if (!given)
-        args.push_back(repetitions.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    BenchArgs args(argc, argv, {"--benchmark_repetitions=3"});
+    args.initialize();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     hostsim::reset();

@@ -4,6 +4,7 @@
 // with the entry count; decision logs off. Run with repetitions (the defaults below) and random
 // interleaving; the table at the end gives the minimum, median and maximum of each ratio over the
 // repetitions, each numerator paired with the denominator of its own repetition.
+#include "bench/benchargs.h"
 #include "bench/benchcount.h"
 #include "entry/ksartoentrymgr.h"
 #include "host/hostapplication.h"
@@ -535,15 +536,6 @@ public:
     }
 };
 
-bool hasFlag(int argc, char **argv, const char *flag)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]).rfind(flag, 0) == 0)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -569,15 +561,8 @@ int main(int argc, char **argv)
     for (int p = 0; p < 7; ++p)
         hostsim::setPluginState(QStringLiteral("kplugin%1").arg(p), 3);
 
-    std::vector<char *> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=10";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    if (!hasFlag(argc, argv, "--benchmark_repetitions"))
-        args.push_back(repetitions.data());
-    if (!hasFlag(argc, argv, "--benchmark_enable_random_interleaving"))
-        args.push_back(interleave.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    BenchArgs args(argc, argv, {"--benchmark_repetitions=10", "--benchmark_enable_random_interleaving=true"});
+    args.initialize();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 

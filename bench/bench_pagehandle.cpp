@@ -2,6 +2,7 @@
 // extension object's invoke against QMetaObject::invokeMethod on the manager, and getInteranetDeepseekConfig
 // against getIntranetDeepseekConfig(int&). One real manager with loaded entries; the core's strict mode off.
 // The argument block is made outside the loop, the result released inside it.
+#include "bench/benchargs.h"
 #include "bench/benchcount.h"
 #include "entry/ksartoentrymgr.h"
 #include "host/hostapplication.h"
@@ -141,22 +142,8 @@ int main(int argc, char **argv)
     hostsim::reset();
     oleauto::setStrict(false);
     // Repetitions, interleaved, unless asked otherwise: the report gives each ratio's spread.
-    std::vector<char *> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    const auto given = [&](const char *flag) {
-        for (int i = 1; i < argc; ++i) {
-            if (std::string(argv[i]).rfind(flag, 0) == 0)
-                return true;
-        }
-        return false;
-    };
-    if (!given("--benchmark_repetitions"))
-        args.push_back(repetitions.data());
-    if (!given("--benchmark_enable_random_interleaving"))
-        args.push_back(interleave.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    BenchArgs args(argc, argv, {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true"});
+    args.initialize();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
